@@ -1,0 +1,101 @@
+// CIndex: one full-text index set of the collection, opened together with the
+// document store; query evaluation over it; variant-character groups.
+// The index file format is written down in index.cpp, the query rules in
+// query.cpp, the variant rules in variants.cpp.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "index/variants.h"
+#include "store/filelist.h"
+
+// Index sets, numbered as the search-target buttons select them.
+enum IndexKind : int {
+  indexKindFull = 0,   // "全文": main text and annotations
+  indexKindNotes = 1,  // "注釈": annotations only ("_desc")
+  indexKindMain = 2,   // "正文": main text only ("_content")
+};
+
+inline constexpr uint32_t kIndexKeySlots = 100000;
+inline constexpr uint32_t kPostingBlockSize = 4096;
+
+// The documents of the last query with their match counts.
+struct HitList {
+  std::vector<uint32_t> hitDocuments;
+  std::vector<uint32_t> hitCounts;
+  int32_t hitCount = 0;
+};
+
+// The one failure the engine shows. The reader shows it in a message box,
+// the command-line tool prints it with the reason, tests observe it.
+inline constexpr char kOpenFailureMessage[] = "データを開けませんでした。";
+using IndexFailureHook = std::function<void(const std::string& message, const std::string& reason)>;
+
+// File names of a set: folder / (name + suffix + "-idx.h" / "-idx.m").
+std::filesystem::path IndexHeaderPath(const std::filesystem::path& folder, std::u16string_view name,
+                                      int indexKind);
+std::filesystem::path IndexPostingsPath(const std::filesystem::path& folder,
+                                        std::u16string_view name, int indexKind);
+
+class CIndex {
+ public:
+  CIndex();
+  virtual ~CIndex();
+  CIndex(const CIndex&) = delete;
+  CIndex& operator=(const CIndex&) = delete;
+
+  // Called once for every failed OpenIndex. Without a hook the message and
+  // reason go to stderr.
+  void SetFailureHook(IndexFailureHook hook);
+
+  bool OpenIndex(const std::filesystem::path& folder, std::u16string_view name, int indexKind);
+  void CloseIndex();
+  bool IsOpen() const;
+
+  // Document store pass-through.
+  CFileList& Store() { return store_; }
+  int32_t GetHeaderValue() const { return store_.GetHeaderValue(); }
+  bool FindByNumber(int32_t start, int32_t number, int32_t& found) {
+    return store_.FindByNumber(start, number, found);
+  }
+  bool GetDocumentLength(int32_t recordIndex, uint32_t& length) {
+    return store_.GetDocumentLength(recordIndex, length);
+  }
+  bool ReadDocument(int32_t recordIndex, std::string& buffer) {
+    return store_.ReadDocument(recordIndex, buffer);
+  }
+
+  static std::optional<uint32_t> KeyOfCodePoint(char32_t codePoint);
+
+  // Queries. Both rewrite ASCII spaces of text as U+3000 in place; both
+  // return 0 and change nothing when the text is rejected.
+  static int CountTerms(std::u16string_view text);
+  int SearchAll(std::u16string& text, bool variants);
+  int SearchAny(std::u16string& text, bool variants);
+  int SearchTerm(std::u16string_view term, int combineMode, bool variants);
+  const HitList& GetHitList() const { return hitList_; }
+
+  int ComposeHitPage(int32_t recordIndex, std::string& output, std::u16string_view text,
+                     int scopeMode, bool variants);
+
+  // Variant groups.
+  void LoadVariants(const std::filesystem::path& folder);
+  std::optional<uint32_t> FindVariantKey(char32_t codePoint) const;
+  std::vector<std::u16string> ExpandVariants(std::u16string_view text) const;
+  const std::vector<VariantGroup>& Variants() const { return variants_; }
+
+ private:
+  CFileList store_;
+  HitList hitList_;
+  std::vector<VariantGroup> variants_;
+  IndexFailureHook failureHook_;
+  // Further state (tables, mapping, variant map) is added by the
+  // implementation.
+};

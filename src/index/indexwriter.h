@@ -1,0 +1,33 @@
+// CIndexWriter: writes the three index sets that CIndex reads (the format is
+// written down in index.cpp). Used by the collection builder and by tests.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "index/variants.h"
+
+// One run of a document's indexed text, in reading order.
+struct IndexedRun {
+  std::u16string text;
+  bool annotation = false;
+};
+
+class CIndexWriter {
+ public:
+  explicit CIndexWriter(std::vector<VariantGroup> groups = {});
+  ~CIndexWriter();
+
+  // Adds the next document; its recordIndex is the number of documents added
+  // before. The full set takes every run, the main-text set the runs that are
+  // not annotations, the annotation set the annotations. documentName names
+  // the document in errors.
+  bool AddDocument(const std::vector<IndexedRun>& runs, std::string_view documentName,
+                   std::string& error);
+
+  // Writes folder/name{,_desc,_content}-idx.{h,m}.
+  bool Write(const std::filesystem::path& folder, std::u16string_view name, std::string& error);
+};

@@ -1,0 +1,20 @@
+// Variant-character groups: the variant file "yitizi.txt" and its reading
+// rules. The groups are used by CIndex (FindVariantKey, ExpandVariants) and by
+// the index writer (each group's occurrences under one key).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+// One line of the variant file: code points in the order the line lists them.
+using VariantGroup = std::vector<char32_t>;
+
+// Key of the group with ordinal 0; group g has key variantKeyBase + g.
+inline constexpr uint32_t variantKeyBase = 88065;
+// Groups with ordinals from this number on have no key slot and are treated
+// as ungrouped.
+inline constexpr uint32_t kMaxVariantGroups = 11935;
+
+// Splits the bytes of a variant file into groups (file rules in variants.cpp).
+std::vector<VariantGroup> ParseVariantFile(std::string_view bytes);

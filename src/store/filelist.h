@@ -1,0 +1,86 @@
+// CFileList: the collection's document store (a header of fixed-size records
+// and a scrambled content file) and the composer of the reading page of a
+// search hit. The file formats are written down in filelist.cpp; the page
+// composer lives in composer.cpp and hit marking in hitmarker.cpp.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The one-byte constant every content byte is XORed with. Our builder writes
+// the shipped files with it; it is defined here and nowhere else.
+inline constexpr unsigned char kScrambleConstant = 0xA5;
+
+// One part of a parsed page: 0 title, 1 first cell, 2 second cell.
+struct HTMLNode {
+  std::string text;
+};
+
+// One run of a cell: kind 0 main text, 1 annotation.
+struct FilterItem {
+  std::string text;
+  int kind = 0;
+};
+
+// One literal piece of a query word (see hitmarker.cpp for the kinds).
+struct Seg {
+  int kind = 0;
+  std::string bytes;
+  int count = 0;
+};
+
+class CFileList {
+ public:
+  CFileList();
+  ~CFileList();
+  CFileList(const CFileList&) = delete;
+  CFileList& operator=(const CFileList&) = delete;
+
+  // Opens directory/base + "-fl.h" and directory/base + "-fl.cnt".
+  bool Open(const std::filesystem::path& directory, std::u16string_view base);
+  void Close();
+  bool IsOpen() const { return open_; }
+
+  int32_t GetHeaderValue() const { return headerValue_; }
+  int32_t GetNameWidth() const { return nameWidth_; }
+  // Number of whole records in the header file; 0 when closed.
+  int32_t GetRecordCount() const;
+
+  bool GetDocumentLength(int32_t recordIndex, uint32_t& length);
+  // On true, buffer holds exactly the record's descrambled document.
+  bool ReadDocument(int32_t recordIndex, std::string& buffer);
+  // The record's name field up to its first NUL.
+  bool GetRecordName(int32_t recordIndex, std::string& name);
+  bool FindByNumber(int32_t start, int32_t number, int32_t& found);
+
+  // The reading page of a record with every hit of the query marked; returns
+  // the number of hit anchors written.
+  int ComposePage(int32_t recordIndex, std::string& page, std::u16string_view query, int scopeMode);
+
+  // Steps of ComposePage, public for tests and benchmarks.
+  static void BuildPage(std::string_view document, std::string& page, std::string_view word,
+                        int parity, int scopeMode, int& anchorCounter);
+  static void ParsePage(std::string_view document, std::vector<HTMLNode>& nodes);
+  static void SplitAnnotations(const HTMLNode& node, std::vector<FilterItem>& items);
+  static void MarkHits(std::string_view item, std::string_view word, std::string& out,
+                       int& anchorCounter);
+  static void SplitPattern(std::string_view word, std::vector<Seg>& segs);
+  static void SplitWildcards(std::string_view piece, std::vector<Seg>& segs);
+
+  // The document number read from a record name; false when it has none.
+  static bool DocumentNumberOfName(std::string_view name, int32_t& number);
+  // The parity cell selector of a document number (0 even, 1 odd).
+  static int ParityOfNumber(int32_t number);
+
+ private:
+  bool open_ = false;
+  int32_t nameWidth_ = 100;
+  int32_t headerValue_ = 0;
+  unsigned char reserved_[260] = {};
+  std::FILE* header_ = nullptr;
+  std::FILE* content_ = nullptr;
+};

@@ -1,0 +1,26 @@
+// CFileListWriter: writes a document store that CFileList reads (the format is
+// written down in filelist.cpp). Used by the collection builder and by tests.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+class CFileListWriter {
+ public:
+  CFileListWriter() = default;
+  ~CFileListWriter();
+  CFileListWriter(const CFileListWriter&) = delete;
+  CFileListWriter& operator=(const CFileListWriter&) = delete;
+
+  // Starts directory/base + "-fl.h" and "-fl.cnt"; nameWidth in 1..260.
+  bool Create(const std::filesystem::path& directory, std::u16string_view base, int32_t nameWidth,
+              std::string& error);
+  // Appends the next record (its recordIndex is the number of records added
+  // before). The name must fit in nameWidth - 1 bytes.
+  bool Add(std::string_view name, std::string_view document, std::string& error);
+  // Writes headerValue, closes both files; false on any write error.
+  bool Finish(int32_t headerValue, std::string& error);
+};
