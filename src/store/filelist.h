@@ -83,4 +83,7 @@ class CFileList {
   unsigned char reserved_[260] = {};
   std::FILE* header_ = nullptr;
   std::FILE* content_ = nullptr;
+  // Sizes of the two files when they were opened (the store never writes them).
+  int64_t headerSize_ = 0;
+  int64_t contentSize_ = 0;
 };

@@ -23,4 +23,13 @@ class CFileListWriter {
   bool Add(std::string_view name, std::string_view document, std::string& error);
   // Writes headerValue, closes both files; false on any write error.
   bool Finish(int32_t headerValue, std::string& error);
+
+ private:
+  void CloseFiles();
+
+  std::FILE* header_ = nullptr;
+  std::FILE* content_ = nullptr;
+  int32_t nameWidth_ = 0;
+  uint64_t contentSize_ = 0;  // bytes written to the content file so far
+  bool failed_ = false;       // a write failed; Add and Finish refuse from then on
 };

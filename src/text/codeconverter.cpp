@@ -1,0 +1,110 @@
+// UTF-16 to code points and UTF-16 to UTF-8, each in a strict mode (a surrogate
+// that is not part of a pair stops the conversion) and a lenient mode (such a
+// surrogate stands for a character of its own value).
+#include "text/codeconverter.h"
+
+#include <new>
+#include <stdexcept>
+
+namespace {
+
+constexpr char32_t kHighFirst = 0xD800;
+constexpr char32_t kHighLast = 0xDBFF;
+constexpr char32_t kLowFirst = 0xDC00;
+constexpr char32_t kLowLast = 0xDFFF;
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool IsHigh(char32_t u) { return u >= kHighFirst && u <= kHighLast; }
+bool IsLow(char32_t u) { return u >= kLowFirst && u <= kLowLast; }
+
+// Reads the character at source: its code point and the units it takes.
+// Returns conversionOK, sourceExhausted or sourceIllegal (nothing read then).
+ConversionResult ReadCharacter(const char16_t* source, const char16_t* sourceEnd,
+                               ConversionMode mode, char32_t& codePoint, int& units) {
+  const char32_t u = source[0];
+  if (IsHigh(u)) {
+    if (source + 1 == sourceEnd) return sourceExhausted;
+    const char32_t v = source[1];
+    if (IsLow(v)) {
+      codePoint = (u - kHighFirst) * 1024 + (v - kLowFirst) + 0x10000;
+      units = 2;
+      return conversionOK;
+    }
+    if (mode == ConversionMode::strict) return sourceIllegal;
+  } else if (IsLow(u) && mode == ConversionMode::strict) {
+    return sourceIllegal;
+  }
+  codePoint = u;
+  units = 1;
+  return conversionOK;
+}
+
+// The UTF-8 bytes of one code point; returns their number.
+int EncodeUtf8(char32_t x, char (&out)[4]) {
+  if (x > 0x10FFFF) x = kReplacement;
+  if (x < 0x80) {
+    out[0] = static_cast<char>(x);
+    return 1;
+  }
+  if (x < 0x800) {
+    out[0] = static_cast<char>(0xC0 + (x >> 6));
+    out[1] = static_cast<char>(0x80 + (x & 0x3F));
+    return 2;
+  }
+  if (x < 0x10000) {
+    out[0] = static_cast<char>(0xE0 + (x >> 12));
+    out[1] = static_cast<char>(0x80 + ((x >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 + (x & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 + (x >> 18));
+  out[1] = static_cast<char>(0x80 + ((x >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 + ((x >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 + (x & 0x3F));
+  return 4;
+}
+
+}  // namespace
+
+ConversionResult Utf16ToCodePoints(const char16_t*& source, const char16_t* sourceEnd,
+                                   char32_t*& target, char32_t* targetEnd,
+                                   ConversionMode mode) {
+  while (source < sourceEnd) {
+    char32_t codePoint = 0;
+    int units = 0;
+    const ConversionResult read = ReadCharacter(source, sourceEnd, mode, codePoint, units);
+    if (read != conversionOK) return read;
+    if (target >= targetEnd) return targetExhausted;
+    *target++ = codePoint;
+    source += units;
+  }
+  return conversionOK;
+}
+
+ConversionResult AppendUtf8(std::u16string_view text, std::string& bytes, ConversionMode mode) {
+  // Room for four bytes per unit; when that much cannot be had the bytes are
+  // appended as they come and only a failure to grow stops the conversion.
+  if (text.size() <= (bytes.max_size() - bytes.size()) / 4) {
+    try {
+      bytes.reserve(bytes.size() + 4 * text.size());
+    } catch (const std::exception&) {
+    }
+  }
+  const char16_t* source = text.data();
+  const char16_t* const sourceEnd = source + text.size();
+  while (source < sourceEnd) {
+    char32_t codePoint = 0;
+    int units = 0;
+    const ConversionResult read = ReadCharacter(source, sourceEnd, mode, codePoint, units);
+    if (read != conversionOK) return read;
+    char encoded[4];
+    const int count = EncodeUtf8(codePoint, encoded);
+    try {
+      bytes.append(encoded, static_cast<size_t>(count));
+    } catch (const std::exception&) {  // bad_alloc or length_error: no room
+      return targetExhausted;
+    }
+    source += units;
+  }
+  return conversionOK;
+}
