@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,10 +25,15 @@ class CIndexWriter {
   // Adds the next document; its recordIndex is the number of documents added
   // before. The full set takes every run, the main-text set the runs that are
   // not annotations, the annotation set the annotations. documentName names
-  // the document in errors.
+  // the document in errors. A refused document (one the format cannot
+  // represent) is not added: the writer stays as it was.
   bool AddDocument(const std::vector<IndexedRun>& runs, std::string_view documentName,
                    std::string& error);
 
   // Writes folder/name{,_desc,_content}-idx.{h,m}.
   bool Write(const std::filesystem::path& folder, std::u16string_view name, std::string& error);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
 };

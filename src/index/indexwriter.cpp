@@ -1,0 +1,401 @@
+// CIndexWriter: builds the three index sets of a collection from the indexed
+// text of its documents, written in the format index.cpp describes.
+//
+// Positions number the characters that have an index key, consecutively in
+// reading order over the runs a set takes (the full set takes main text and
+// annotations interleaved as they stand). A surrogate pair is one character;
+// characters without a key take no position. A character of a variant group
+// is also listed under the group's key (variantKeyBase + ordinal); the first
+// group holding a code point is its group, groups from kMaxVariantGroups on
+// are ignored.
+//
+// Lists are laid out in key order, each from a fresh block over consecutive
+// blocks, the rest of its last block zero; the chain entry of a list's last
+// block (never read) is 0xFFFFFFFF, and N is the number of blocks in the
+// postings file. A set without any list gets one zero block, so that its
+// postings file is never empty (an empty file cannot be mapped).
+//
+// The posting bytes of every key are kept in one growable buffer per key and
+// set. A document's entries are appended to them directly; when one of its
+// entries cannot be represented, the lists it changed are cut back, so a
+// refused document leaves the writer as it was.
+#include "index/indexwriter.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <unordered_map>
+
+#include "index/index.h"
+
+namespace {
+
+constexpr uint32_t kMaxVariableNumber = 4194303;
+constexpr uint32_t kMaxPositionBytes = 65535;
+constexpr uint32_t kNoDocument = std::numeric_limits<uint32_t>::max();
+constexpr uint32_t kChainEnd = 0xFFFFFFFFu;
+constexpr size_t kHeaderTablesSize = 1400000;
+
+// The three sets, numbered as indexKind numbers them.
+constexpr int kSetCount = 3;
+constexpr const char* kSetLabel[kSetCount] = {"full text", "annotations", "main text"};
+
+bool SetTakesRun(int set, bool annotation) {
+  switch (set) {
+    case indexKindFull:
+      return true;
+    case indexKindNotes:
+      return annotation;
+    default:
+      return !annotation;
+  }
+}
+
+size_t VariableNumberLength(uint32_t value) { return value < 0x80 ? 1 : value < 0x4000 ? 2 : 3; }
+
+// Writes value (at most kMaxVariableNumber) at out; returns the end.
+uint8_t* PutVariableNumber(uint8_t* out, uint32_t value) {
+  if (value < 0x80) {
+    *out++ = static_cast<uint8_t>(value);
+  } else if (value < 0x4000) {
+    *out++ = static_cast<uint8_t>(0x80 | (value >> 8));
+    *out++ = static_cast<uint8_t>(value & 0xFF);
+  } else {
+    *out++ = static_cast<uint8_t>(0xC0 | (value >> 16));
+    *out++ = static_cast<uint8_t>((value >> 8) & 0xFF);
+    *out++ = static_cast<uint8_t>(value & 0xFF);
+  }
+  return out;
+}
+
+std::string Hex(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(value));
+  return text;
+}
+
+std::string WithThousands(uint64_t value) {
+  std::string digits = std::to_string(value);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, ",");
+  return digits;
+}
+
+// One keyed character of a document in reading order.
+struct KeyedCharacter {
+  uint32_t key;
+  uint32_t variantKey;  // kNoDocument when the character is ungrouped
+  char32_t codePoint;
+  bool annotation;
+};
+
+// A file written through stdio with its errors turned into text.
+class OutputFile {
+ public:
+  bool Open(const std::filesystem::path& path, std::string& error) {
+    path_ = path;
+    file_ = std::fopen(path.c_str(), "wb");
+    if (!file_) {
+      error = "cannot create " + path.string() + ": " + std::strerror(errno);
+      return false;
+    }
+    return true;
+  }
+  bool Write(const void* data, size_t size, std::string& error) {
+    if (size == 0) return true;
+    if (std::fwrite(data, 1, size, file_) != size) {
+      error = "cannot write " + path_.string() + ": " + std::strerror(errno);
+      return false;
+    }
+    return true;
+  }
+  bool Close(std::string& error) {
+    std::FILE* file = file_;
+    file_ = nullptr;
+    if (file && std::fclose(file) != 0) {
+      error = "cannot write " + path_.string() + ": " + std::strerror(errno);
+      return false;
+    }
+    return true;
+  }
+  ~OutputFile() {
+    if (file_) std::fclose(file_);
+  }
+
+ private:
+  std::filesystem::path path_;
+  std::FILE* file_ = nullptr;
+};
+
+void PutLittleEndian32(uint8_t* at, uint32_t value) {
+  at[0] = static_cast<uint8_t>(value);
+  at[1] = static_cast<uint8_t>(value >> 8);
+  at[2] = static_cast<uint8_t>(value >> 16);
+  at[3] = static_cast<uint8_t>(value >> 24);
+}
+
+}  // namespace
+
+struct CIndexWriter::State {
+  struct KeyList {
+    std::vector<uint8_t> bytes;
+    uint32_t lastDocument = kNoDocument;
+  };
+  struct Set {
+    std::vector<KeyList> keys = std::vector<KeyList>(kIndexKeySlots);
+  };
+  // A list as it was before the document being added changed it.
+  struct Undo {
+    int set;
+    uint32_t key;
+    size_t size;
+    uint32_t lastDocument;
+  };
+
+  std::unordered_map<char32_t, uint32_t> groupOfCodePoint;
+  std::array<Set, kSetCount> sets;
+  uint32_t documentCount = 0;
+
+  // Per-document working space, reused between documents.
+  std::vector<KeyedCharacter> characters;
+  std::vector<uint32_t> itemKeys;       // (key, position) in reading order
+  std::vector<uint32_t> itemPositions;
+  std::vector<uint32_t> stamp = std::vector<uint32_t>(kIndexKeySlots, 0);
+  std::vector<uint32_t> slotOfKey = std::vector<uint32_t>(kIndexKeySlots, 0);
+  uint32_t currentStamp = 0;
+  std::vector<uint32_t> touched;        // keys in order of first occurrence
+  std::vector<uint32_t> begin;          // per touched key: its run in grouped
+  std::vector<uint32_t> fill;
+  std::vector<uint32_t> grouped;        // positions grouped by key, ascending
+  std::vector<Undo> undo;
+
+  void Rollback() {
+    for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
+      KeyList& list = sets[it->set].keys[it->key];
+      list.bytes.resize(it->size);
+      list.lastDocument = it->lastDocument;
+    }
+    undo.clear();
+  }
+};
+
+CIndexWriter::CIndexWriter(std::vector<VariantGroup> groups) : state_(std::make_unique<State>()) {
+  const size_t usable = std::min<size_t>(groups.size(), kMaxVariantGroups);
+  for (size_t ordinal = 0; ordinal < usable; ++ordinal) {
+    for (char32_t member : groups[ordinal]) {
+      state_->groupOfCodePoint.emplace(member, static_cast<uint32_t>(ordinal));
+    }
+  }
+}
+
+CIndexWriter::~CIndexWriter() = default;
+
+bool CIndexWriter::AddDocument(const std::vector<IndexedRun>& runs, std::string_view documentName,
+                               std::string& error) {
+  State& s = *state_;
+  const uint32_t recordIndex = s.documentCount;
+  auto refuse = [&](const std::string& why) {
+    s.Rollback();
+    error = "document \"" + std::string(documentName) + "\" (record " +
+            std::to_string(recordIndex) + "): " + why;
+    return false;
+  };
+  s.undo.clear();
+  if (recordIndex > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) {
+    return refuse("too many documents");
+  }
+
+  // The document's keyed characters in reading order.
+  s.characters.clear();
+  for (const IndexedRun& run : runs) {
+    const std::u16string& text = run.text;
+    for (size_t i = 0; i < text.size(); ++i) {
+      char32_t codePoint = text[i];
+      if (codePoint >= 0xD800 && codePoint <= 0xDBFF && i + 1 < text.size() &&
+          text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        ++i;
+      }
+      const std::optional<uint32_t> key = CIndex::KeyOfCodePoint(codePoint);
+      if (!key) continue;
+      uint32_t variantKey = kNoDocument;
+      if (!s.groupOfCodePoint.empty()) {
+        auto group = s.groupOfCodePoint.find(codePoint);
+        if (group != s.groupOfCodePoint.end()) variantKey = variantKeyBase + group->second;
+      }
+      s.characters.push_back({*key, variantKey, codePoint, run.annotation});
+    }
+  }
+
+  for (int set = 0; set < kSetCount; ++set) {
+    // (key, position) items in reading order; positions count the set's
+    // keyed characters.
+    s.itemKeys.clear();
+    s.itemPositions.clear();
+    uint64_t position = 0;
+    for (const KeyedCharacter& c : s.characters) {
+      if (!SetTakesRun(set, c.annotation)) continue;
+      if (position > kMaxVariableNumber) {
+        return refuse("it has more than " + WithThousands(uint64_t{kMaxVariableNumber} + 1) +
+                      " indexed characters in its " + kSetLabel[set] + "; positions beyond " +
+                      WithThousands(kMaxVariableNumber) + " cannot be written");
+      }
+      s.itemKeys.push_back(c.key);
+      s.itemPositions.push_back(static_cast<uint32_t>(position));
+      if (c.variantKey != kNoDocument) {
+        s.itemKeys.push_back(c.variantKey);
+        s.itemPositions.push_back(static_cast<uint32_t>(position));
+      }
+      ++position;
+    }
+
+    // Group the positions by key (a stable counting sort: each key's
+    // positions stay ascending).
+    if (++s.currentStamp == 0) {
+      std::fill(s.stamp.begin(), s.stamp.end(), 0);
+      s.currentStamp = 1;
+    }
+    s.touched.clear();
+    s.begin.clear();
+    for (uint32_t key : s.itemKeys) {
+      if (s.stamp[key] != s.currentStamp) {
+        s.stamp[key] = s.currentStamp;
+        s.slotOfKey[key] = static_cast<uint32_t>(s.touched.size());
+        s.touched.push_back(key);
+        s.begin.push_back(0);
+      }
+      ++s.begin[s.slotOfKey[key]];
+    }
+    uint32_t total = 0;
+    for (uint32_t& b : s.begin) {
+      const uint32_t count = b;
+      b = total;
+      total += count;
+    }
+    s.begin.push_back(total);
+    s.fill.assign(s.begin.begin(), s.begin.end() - 1);
+    s.grouped.resize(total);
+    for (size_t i = 0; i < s.itemKeys.size(); ++i) {
+      s.grouped[s.fill[s.slotOfKey[s.itemKeys[i]]]++] = s.itemPositions[i];
+    }
+
+    for (size_t t = 0; t < s.touched.size(); ++t) {
+      const uint32_t key = s.touched[t];
+      const uint32_t* first = s.grouped.data() + s.begin[t];
+      const uint32_t* last = s.grouped.data() + s.begin[t + 1];
+      size_t positionBytes = 0;
+      uint32_t previous = 0;
+      for (const uint32_t* p = first; p != last; ++p) {
+        const uint32_t delta = *p - previous;
+        positionBytes += VariableNumberLength(delta);
+        previous = *p;
+      }
+      if (positionBytes > kMaxPositionBytes) {
+        std::string what;
+        if (key >= variantKeyBase) {
+          what = "the characters of variant group " + std::to_string(key - variantKeyBase) + " occur";
+        } else {
+          for (const KeyedCharacter& c : s.characters) {
+            if (c.key == key) {
+              what = "the character U+" + Hex(c.codePoint) + " occurs";
+              break;
+            }
+          }
+        }
+        return refuse(what + " too often in its " + kSetLabel[set] + " (" +
+                      WithThousands(positionBytes) + " position bytes, at most " +
+                      WithThousands(kMaxPositionBytes) + ")");
+      }
+      State::KeyList& list = s.sets[set].keys[key];
+      const uint32_t delta =
+          list.lastDocument == kNoDocument ? recordIndex : recordIndex - list.lastDocument;
+      if (delta > kMaxVariableNumber) {
+        return refuse("it lies " + WithThousands(delta) +
+                      " documents after the previous document holding its key " +
+                      std::to_string(key) + "; document deltas beyond " +
+                      WithThousands(kMaxVariableNumber) + " cannot be written");
+      }
+      s.undo.push_back({set, key, list.bytes.size(), list.lastDocument});
+      const size_t entryStart = list.bytes.size();
+      list.bytes.resize(entryStart + VariableNumberLength(delta) + 2 + positionBytes);
+      uint8_t* out = list.bytes.data() + entryStart;
+      out = PutVariableNumber(out, delta);
+      *out++ = static_cast<uint8_t>(positionBytes & 0xFF);
+      *out++ = static_cast<uint8_t>(positionBytes >> 8);
+      previous = 0;
+      for (const uint32_t* p = first; p != last; ++p) {
+        out = PutVariableNumber(out, *p - previous);
+        previous = *p;
+      }
+      list.lastDocument = recordIndex;
+    }
+  }
+
+  s.undo.clear();
+  ++s.documentCount;
+  return true;
+}
+
+bool CIndexWriter::Write(const std::filesystem::path& folder, std::u16string_view name,
+                         std::string& error) {
+  for (int set = 0; set < kSetCount; ++set) {
+    const State::Set& data = state_->sets[set];
+
+    // Lay the lists out block by block, in key order.
+    std::vector<uint8_t> header(kHeaderTablesSize, 0);
+    std::vector<uint32_t> chain;
+    for (uint32_t key = 0; key < kIndexKeySlots; ++key) {
+      const State::KeyList& list = data.keys[key];
+      uint32_t firstBlock = kChainEnd;  // -1: the key occurs nowhere
+      uint32_t lastDocument = 0;
+      if (!list.bytes.empty()) {
+        const size_t blocks = (list.bytes.size() + kPostingBlockSize - 1) / kPostingBlockSize;
+        if (chain.size() + blocks > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+          error = std::string("the ") + kSetLabel[set] + " index would need more than " +
+                  WithThousands(std::numeric_limits<int32_t>::max()) + " blocks";
+          return false;
+        }
+        firstBlock = static_cast<uint32_t>(chain.size());
+        for (size_t b = 1; b < blocks; ++b) chain.push_back(static_cast<uint32_t>(chain.size() + 1));
+        chain.push_back(kChainEnd);
+        lastDocument = list.lastDocument;
+      }
+      PutLittleEndian32(&header[4 * key], firstBlock);
+      PutLittleEndian32(&header[1000000 + 4 * key], lastDocument);
+    }
+    // A set without any list still gets one (zeroed) block: an empty
+    // postings file cannot be mapped.
+    const bool placeholderBlock = chain.empty();
+    if (placeholderBlock) chain.push_back(kChainEnd);
+
+    OutputFile postings;
+    if (!postings.Open(IndexPostingsPath(folder, name, set), error)) {
+      return false;
+    }
+    static const std::vector<uint8_t> zeros(kPostingBlockSize, 0);
+    for (uint32_t key = 0; key < kIndexKeySlots; ++key) {
+      const std::vector<uint8_t>& bytes = data.keys[key].bytes;
+      if (bytes.empty()) continue;
+      const size_t padding = (kPostingBlockSize - bytes.size() % kPostingBlockSize) % kPostingBlockSize;
+      if (!postings.Write(bytes.data(), bytes.size(), error) ||
+          !postings.Write(zeros.data(), padding, error)) {
+        return false;
+      }
+    }
+    if (placeholderBlock && !postings.Write(zeros.data(), zeros.size(), error)) return false;
+    if (!postings.Close(error)) return false;
+
+    std::vector<uint8_t> chainBytes(4 * chain.size());
+    for (size_t b = 0; b < chain.size(); ++b) PutLittleEndian32(&chainBytes[4 * b], chain[b]);
+    OutputFile headerFile;
+    if (!headerFile.Open(IndexHeaderPath(folder, name, set), error) ||
+        !headerFile.Write(header.data(), header.size(), error) ||
+        !headerFile.Write(chainBytes.data(), chainBytes.size(), error) || !headerFile.Close(error)) {
+      return false;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,272 @@
+// morvane-search run as a program on a small collection: exit statuses and
+// messages, the text and JSON hit lists, targets, variants, composed pages
+// with their anchor count, search ranges and the catalog tree.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/collectionfixture.h"
+#include "support/tempdir.h"
+#include "views/catalog.h"
+
+namespace {
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Quote(const std::string& argument) {
+  std::string quoted = "'";
+  for (char c : argument) {
+    if (c == '\'') quoted += "'\\''";
+    else quoted += c;
+  }
+  return quoted + "'";
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The collection: two volumes of 論語 with two pages each.
+//   0 學而\1: 學而時習之 (note 時者)    1 學而\2: 不亦說乎 (note 学也)
+//   2 爲政\1: 爲政以德 学                3 爲政\2: 學而 (note 德)
+class SearchTool : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir;
+    ASSERT_TRUE(BuildCollection(dir_->path(),
+                                {{"lunyu\\xueer\\1.htm", {MainRun(u"學而時習之"), NoteRun(u"時者")}},
+                                 {"lunyu\\xueer\\2.htm", {MainRun(u"不亦說乎"), NoteRun(u"学也")}},
+                                 {"lunyu\\weizheng\\1.htm", {MainRun(u"爲政以德。学")}},
+                                 {"lunyu\\weizheng\\2.htm", {MainRun(u"學而"), NoteRun(u"德")}}},
+                                {{U'學', U'学'}}));
+    std::string error;
+    ASSERT_TRUE(WriteCatalogFile(dir_->path() / kCatalogFileName,
+                                 {{u"經", 1, 1, 4, 1},
+                                  {u"論語", 2, 1, 4, 1},
+                                  {u"學而第一", 3, 1, 2, 1},
+                                  {u"爲政第二", 3, 3, 2, 1}},
+                                 error))
+        << error;
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+
+  static ToolRun Search(const std::vector<std::string>& arguments, bool withData = true) {
+    TempDir output;
+    std::string command = Quote(std::string(MORVANE_BIN_DIR) + "/morvane-search");
+    if (withData) command += " --data " + Quote(dir_->path().string());
+    for (const std::string& argument : arguments) command += " " + Quote(argument);
+    command += " >" + Quote((output.path() / "out").string()) + " 2>" +
+               Quote((output.path() / "err").string());
+    const int raw = std::system(command.c_str());
+    ToolRun run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = ReadAll(output.path() / "out");
+    run.err = ReadAll(output.path() / "err");
+    return run;
+  }
+
+  static nlohmann::json Json(const std::vector<std::string>& arguments) {
+    std::vector<std::string> withJson = arguments;
+    withJson.insert(withJson.begin(), "--json");
+    const ToolRun run = Search(withJson);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return nlohmann::json::parse(run.out);
+  }
+
+  // recordIndex:hits of a JSON result list, in order.
+  static std::string Hits(const nlohmann::json& json) {
+    std::string out;
+    for (const auto& result : json["results"]) {
+      out += std::to_string(result["recordIndex"].get<int>()) + ":" +
+             std::to_string(result["hits"].get<int>()) + " ";
+    }
+    return out;
+  }
+
+  static TempDir* dir_;
+};
+
+TempDir* SearchTool::dir_ = nullptr;
+
+TEST_F(SearchTool, ExitStatusesAndMessages) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool withData;
+    int status;
+    std::string err;  // a part of stderr
+  } cases[] = {
+      {{"學"}, true, 0, ""},
+      {{"乎乎乎"}, true, 0, ""},  // nothing found is success
+      {{"學a"}, true, 1, "\"a\" (U+0061)"},
+      {{"學1"}, true, 1, "U+0031"},
+      {{"\u3000 "}, true, 1, "empty"},
+      {{"\xE5\xAD"}, true, 2, "UTF-8"},
+      {{}, true, 2, "KEYWORD"},
+      {{"學"}, false, 2, "--data"},
+      {{"--target", "both", "學"}, true, 2, "--target"},
+      {{"--compose", "4", "學"}, true, 2, "no record 4"},
+      {{"--compose", "-1", "學"}, true, 2, "no record -1"},
+      {{"--compose", "0", "--json", "學"}, true, 2, "--json"},
+      {{"--range", "5", "學"}, true, 2, "no catalog record 5"},
+      {{"--range", "0", "學"}, true, 2, "no catalog record 0"},
+      {{"--catalog", "學"}, true, 2, "KEYWORD"},
+      {{"--data", "/nonexistent/morvane", "學"}, false, 3, "データを開けませんでした。"},
+      {{"--data", "/nonexistent/morvane", "學"}, false, 3, "/nonexistent/morvane/Index-idx.h"},
+      {{"--data", "/nonexistent/morvane", "--catalog"}, false, 3, "qel.dir"},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const std::string& argument : c.arguments) joined += argument + " ";
+    SCOPED_TRACE(joined);
+    const ToolRun run = Search(c.arguments, c.withData);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+  }
+}
+
+TEST_F(SearchTool, HelpExplainsTheOptionsAndExitStatuses) {
+  const ToolRun run = Search({"--help"}, false);
+  EXPECT_EQ(run.status, 0);
+  for (const char* part : {"--data", "--or", "--variants", "--target", "--json", "--compose",
+                           "--range", "--catalog", "anchors: N", "Exit status", "notes"}) {
+    EXPECT_NE(run.out.find(part), std::string::npos) << part;
+  }
+}
+
+TEST_F(SearchTool, JsonHitListInTheIndexOrder) {
+  const nlohmann::json json = Json({"學"});
+  EXPECT_EQ(json["keyword"], "學");
+  EXPECT_EQ(json["documents"], 2);
+  EXPECT_EQ(json["places"], 2);
+  ASSERT_EQ(json["results"].size(), 2u);
+  EXPECT_EQ(json["results"][0]["recordIndex"], 0);
+  EXPECT_EQ(json["results"][0]["name"], "lunyu\\xueer\\1.htm");
+  EXPECT_EQ(json["results"][0]["hits"], 1);
+  EXPECT_EQ(json["results"][1]["name"], "lunyu\\weizheng\\2.htm");
+  // The object's keys in the documented order.
+  const ToolRun run = Search({"--json", "學"});
+  const nlohmann::ordered_json ordered = nlohmann::ordered_json::parse(run.out);
+  std::vector<std::string> keys;
+  for (auto it = ordered.begin(); it != ordered.end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"keyword", "documents", "places", "results"}));
+}
+
+TEST_F(SearchTool, OptionsPickModeTargetAndVariants) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string keyword;
+    std::string hits;
+  } cases[] = {
+      {{"學", "德"}, "學 德", "3:2 "},
+      {{"學\u3000德"}, "學 德", "3:2 "},
+      // "or": the first term's documents, then the second's new ones.
+      {{"--or", "學", "德"}, "學 德", "0:1 3:2 2:1 "},
+      {{"--variants", "學"}, "學", "0:1 1:1 2:1 3:1 "},
+      {{"--target", "main", "--variants", "學"}, "學", "0:1 2:1 3:1 "},
+      {{"--target", "notes", "--variants", "學"}, "學", "1:1 "},
+      {{"--target", "notes", "德"}, "德", "3:1 "},
+      {{"--target", "main", "德"}, "德", "2:1 "},
+      {{"之時"}, "之時", "0:1 "},  // main text runs on into the note
+      {{"學*時"}, "學*時", "0:1 "},
+      {{"乎乎乎"}, "乎乎乎", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    const nlohmann::json json = Json(c.arguments);
+    EXPECT_EQ(json["keyword"], c.keyword);
+    EXPECT_EQ(Hits(json), c.hits);
+  }
+}
+
+TEST_F(SearchTool, TextOutputListsRecordsAndTheSummary) {
+  const ToolRun run = Search({"--or", "學", "德"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "0\t1\tlunyu\\xueer\\1.htm\n"
+            "3\t2\tlunyu\\weizheng\\2.htm\n"
+            "2\t1\tlunyu\\weizheng\\1.htm\n"
+            "全部で 3 頁で、4 箇所でした。\n");
+}
+
+TEST_F(SearchTool, ComposeWritesThePageAndCountsAnchors) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int anchors;
+  } cases[] = {
+      {{"--compose", "0", "時"}, 2},
+      {{"--compose", "0", "--target", "main", "時"}, 1},
+      {{"--compose", "0", "--target", "notes", "時"}, 1},
+      {{"--compose", "0", "時", "學"}, 3},
+      {{"--compose", "1", "學"}, 0},
+      {{"--compose", "1", "--variants", "學"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.arguments.size() << " " << c.arguments.back());
+    const ToolRun run = Search(c.arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "anchors: " + std::to_string(c.anchors) + "\n");
+    EXPECT_EQ(run.out.rfind("<html><head>", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("</BODY></html>"), std::string::npos);
+    EXPECT_EQ(run.out.find("<a name=\"" + std::to_string(1000 * 10 + c.anchors - 1).substr(1) + "\">") !=
+                  std::string::npos,
+              c.anchors > 0);
+  }
+}
+
+TEST_F(SearchTool, RangeKeepsDocumentsOfTheCatalogRecordSortedByPage) {
+  nlohmann::json json = Json({"--range", "4", "--variants", "學"});
+  EXPECT_EQ(json["documents"], 2);
+  EXPECT_EQ(json["places"], 2);
+  ASSERT_EQ(json["results"].size(), 2u);
+  const nlohmann::json& first = json["results"][0];
+  EXPECT_EQ(first["recordIndex"], 2);
+  EXPECT_EQ(first["name"], "lunyu\\weizheng\\1.htm");
+  EXPECT_EQ(first["category"], "經");
+  EXPECT_EQ(first["bookTitle"], "論語");
+  EXPECT_EQ(first["volumeName"], "爲政第二");
+  EXPECT_EQ(first["pageNumber"], 1);
+  EXPECT_EQ(json["results"][1]["pageNumber"], 2);
+
+  // The whole category: pages of both volumes, sorted by page number.
+  json = Json({"--range", "1", "--variants", "學"});
+  EXPECT_EQ(json["documents"], 4);
+  std::vector<int> pages;
+  for (const auto& result : json["results"]) pages.push_back(result["pageNumber"]);
+  EXPECT_EQ(pages, (std::vector<int>{1, 1, 2, 2}));
+
+  const ToolRun run = Search({"--range", "3", "學"});
+  EXPECT_EQ(run.out, "0\t1\tlunyu\\xueer\\1.htm\t經\t論語\t學而第一\t1\n全部で 1 頁で、1 箇所でした。\n");
+}
+
+TEST_F(SearchTool, CatalogTree) {
+  const ToolRun run = Search({"--catalog"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "1\t經\tdocID=1 docNo=4 curFileName=1\n"
+            "  2\t論語\tdocID=1 docNo=4 curFileName=1\n"
+            "    3\t學而第一\tdocID=1 docNo=2 curFileName=1\n"
+            "    4\t爲政第二\tdocID=3 docNo=2 curFileName=1\n");
+  const nlohmann::json json = Json({"--catalog"});
+  EXPECT_EQ(json["records"], 4);
+  EXPECT_EQ(json["catalog"][0]["name"], "經");
+  EXPECT_EQ(json["catalog"][0]["children"][0]["children"][1]["name"], "爲政第二");
+  EXPECT_EQ(json["catalog"][0]["children"][0]["children"][1]["docID"], 3);
+}
+
+}  // namespace

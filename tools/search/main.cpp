@@ -1,0 +1,102 @@
+// morvane-search: searches a collection folder from the command line, the way
+// the reader's search panel does, and prints the hit list, a composed hit
+// page or the catalog tree.
+#include <iostream>
+#include <map>
+#include <string>
+#include <utility>
+
+#include <CLI/CLI.hpp>
+
+#include "search.h"
+
+namespace {
+
+constexpr char kFooter[] = R"(Keyword:
+  The KEYWORD words are joined with one space; U+3000 (ideographic space)
+  counts as a space too. Spaces separate terms. A term is a phrase of Chinese
+  characters or kana and may hold '?' (any one character) and '*' (0 to 300
+  characters). Characters without an index key (punctuation) are ignored.
+  A keyword holding other characters below U+0100 (Latin letters, digits,
+  ASCII punctuation) is rejected.
+
+Targets (the reader's search-target buttons):
+  full   main text and annotations ("全文", the set "Index-idx.*")
+  main   main text only ("正文", "Index_content-idx.*")
+  notes  annotations only ("注釈", "Index_desc-idx.*")
+
+Output:
+  One line per document in the index's order (with --range: sorted by page
+  number): recordIndex, hits, record name (with --range also category, book,
+  volume and page number), separated by tabs, then the summary line.
+  --json prints one object instead:
+    {"keyword": ..., "documents": N, "places": M,
+     "results": [{"recordIndex": i, "name": ..., "hits": h}, ...]}
+  with --range each result adds "category", "bookTitle", "volumeName" and
+  "pageNumber", and documents and places count inside the range.
+  --compose writes the composed page of the record to stdout (UTF-8 HTML)
+  and "anchors: N" to stderr.
+  --catalog prints the catalog tree: catalog record index, name, docID,
+  docNo and curFileName per node, indented by level (--json: nested objects).
+
+Exit status:
+  0 success (also when nothing is found), 1 keyword rejected or empty,
+  2 usage error, 3 the data cannot be opened (message and reason on stderr).)";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Searches a Morvane collection the way the reader does.", "morvane-search"};
+  app.footer(kFooter);
+
+  SearchRequest request;
+  std::string target = "full";
+  bool catalog = false;
+  int64_t compose = 0, range = 0;
+  app.add_option("--data", request.data, "collection folder (Index-fl.*, Index*-idx.*, yitizi.txt, qel.dir)")
+      ->required()
+      ->type_name("DIR");
+  app.add_flag("--or", request.any, "a document must hold at least one term (default: every term)");
+  app.add_flag("--variants", request.variants,
+               "search a character's variant forms too (groups of yitizi.txt)");
+  app.add_option("--target", target, "index set and page scope: full, main or notes (default full)")
+      ->check(CLI::IsMember({"full", "main", "notes"}))
+      ->type_name("TARGET");
+  app.add_flag("--json", request.json, "print the result as one JSON object");
+  auto* composeOption =
+      app.add_option("--compose", compose, "write the composed hit page of this recordIndex")
+          ->type_name("RECORD");
+  auto* rangeOption =
+      app.add_option("--range", range, "search only inside this catalog record (1-based index)")
+          ->type_name("RECORD");
+  auto* catalogOption = app.add_flag("--catalog", catalog, "print the catalog tree and exit");
+  auto* keywordOption =
+      app.add_option("KEYWORD", request.keywords, "the keyword (several words are joined with a space)");
+
+  composeOption->excludes(rangeOption);
+  catalogOption->excludes(composeOption)->excludes(rangeOption)->excludes(keywordOption);
+
+  try {
+    app.parse(argc, argv);
+    if (!catalog && request.keywords.empty()) throw CLI::RequiredError("KEYWORD");
+    if (composeOption->count() > 0 && request.json) {
+      throw CLI::ValidationError("--compose writes a page; it takes no --json");
+    }
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return exitOk;
+  } catch (const CLI::ParseError& error) {
+    std::cerr << "morvane-search: " << error.what() << "\nRun with --help for more information.\n";
+    return exitUsage;
+  }
+
+  if (catalog) return PrintCatalog(request.data, request.json, std::cout, std::cerr);
+
+  static const std::map<std::string, std::pair<int, int>> kTargets = {
+      {"full", {0, 0}}, {"notes", {1, 2}}, {"main", {2, 1}}};
+  request.indexKind = kTargets.at(target).first;
+  request.scopeMode = kTargets.at(target).second;
+  if (composeOption->count() > 0) request.compose = compose;
+  if (rangeOption->count() > 0) request.range = range;
+  return RunSearch(request, std::cout, std::cerr);
+}

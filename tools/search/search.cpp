@@ -1,0 +1,238 @@
+#include "search.h"
+
+#include <cstdio>
+#include <ostream>
+
+#include <nlohmann/json.hpp>
+
+#include "index/index.h"
+#include "utf8.h"
+#include "views/catalog.h"
+#include "views/resultlist.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr char kProgram[] = "morvane-search: ";
+constexpr char16_t kIdeographicSpace = 0x3000;
+
+std::string Dump(const Json& json) {
+  return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string CodeUnitName(char16_t unit) {
+  char text[32];
+  if (unit >= 0x20 && unit < 0x7F) {
+    std::snprintf(text, sizeof text, "\"%c\" (U+%04X)", static_cast<char>(unit), unit);
+  } else {
+    std::snprintf(text, sizeof text, "U+%04X", unit);
+  }
+  return text;
+}
+
+// The keyword as the reader searches it: the words joined with one space,
+// every U+3000 turned into a space. False (with the exit status) when it
+// cannot be searched.
+bool PrepareKeyword(const std::vector<std::string>& words, std::u16string& keyword, int& status,
+                    std::ostream& err) {
+  std::string joined;
+  for (size_t i = 0; i < words.size(); ++i) joined += (i ? " " : "") + words[i];
+  std::optional<std::u16string> text = Utf8ToUtf16(joined);
+  if (!text) {
+    err << kProgram << "the keyword is not valid UTF-8\n";
+    status = exitUsage;
+    return false;
+  }
+  for (char16_t& unit : *text) {
+    if (unit == kIdeographicSpace) unit = u' ';
+  }
+  for (char16_t unit : *text) {
+    if (unit < 0x100 && unit != u' ' && unit != u'*' && unit != u'?') {
+      err << kProgram << "the keyword is rejected: it holds " << CodeUnitName(unit)
+          << "; a keyword holds Chinese characters, kana, '*', '?' and spaces\n";
+      status = exitRejected;
+      return false;
+    }
+  }
+  if (CIndex::CountTerms(*text) == 0) {
+    err << kProgram << "the keyword is empty\n";
+    status = exitRejected;
+    return false;
+  }
+  keyword = std::move(*text);
+  return true;
+}
+
+bool OpenData(CIndex& index, const SearchRequest& request, std::ostream& err) {
+  index.SetFailureHook([&err](const std::string& message, const std::string& reason) {
+    err << kProgram << message << " (" << reason << ")\n";
+  });
+  return index.OpenIndex(request.data, u"Index", request.indexKind);
+}
+
+std::string RecordName(CIndex& index, uint32_t recordIndex) {
+  std::string name;
+  if (!index.Store().GetRecordName(static_cast<int32_t>(recordIndex), name)) return {};
+  return name;
+}
+
+int ComposePage(CIndex& index, const SearchRequest& request, std::u16string keyword,
+                std::ostream& out, std::ostream& err) {
+  const int64_t record = *request.compose;
+  const int32_t records = index.Store().GetRecordCount();
+  if (record < 0 || record >= records) {
+    err << kProgram << "--compose: no record " << record << " (the collection has records 0 to "
+        << records - 1 << ")\n";
+    return exitUsage;
+  }
+  // The reader hands the keyword in the form a query leaves it: separators
+  // as U+3000.
+  for (char16_t& unit : keyword) {
+    if (unit == u' ') unit = kIdeographicSpace;
+  }
+  std::string page;
+  const int anchors = index.ComposeHitPage(static_cast<int32_t>(record), page, keyword,
+                                           request.scopeMode, request.variants);
+  out.write(page.data(), static_cast<std::streamsize>(page.size()));
+  out.flush();
+  err << "anchors: " << anchors << "\n";
+  return exitOk;
+}
+
+void AddNode(const ContentsNodeTag& node, Json& list) {
+  Json item;
+  item["record"] = node.recordIndex;
+  item["name"] = Utf16ToUtf8(node.name);
+  item["level"] = node.level;
+  item["docID"] = node.docID;
+  item["docNo"] = node.docNo;
+  item["curFileName"] = node.curFileName;
+  Json children = Json::array();
+  for (const auto& child : node.children) AddNode(*child, children);
+  item["children"] = std::move(children);
+  list.push_back(std::move(item));
+}
+
+void PrintNode(const ContentsNodeTag& node, int depth, std::ostream& out) {
+  out << std::string(2 * depth, ' ') << node.recordIndex << '\t' << Utf16ToUtf8(node.name)
+      << "\tdocID=" << node.docID << " docNo=" << node.docNo << " curFileName=" << node.curFileName
+      << '\n';
+  for (const auto& child : node.children) PrintNode(*child, depth + 1, out);
+}
+
+}  // namespace
+
+int RunSearch(const SearchRequest& request, std::ostream& out, std::ostream& err) {
+  std::u16string keyword;
+  int status = exitOk;
+  if (!PrepareKeyword(request.keywords, keyword, status, err)) return status;
+
+  CCatalog catalog;
+  const ContentsNodeTag* range = nullptr;
+  if (request.range) {
+    const std::filesystem::path file = request.data / kCatalogFileName;
+    if (!catalog.Load(file)) {
+      err << kProgram << "cannot read the catalog " << file.string() << "\n";
+      return exitData;
+    }
+    if (*request.range >= 1 && *request.range < catalog.NextRecord()) {
+      range = catalog.ScopeNode(static_cast<int>(*request.range));
+    }
+    if (!range) {
+      err << kProgram << "--range: no catalog record " << *request.range
+          << " in the catalog tree (records 1 to " << catalog.NextRecord() - 1 << ")\n";
+      return exitUsage;
+    }
+  }
+
+  CIndex index;
+  if (!OpenData(index, request, err)) return exitData;
+  if (request.compose) return ComposePage(index, request, keyword, out, err);
+
+  std::u16string text = keyword;
+  if (request.any) {
+    index.SearchAny(text, request.variants);
+  } else {
+    index.SearchAll(text, request.variants);
+  }
+  const HitList& hits = index.GetHitList();
+
+  Json results = Json::array();
+  uint64_t places = 0;
+  size_t documents = 0;
+  if (range) {
+    std::vector<uint32_t> resultDocuments = hits.hitDocuments;
+    std::vector<uint32_t> resultCounts = hits.hitCounts;
+    std::vector<SearchNodeTag> entries;
+    places = static_cast<uint64_t>(BuildResultList(range, resultDocuments, resultCounts, entries));
+    documents = entries.size();
+    for (const SearchNodeTag& entry : entries) {
+      const std::string name = RecordName(index, static_cast<uint32_t>(entry.recordIndex));
+      if (request.json) {
+        Json item;
+        item["recordIndex"] = entry.recordIndex;
+        item["name"] = name;
+        item["hits"] = entry.hits;
+        item["category"] = Utf16ToUtf8(entry.category);
+        item["bookTitle"] = Utf16ToUtf8(entry.bookTitle);
+        item["volumeName"] = Utf16ToUtf8(entry.volumeName);
+        item["pageNumber"] = entry.pageNumber;
+        results.push_back(std::move(item));
+      } else {
+        out << entry.recordIndex << '\t' << entry.hits << '\t' << name << '\t'
+            << Utf16ToUtf8(entry.category) << '\t' << Utf16ToUtf8(entry.bookTitle) << '\t'
+            << Utf16ToUtf8(entry.volumeName) << '\t' << entry.pageNumber << '\n';
+      }
+    }
+  } else {
+    documents = hits.hitDocuments.size();
+    for (size_t i = 0; i < hits.hitDocuments.size(); ++i) {
+      const uint32_t recordIndex = hits.hitDocuments[i];
+      const uint32_t count = i < hits.hitCounts.size() ? hits.hitCounts[i] : 0;
+      places += count;
+      const std::string name = RecordName(index, recordIndex);
+      if (request.json) {
+        Json item;
+        item["recordIndex"] = recordIndex;
+        item["name"] = name;
+        item["hits"] = count;
+        results.push_back(std::move(item));
+      } else {
+        out << recordIndex << '\t' << count << '\t' << name << '\n';
+      }
+    }
+  }
+
+  if (request.json) {
+    Json json;
+    json["keyword"] = Utf16ToUtf8(keyword);
+    json["documents"] = documents;
+    json["places"] = places;
+    json["results"] = std::move(results);
+    out << Dump(json) << '\n';
+  } else {
+    out << Utf16ToUtf8(ResultSummary(static_cast<int>(documents), static_cast<int>(places))) << '\n';
+  }
+  return exitOk;
+}
+
+int PrintCatalog(const std::filesystem::path& data, bool json, std::ostream& out, std::ostream& err) {
+  CCatalog catalog;
+  const std::filesystem::path file = data / kCatalogFileName;
+  if (!catalog.Load(file)) {
+    err << kProgram << "cannot read the catalog " << file.string() << "\n";
+    return exitData;
+  }
+  if (json) {
+    Json nodes = Json::array();
+    for (const auto& child : catalog.Root().children) AddNode(*child, nodes);
+    Json result;
+    result["records"] = catalog.NextRecord() - 1;
+    result["catalog"] = std::move(nodes);
+    out << Dump(result) << '\n';
+  } else {
+    for (const auto& child : catalog.Root().children) PrintNode(*child, 0, out);
+  }
+  return exitOk;
+}

@@ -1,0 +1,37 @@
+// The work of morvane-search: one keyword search over a collection folder,
+// printed as text or JSON, a composed hit page, or the catalog tree.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Exit statuses of the program.
+enum ExitStatus : int {
+  exitOk = 0,        // success, also when nothing was found
+  exitRejected = 1,  // the keyword is rejected (or empty)
+  exitUsage = 2,     // the command line is wrong
+  exitData = 3,      // the data cannot be opened
+};
+
+struct SearchRequest {
+  std::filesystem::path data;
+  std::vector<std::string> keywords;  // UTF-8 words, joined with one space
+  bool any = false;                   // "or" instead of "and"
+  bool variants = false;
+  int indexKind = 0;                  // the set: 0 full, 1 annotations, 2 main text
+  int scopeMode = 0;                  // page composition: 0 both, 1 main text, 2 annotations
+  bool json = false;
+  std::optional<int64_t> compose;     // recordIndex of the page to compose
+  std::optional<int64_t> range;       // catalog record index of the search range
+};
+
+// Runs a search (or composes a page) and prints the outcome; returns the
+// exit status. Messages go to err, prefixed with the program name.
+int RunSearch(const SearchRequest& request, std::ostream& out, std::ostream& err);
+
+// Prints the catalog tree of the collection folder; returns the exit status.
+int PrintCatalog(const std::filesystem::path& data, bool json, std::ostream& out, std::ostream& err);
