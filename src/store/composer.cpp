@@ -1,0 +1,462 @@
+// The page composer: builds the reading page of a search hit from a stored
+// page, with every hit of the query words marked (hitmarker.cpp) in the cell
+// the page's parity selects.
+//
+// Stored page (input): UTF-8 HTML, read as tags and text. A tag is every byte
+// from a '<' up to and including the next '>' (a '<' inside a tag is a tag
+// byte); a tag still open when the bytes end is dropped. Of the whole page
+// only three parts are kept, in this order:
+//   title        what lies between a tag beginning "<title" (the first one,
+//                before anything else is kept) and the next "</title>"
+//   first cell   what lies between the first tag beginning "<TD" after the
+//                title and the next "</TD>"
+//   second cell  the same for the next "<TD" ... "</TD>"
+// Tags beginning "<TD" or "</TD>" are never kept, wherever they stand (a
+// nested cell's "</TD>" ends the outer cell); "</title>" anywhere ends a part
+// and starts looking for the first cell again. Matching is case-sensitive:
+// "<td" is not a cell. Everything outside the three parts is dropped.
+//
+// Annotations inside a cell are the runs wrapped in
+//   annotation start  <font size=-1 color="#993366">     (exactly this tag)
+//   annotation end    </font>                            (a tag beginning so)
+// An annotation start inside an annotation closes the first one there; an
+// annotation left open at the end of the cell is closed in the composed cell.
+//
+// Composed page (output), with no separators between the pieces:
+//   page        = head title firstMiddle firstCell secondMiddle secondCell tail
+//   head        = <html><head>TT<meta http-equiv="Content-Type" content="text/html;
+//   charset=UTF-8"><title> firstMiddle = </title></head><div align="center"><center><BODY>TT<TABLE
+//   border=1 cellPadding=0
+//                 cellSpacing=1 class=wd_gray height=477 width=635
+//                 bordercolor="#FFCC66">TT<tr>SS<TD height=477 width=80 vAlign=top align="center"
+//                 background="../Back.gif">
+//   secondMiddle= </TD>TT<TD height=477 width=450 vAlign=top align="center">
+//   tail        = </TD>STT</tr></table></div></div>TT</center></BODY></html>
+// where T is one tab (code 9), S one space, and firstMiddle is one line (its
+// line breaks above are for reading only; a single space stands at each).
+// The cell selected by the parity of the record's document number (first cell
+// for even numbers, second for odd; a negative number takes the parity of its
+// absolute value, a name without a number counts as even) is rewritten as its
+// runs, each main-text run as it is and each annotation run wrapped in the
+// annotation start and end tags, with hits marked in the runs the scope
+// selects: 0 main text and annotations, 1 main text only, 2 annotations only
+// (any other value marks both, as 0). A composed page parses again into the
+// same three parts (unless a mark split a tag so that part of it reads as a
+// tag of its own), so each further query word works on the page composed so
+// far.
+//
+// ComposePage gives exactly the bytes of building the page once per distinct
+// word, each time from the page composed so far, without writing and parsing
+// the page between words: it keeps the three parts, since the title and the
+// unmarked cell come back from a parse unchanged, and keeps the runs of the
+// marked cell as it writes them when no mark can split a tag (every tag of
+// the cell is ASCII and the word's literals are not). Otherwise it splits the
+// new cell again, and when that shows a tag that steers the parse (or one left
+// open) it writes and parses the page as it stands. A word whose first literal
+// does not occur in a cell that is already in composed form is skipped: it
+// would give back the same page.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "store/filelist.h"
+#include "text/codeconverter.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr std::string_view kHeadPiece =
+    "<html><head>\t\t<meta http-equiv=\"Content-Type\" content=\"text/html; "
+    "charset=UTF-8\"><title>";
+constexpr std::string_view kFirstMiddlePiece =
+    "</title></head><div align=\"center\"><center><BODY>\t\t<TABLE border=1 cellPadding=0 "
+    "cellSpacing=1 class=wd_gray height=477 width=635 bordercolor=\"#FFCC66\">\t\t<tr>  <TD "
+    "height=477 width=80 vAlign=top align=\"center\" background=\"../Back.gif\">";
+constexpr std::string_view kSecondMiddlePiece =
+    "</TD>\t\t<TD height=477 width=450 vAlign=top align=\"center\">";
+constexpr std::string_view kTailPiece =
+    "</TD> \t\t</tr></table></div></div>\t\t</center></BODY></html>";
+
+constexpr std::string_view kAnnotationStart = "<font size=-1 color=\"#993366\">";
+constexpr std::string_view kAnnotationEnd = "</font>";
+static_assert(kAnnotationStart.size() == 30);
+
+constexpr std::string_view kTitleOpen = "<title";
+constexpr std::string_view kTitleClose = "</title>";
+constexpr std::string_view kCellOpen = "<TD";
+constexpr std::string_view kCellClose = "</TD>";
+
+constexpr std::size_t kCellReserve = 10000;
+constexpr std::size_t npos = std::string_view::npos;
+
+// The first occurrence of needle in text at or after from (npos when none).
+// The scan looks for one byte of the needle with memchr and compares the rest
+// there: the last byte, unless it is '<', '>' or a space (frequent in pages),
+// since in UTF-8 Chinese text a lead byte repeats every few bytes while a
+// given continuation byte is rare.
+std::size_t FindBytes(std::string_view text, std::string_view needle, std::size_t from) {
+  const std::size_t n = needle.size();
+  if (from > text.size() || n > text.size() - from) return npos;
+  if (n == 0) return from;
+  std::size_t k = n - 1;
+  while (k > 0 && (needle[k] == '<' || needle[k] == '>' || needle[k] == ' ')) --k;
+  const char* const base = text.data();
+  const char* at = base + from + k;
+  const char* const stop = base + text.size() - (n - 1 - k);  // past the last place for byte k
+  while (at < stop) {
+    const void* hit =
+        std::memchr(at, static_cast<unsigned char>(needle[k]), static_cast<std::size_t>(stop - at));
+    if (hit == nullptr) return npos;
+    const char* start = static_cast<const char*>(hit) - k;
+    std::size_t same = 0;
+    while (same < n && start[same] == needle[same]) ++same;
+    if (same == n) return static_cast<std::size_t>(start - base);
+    at = static_cast<const char*>(hit) + 1;
+  }
+  return npos;
+}
+
+// Calls onTag(open, close) for every complete tag of bytes, in order: a tag
+// runs from a '<' outside a tag up to and including the next '>' (a '<'
+// inside a tag is a tag byte). Returns where the last token ends: the size of
+// bytes, or the '<' of a tag still open at the end. Sets wideInTag when a
+// byte of 0x80 or above lies inside a tag. The '<' and '>' bytes are found
+// sixteen at a time where the processor allows it.
+template <typename OnTag>
+std::size_t ForEachTag(std::string_view bytes, bool& wideInTag, OnTag&& onTag) {
+  const char* const data = bytes.data();
+  const std::size_t size = bytes.size();
+  bool inTag = false;
+  std::size_t open = 0;
+  wideInTag = false;
+  auto step = [&](std::size_t at) {
+    if (!inTag) {
+      if (data[at] == '<') {
+        inTag = true;
+        open = at;
+      }
+    } else if (data[at] == '>') {
+      inTag = false;
+      onTag(open, at);
+    }
+  };
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i less = _mm_set1_epi8('<');
+  const __m128i greater = _mm_set1_epi8('>');
+  // The bits of positions a..b-1 of a chunk.
+  auto span = [](unsigned a, unsigned b) { return ((1u << b) - 1u) & ~((1u << a) - 1u); };
+  for (; i + 16 <= size; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    auto brackets = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(chunk, less), _mm_cmpeq_epi8(chunk, greater))));
+    const auto wide = static_cast<unsigned>(_mm_movemask_epi8(chunk));
+    unsigned inside = 0;  // positions of the chunk that lie inside a tag
+    unsigned from = 0;
+    while (brackets != 0) {
+      const auto bit = static_cast<unsigned>(std::countr_zero(brackets));
+      brackets &= brackets - 1;
+      if (inTag) inside |= span(from, bit);
+      step(i + bit);
+      from = bit;
+    }
+    if (inTag) inside |= span(from, 16);
+    if ((inside & wide) != 0) wideInTag = true;
+  }
+#endif
+  for (; i < size; ++i) {
+    if (data[i] == '<' || data[i] == '>') {
+      step(i);
+    } else if (inTag && static_cast<unsigned char>(data[i]) >= 0x80) {
+      wideInTag = true;
+    }
+  }
+  return inTag ? open : size;
+}
+
+bool BeginsWith(std::string_view tag, std::string_view prefix) {
+  return tag.substr(0, prefix.size()) == prefix;
+}
+
+// A tag that steers the parse of a page whatever part it stands in.
+bool IsFrameTag(std::string_view tag) {
+  if (tag.size() < 3) return false;
+  if (tag[1] == 'T') return BeginsWith(tag, kCellOpen);
+  if (tag[1] == '/') return BeginsWith(tag, kTitleClose) || BeginsWith(tag, kCellClose);
+  return false;
+}
+
+// One run of a cell, as a byte range of the cell: kind 0 main text, 1 note.
+struct Run {
+  std::size_t offset;
+  std::size_t length;
+  int kind;
+};
+
+// What a cell does when the composed page holding it is parsed and built again.
+struct CellShape {
+  bool parsesBack = true;  // the page's parse gives back the three parts unchanged
+  bool settled = true;     // and the cell rebuilt from its runs is the same bytes
+  bool wideInTag = false;  // some tag of the cell holds a byte of 0x80 or above
+};
+
+// Splits a cell into its runs: the text between annotation start and end tags
+// is a note, the rest main text; the two tags themselves belong to no run, and
+// a tag still open at the end is dropped.
+CellShape SplitRuns(std::string_view cell, std::vector<Run>& runs) {
+  CellShape shape;
+  runs.clear();
+  std::size_t runStart = 0;
+  int kind = 0;
+  const std::size_t end =
+      ForEachTag(cell, shape.wideInTag, [&](std::size_t open, std::size_t close) {
+        const std::string_view tag = cell.substr(open, close + 1 - open);
+        // Only tags that begin "<fo", "</f", "</t", "</T" or "<TD" can matter here.
+        if (tag.size() < 4) return;
+        const char c1 = tag[1];
+        const char c2 = tag[2];
+        if (!(c1 == 'f' && c2 == 'o') && !(c1 == '/' && (c2 == 'f' || c2 == 't' || c2 == 'T')) &&
+            !(c1 == 'T' && c2 == 'D')) {
+          return;
+        }
+        if (BeginsWith(tag, kAnnotationStart)) {
+          if (kind == 1) shape.settled = false;  // the rebuilt cell closes the first note here
+          runs.push_back(Run{runStart, open - runStart, kind});
+          kind = 1;
+          runStart = close + 1;
+        } else if (kind == 1 && BeginsWith(tag, kAnnotationEnd)) {
+          runs.push_back(Run{runStart, open - runStart, kind});
+          kind = 0;
+          runStart = close + 1;
+        } else if (IsFrameTag(tag)) {
+          shape.parsesBack = false;
+        }
+      });
+  if (end != cell.size()) shape.parsesBack = false;  // a tag still open at the end
+  runs.push_back(Run{runStart, end - runStart, kind});
+  if (kind == 1 || !shape.parsesBack) shape.settled = false;
+  return shape;
+}
+
+// Writes the cell again from its runs, each note wrapped in the annotation
+// tags, marking the word in the runs the scope selects. When written is given
+// it receives the runs of the new cell as they were written, including the
+// empty main-text runs that the new cell has between two notes and after a
+// final note.
+void RebuildCell(std::string_view cell, const std::vector<Run>& runs, std::string_view word,
+                 int scopeMode, int& anchorCounter, std::string& out,
+                 std::vector<Run>* written = nullptr) {
+  const bool markMain = scopeMode != 2;
+  const bool markNotes = scopeMode != 1;
+  if (written != nullptr) written->clear();
+  int lastKind = 0;
+  for (const Run& run : runs) {
+    const std::string_view text = cell.substr(run.offset, run.length);
+    const bool note = run.kind == 1;
+    if (note) {
+      if (written != nullptr && lastKind == 1) written->push_back(Run{out.size(), 0, 0});
+      out.append(kAnnotationStart);
+    }
+    const std::size_t start = out.size();
+    if (note ? markNotes : markMain) {
+      CFileList::MarkHits(text, word, out, anchorCounter);
+    } else {
+      out.append(text);
+    }
+    if (written != nullptr) written->push_back(Run{start, out.size() - start, run.kind});
+    if (note) out.append(kAnnotationEnd);
+    lastKind = run.kind;
+  }
+  if (written != nullptr && lastKind == 1) written->push_back(Run{out.size(), 0, 0});
+}
+
+// True when every literal byte of the word (all but '*' and '?') is 0x80 or
+// above: its marks can then only fall outside tags that are plain ASCII.
+bool IsWideWord(std::string_view word) {
+  for (char c : word) {
+    if (static_cast<unsigned char>(c) < 0x80 && c != '*' && c != '?') return false;
+  }
+  return true;
+}
+
+std::size_t MarkedNode(int parity) { return parity == 1 ? 2 : 1; }
+
+void AppendFrame(const std::vector<HTMLNode>& nodes, std::string& page) {
+  page.reserve(page.size() + kHeadPiece.size() + kFirstMiddlePiece.size() +
+               kSecondMiddlePiece.size() + kTailPiece.size() + nodes[0].text.size() +
+               nodes[1].text.size() + nodes[2].text.size());
+  page.append(kHeadPiece);
+  page.append(nodes[0].text);
+  page.append(kFirstMiddlePiece);
+  page.append(nodes[1].text);
+  page.append(kSecondMiddlePiece);
+  page.append(nodes[2].text);
+  page.append(kTailPiece);
+}
+
+// The word's first literal: its first stretch of bytes that are neither '*'
+// nor '?'. Every hit of the word begins with it.
+std::string_view FirstLiteral(std::string_view word) {
+  const std::size_t start = word.find_first_not_of("*?");
+  if (start == npos) return {};
+  const std::size_t stop = word.find_first_of("*?", start);
+  return word.substr(start, stop == npos ? npos : stop - start);
+}
+
+}  // namespace
+
+int CFileList::ParityOfNumber(int32_t number) {
+  // The low bit of the two's complement is the parity of the absolute value,
+  // for INT32_MIN too.
+  return static_cast<int>(static_cast<uint32_t>(number) & 1u);
+}
+
+void CFileList::ParsePage(std::string_view document, std::vector<HTMLNode>& nodes) {
+  // 0 before the title, 1 in the title, 2 after it, 3 in the first cell,
+  // 4 after it, 5 in the second cell, 6 after it. In states 1, 3 and 5 the
+  // bytes from keepFrom on belong to the part until the next tag that steers
+  // the parse; such tags are never kept.
+  int state = 0;
+  std::string parts[3];
+  auto keep = [&](std::size_t from, std::size_t to) {
+    if (state == 1 || state == 3 || state == 5)
+      parts[state / 2].append(document.substr(from, to - from));
+  };
+  std::size_t keepFrom = 0;
+  bool wideInTag = false;
+  const std::size_t end = ForEachTag(document, wideInTag, [&](std::size_t open, std::size_t close) {
+    const std::string_view tag = document.substr(open, close + 1 - open);
+    // Only tags that begin "<t", "<T" or "</" can steer the parse.
+    if (tag.size() < 3 || (tag[1] != 't' && tag[1] != 'T' && tag[1] != '/')) return;
+    int next = state;
+    if (state == 0 && BeginsWith(tag, kTitleOpen)) {
+      next = 1;
+    } else if (BeginsWith(tag, kCellOpen)) {
+      next = state == 2 ? 3 : state == 4 ? 5 : state;
+    } else if (BeginsWith(tag, kTitleClose)) {
+      next = 2;
+    } else if (BeginsWith(tag, kCellClose)) {
+      next = state == 3 ? 4 : state == 5 ? 6 : state;
+    } else {
+      return;  // an ordinary tag stays with the part
+    }
+    keep(keepFrom, open);
+    state = next;
+    keepFrom = close + 1;
+  });
+  keep(keepFrom, end);  // a tag still open at the end is dropped
+  for (std::string& part : parts) nodes.push_back(HTMLNode{std::move(part)});
+}
+
+void CFileList::SplitAnnotations(const HTMLNode& node, std::vector<FilterItem>& items) {
+  std::vector<Run> runs;
+  SplitRuns(node.text, runs);
+  for (const Run& run : runs) {
+    items.push_back(FilterItem{node.text.substr(run.offset, run.length), run.kind});
+  }
+}
+
+void CFileList::BuildPage(std::string_view document, std::string& page, std::string_view word,
+                          int parity, int scopeMode, int& anchorCounter) {
+  std::vector<HTMLNode> nodes;
+  nodes.reserve(3);
+  ParsePage(document, nodes);
+  HTMLNode& marked = nodes[MarkedNode(parity)];
+  std::vector<Run> runs;
+  SplitRuns(marked.text, runs);
+  std::string cell;
+  cell.reserve(std::max(kCellReserve, marked.text.size() * 2));
+  RebuildCell(marked.text, runs, word, scopeMode, anchorCounter, cell);
+  marked.text = std::move(cell);
+  AppendFrame(nodes, page);
+}
+
+int CFileList::ComposePage(int32_t recordIndex, std::string& page, std::u16string_view query,
+                           int scopeMode) {
+  if (!open_) return 0;
+  std::string document;
+  if (!ReadDocument(recordIndex, document)) return 0;
+  // The query ends at its first NUL, if it holds one.
+  if (const std::size_t nul = query.find(u'\0'); nul != std::u16string_view::npos) {
+    query = query.substr(0, nul);
+  }
+  if (query.empty()) return 0;
+
+  int parity = 0;
+  std::string name;
+  int32_t number = 0;
+  if (GetRecordName(recordIndex, name) && DocumentNumberOfName(name, number)) {
+    parity = ParityOfNumber(number);
+  }
+
+  // The parts of the page composed so far; the stored page's own parts first.
+  std::vector<HTMLNode> nodes;
+  nodes.reserve(3);
+  ParsePage(document, nodes);
+  const std::size_t marked = MarkedNode(parity);
+  std::vector<Run> runs;
+  CellShape shape = SplitRuns(nodes[marked].text, runs);
+  shape.settled = false;    // the stored cell is not in composed form yet
+  bool runsCurrent = true;  // runs and shape describe the marked cell
+  std::vector<Run> writtenRuns;
+  std::string cell;
+
+  int anchorCounter = 0;
+  bool composed = false;
+  std::unordered_set<std::string> processedWords;
+  std::string word;
+  std::size_t wordStart = 0;
+  for (std::size_t i = 0; i <= query.size(); ++i) {
+    const bool separator = i == query.size() || query[i] == u' ' || query[i] == u'\u3000';
+    if (!separator) continue;
+    const std::size_t wordLength = i - wordStart;
+    const std::size_t thisStart = wordStart;
+    wordStart = i + 1;
+    if (wordLength == 0) continue;
+    word.clear();
+    AppendUtf8(query.substr(thisStart, wordLength), word, ConversionMode::lenient);
+    if (!processedWords.insert(word).second) continue;
+    composed = true;
+
+    if (!runsCurrent) {
+      shape = SplitRuns(nodes[marked].text, runs);
+      runsCurrent = true;
+    }
+    const std::string_view literal = FirstLiteral(word);
+    if (shape.settled && (literal.empty() || FindBytes(nodes[marked].text, literal, 0) == npos)) {
+      continue;
+    }
+    if (!shape.parsesBack) {
+      // Parse the page as it stands, as building it again would.
+      std::string current;
+      AppendFrame(nodes, current);
+      nodes.clear();
+      ParsePage(current, nodes);
+      shape = SplitRuns(nodes[marked].text, runs);
+    }
+    cell.clear();
+    cell.reserve(std::max(kCellReserve, nodes[marked].text.size() * 2));
+    if (!shape.wideInTag && IsWideWord(word)) {
+      // No mark can split a tag: the new cell's runs are the ones written,
+      // and it parses back and rebuilds to itself.
+      RebuildCell(nodes[marked].text, runs, word, scopeMode, anchorCounter, cell, &writtenRuns);
+      runs.swap(writtenRuns);
+      shape = CellShape{true, true, false};
+    } else {
+      RebuildCell(nodes[marked].text, runs, word, scopeMode, anchorCounter, cell);
+      runsCurrent = false;  // split again only when another word comes
+    }
+    nodes[marked].text.swap(cell);
+  }
+  if (!composed) return 0;
+  page.clear();
+  AppendFrame(nodes, page);
+  return anchorCounter;
+}
