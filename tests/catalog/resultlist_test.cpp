@@ -1,0 +1,122 @@
+// Result entries of a search inside a catalog range.
+#include "views/resultlist.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CatalogRecord Rec(std::u16string name, int level, int docID, int docNo, uint16_t page) {
+  CatalogRecord r;
+  r.name = std::move(name);
+  r.level = level;
+  r.docID = docID;
+  r.docNo = docNo;
+  r.curFileName = page;
+  return r;
+}
+
+// Category 1..400: book A (1..300: volume A1 1..100 from page 1, A2
+// 101..300 from page 5), book B (301..400: volume B1 from page 10).
+class ResultListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    catalog.LoadRecords({Rec(u"經", 1, 1, 400, 1), Rec(u"A", 2, 1, 300, 1), Rec(u"A1", 3, 1, 100, 1),
+                         Rec(u"A2", 3, 101, 200, 5), Rec(u"B", 2, 301, 100, 10),
+                         Rec(u"B1", 3, 301, 100, 10)});
+  }
+  int Build(int range, std::vector<uint32_t> docs, std::vector<uint32_t> counts) {
+    documents = std::move(docs);
+    hitCounts = std::move(counts);
+    return BuildResultList(catalog.Node(range), documents, hitCounts, results);
+  }
+
+  CCatalog catalog;
+  std::vector<uint32_t> documents, hitCounts;
+  std::vector<SearchNodeTag> results;
+};
+
+TEST_F(ResultListTest, BookRangeDropsDocumentsOutsideAndTheirCounts) {
+  const int places = Build(2, {5, 150, 299, 300, 350}, {1, 2, 3, 40, 50});
+  EXPECT_EQ(places, 6);
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_TRUE(documents.empty());
+  EXPECT_TRUE(hitCounts.empty());
+  for (const auto& r : results) {
+    EXPECT_EQ(r.category, u"經");
+    EXPECT_EQ(r.bookTitle, u"A");
+  }
+}
+
+TEST_F(ResultListTest, PageNumberComesFromTheVolume) {
+  // docID 101, curFileName 5: recordIndex 102 is the third document, page 7.
+  Build(4, {102}, {1});
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].pageNumber, 7);
+  EXPECT_EQ(results[0].volumeName, u"A2");
+  EXPECT_EQ(results[0].bookTitle, u"A");
+  EXPECT_EQ(results[0].category, u"經");
+  EXPECT_EQ(results[0].recordIndex, 102);
+}
+
+TEST_F(ResultListTest, CategoryRangeFindsBookAndVolumeOfEachDocument) {
+  Build(1, {0, 102, 300, 399}, {1, 1, 1, 1});
+  ASSERT_EQ(results.size(), 4u);
+  struct Expected {
+    int32_t recordIndex;
+    const char16_t* book;
+    const char16_t* volume;
+    int32_t page;
+  };
+  const Expected expected[] = {
+      {0, u"A", u"A1", 1}, {102, u"A", u"A2", 7}, {300, u"B", u"B1", 10}, {399, u"B", u"B1", 109}};
+  for (const Expected& e : expected) {
+    auto it = std::find_if(results.begin(), results.end(),
+                           [&](const SearchNodeTag& r) { return r.recordIndex == e.recordIndex; });
+    ASSERT_NE(it, results.end()) << e.recordIndex;
+    EXPECT_EQ(it->bookTitle, e.book);
+    EXPECT_EQ(it->volumeName, e.volume);
+    EXPECT_EQ(it->pageNumber, e.page);
+  }
+}
+
+TEST_F(ResultListTest, SortsByPageNumberWithEqualPagesTogether) {
+  // Page 12 of A2 is recordIndex 107, page 12 of B1 is 302; pages 11 and 13
+  // are 106 and 303; page 1 is 0.
+  Build(1, {303, 107, 0, 302, 106}, {1, 1, 1, 1, 1});
+  ASSERT_EQ(results.size(), 5u);
+  std::vector<int32_t> pages;
+  for (const auto& r : results) pages.push_back(r.pageNumber);
+  EXPECT_EQ(pages, (std::vector<int32_t>{1, 11, 12, 12, 13}));
+  EXPECT_EQ(results[0].recordIndex, 0);
+  EXPECT_EQ(results[4].recordIndex, 303);
+}
+
+TEST_F(ResultListTest, NoRangeMakesNoEntries) {
+  std::vector<uint32_t> docs{1, 2}, counts{1, 1};
+  results.push_back({});
+  EXPECT_EQ(BuildResultList(nullptr, docs, counts, results), 0);
+  EXPECT_TRUE(results.empty());
+  EXPECT_TRUE(docs.empty());
+}
+
+TEST_F(ResultListTest, BookWithoutMatchingVolumeGivesEmptyVolumeAndPageZero) {
+  // A book whose range reaches past its volumes.
+  catalog.LoadRecords({Rec(u"C", 1, 1, 10, 1), Rec(u"B", 2, 1, 10, 1), Rec(u"V", 3, 1, 5, 1)});
+  Build(2, {7}, {2});
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].volumeName, u"");
+  EXPECT_EQ(results[0].pageNumber, 0);
+  EXPECT_EQ(results[0].hits, 2);
+}
+
+TEST_F(ResultListTest, MissingCountsCountZeroAndHugeCountsDoNotOverflow) {
+  EXPECT_EQ(Build(1, {0, 1, 2}, {0xFFFFFFFFu, 0xFFFFFFFFu}), INT32_MAX);
+  ASSERT_EQ(results.size(), 3u);
+  for (const auto& r : results) EXPECT_GE(r.hits, 0);
+}
+
+TEST(ResultSummaryTest, FillsBothNumbers) {
+  EXPECT_EQ(ResultSummary(3, 17), u"全部で 3 頁で、17 箇所でした。");
+}
+
+}  // namespace

@@ -1,0 +1,332 @@
+// morvane-build collection: a small source built into a collection and read
+// back through the store, the index sets, the composer and the catalog; the
+// limits of the source give their errors.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "index/index.h"
+#include "store/filelist.h"
+#include "support/tempdir.h"
+#include "views/catalog.h"
+#include "views/resultlist.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolRun {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string Quote(const std::string& arg) {
+  std::string q = "'";
+  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+ToolRun RunBuild(const std::vector<std::string>& args, const fs::path& scratch) {
+  std::string command = Quote(MORVANE_BIN_DIR "/morvane-build");
+  for (const auto& a : args) command += " " + Quote(a);
+  command += " >" + Quote((scratch / "out.txt").string()) + " 2>" + Quote((scratch / "err.txt").string());
+  ToolRun run;
+  const int status = std::system(command.c_str());
+  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = ReadAll(scratch / "out.txt");
+  run.err = ReadAll(scratch / "err.txt");
+  return run;
+}
+
+// Two categories; the second volume starts at page 12; one page holds an
+// annotation and characters that need escaping.
+const char kSource[] =
+    R"({"category":"經","book":"論語","volume":"學而","title":"論語・學而","body":[{"h":"學而"},{"p":["子曰：學而時習之",{"n":"馬曰：子者男子之通稱"},"不亦說乎"]}]})" "\n"
+    R"({"category":"經","book":"論語","volume":"學而","body":[{"p":["有朋自遠方來 <&> 不亦樂乎"]}]})" "\n"
+    "\n"
+    R"({"category":"經","book":"論語","volume":"為政","firstPage":12,"body":[{"p":["為政以德",{"n":"包曰：德者無為"}]}]})" "\n"
+    R"({"category":"經","book":"論語","volume":"為政","body":[{"p":["學而不思則罔"]}]})" "\n"
+    R"({"category":"詩","book":"詩經","volume":"周南","body":[{"h":"關雎"},{"p":["關關雎鳩，在河之洲"]}]})" "\n";
+
+class BuildCollectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteAll(dir.path() / "pages.jsonl", kSource);
+    const ToolRun run = RunBuild({"collection", "--source", (dir.path() / "pages.jsonl").string(),
+                                  "--out", out().string()},
+                                 dir.path());
+    ASSERT_EQ(run.code, 0) << run.err;
+  }
+  fs::path out() const { return dir.path() / "collection"; }
+
+  HitList Search(int indexKind, std::u16string query) {
+    CIndex index;
+    EXPECT_TRUE(index.OpenIndex(out(), u"Index", indexKind));
+    index.SearchAll(query, false);
+    return index.GetHitList();
+  }
+
+  TempDir dir;
+};
+
+TEST_F(BuildCollectionTest, WritesEveryDataFile) {
+  for (const char* name : {"Index-fl.h", "Index-fl.cnt", "Index-idx.h", "Index-idx.m", "Index_content-idx.h",
+                           "Index_content-idx.m", "Index_desc-idx.h", "Index_desc-idx.m", "qel.dir",
+                           "yitizi.txt", "Back.gif"}) {
+    EXPECT_TRUE(fs::exists(out() / name)) << name;
+  }
+  EXPECT_EQ(ReadAll(out() / "Back.gif").substr(0, 6), "GIF89a");
+  EXPECT_EQ(fs::file_size(out() / "yitizi.txt"), 0u);
+}
+
+TEST_F(BuildCollectionTest, CatalogTreeIsWhatTheSourceSays) {
+  CCatalog catalog;
+  ASSERT_TRUE(catalog.Load(out() / "qel.dir"));
+  struct Expected {
+    const char16_t* name;
+    int level, docID, docNo, page;
+  };
+  const Expected expected[] = {{u"經", 1, 1, 4, 1}, {u"論語", 2, 1, 4, 1}, {u"學而", 3, 1, 2, 1},
+                               {u"為政", 3, 3, 2, 12}, {u"詩", 1, 5, 1, 1},  {u"詩經", 2, 5, 1, 1},
+                               {u"周南", 3, 5, 1, 1}};
+  ASSERT_EQ(catalog.NextRecord(), 8);
+  for (int i = 0; i < 7; ++i) {
+    const CatalogRecord& r = *catalog.Record(i + 1);
+    EXPECT_EQ(r.name, expected[i].name) << i;
+    EXPECT_EQ(r.level, expected[i].level) << i;
+    EXPECT_EQ(r.docID, expected[i].docID) << i;
+    EXPECT_EQ(r.docNo, expected[i].docNo) << i;
+    EXPECT_EQ(r.curFileName, expected[i].page) << i;
+  }
+  EXPECT_EQ(catalog.Node(3)->nextVolume, catalog.Node(4));
+  EXPECT_EQ(catalog.Root().children.size(), 2u);
+}
+
+TEST_F(BuildCollectionTest, StoredPagesCarryTitleTextCellAndLabel) {
+  CFileList store;
+  ASSERT_TRUE(store.Open(out(), u"Index"));
+  EXPECT_EQ(store.GetRecordCount(), 5);
+  EXPECT_EQ(store.GetHeaderValue(), 5);  // the number of pages
+
+  std::string name;
+  ASSERT_TRUE(store.GetRecordName(3, name));
+  EXPECT_EQ(name, "c1\\b1\\v2\\13.htm");
+  int32_t found = -1;
+  EXPECT_TRUE(store.FindByNumber(2, 13, found));
+  EXPECT_EQ(found, 3);
+
+  struct Expected {
+    int record;
+    const char* title;
+    const char* textCell;
+    const char* label;
+  };
+  const Expected expected[] = {
+      // page 1 (odd): text in the second cell
+      {0, "論語・學而",
+       "<h4>學而</h4><p>子曰：學而時習之<font size=-1 color=\"#993366\">馬曰：子者男子之通稱</font>不亦說乎</p>",
+       "學而<br>1"},
+      // page 2 (even): text in the first cell; the default title; escaping
+      {1, "論語 學而", "<p>有朋自遠方來 &lt;&amp;&gt; 不亦樂乎</p>", "學而<br>2"},
+      {2, "論語 為政", "<p>為政以德<font size=-1 color=\"#993366\">包曰：德者無為</font></p>", "為政<br>12"},
+  };
+  for (const Expected& e : expected) {
+    std::string page;
+    ASSERT_TRUE(store.ReadDocument(e.record, page));
+    std::vector<HTMLNode> nodes;
+    CFileList::ParsePage(page, nodes);
+    ASSERT_EQ(nodes.size(), 3u);
+    int32_t number = 0;
+    ASSERT_TRUE(store.GetRecordName(e.record, name));
+    ASSERT_TRUE(CFileList::DocumentNumberOfName(name, number));
+    const int textCell = CFileList::ParityOfNumber(number) + 1;
+    EXPECT_EQ(nodes[0].text, e.title);
+    EXPECT_EQ(nodes[textCell].text, e.textCell);
+    EXPECT_EQ(nodes[3 - textCell].text, e.label);
+
+    // A stored page is its own composition for a word without hits.
+    std::string composed;
+    int anchors = 0;
+    CFileList::BuildPage(page, composed, "無此字", CFileList::ParityOfNumber(number), 0, anchors);
+    EXPECT_EQ(composed, page);
+    EXPECT_EQ(anchors, 0);
+  }
+}
+
+TEST_F(BuildCollectionTest, MainTextAndAnnotationsGoToTheirOwnSets) {
+  struct Case {
+    int indexKind;
+    std::u16string query;
+    std::vector<uint32_t> documents;
+  };
+  const Case cases[] = {
+      {indexKindFull, u"學而", {0, 3}},      {indexKindMain, u"學而", {0, 3}},
+      {indexKindNotes, u"學而", {}},         {indexKindFull, u"男子之通稱", {0}},
+      {indexKindNotes, u"男子之通稱", {0}},  {indexKindMain, u"男子之通稱", {}},
+      // The main-text set reads the main text through the annotation between.
+      {indexKindMain, u"時習之不亦說", {0}},
+      {indexKindFull, u"時習之不亦說", {}},
+      {indexKindFull, u"論語", {}},          // titles and labels are not indexed
+      {indexKindFull, u"雎鳩", {4}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Search(c.indexKind, c.query).hitDocuments, c.documents)
+        << "kind " << c.indexKind << " query " << c.query.size();
+  }
+}
+
+TEST_F(BuildCollectionTest, HitsAreMarkedInTheTextCellAndResultsCarryPages) {
+  CIndex index;
+  ASSERT_TRUE(index.OpenIndex(out(), u"Index", indexKindFull));
+  std::u16string query = u"學而";
+  index.SearchAll(query, false);
+  std::string page;
+  // Record 3 is page 13 (odd): the hit is in the second cell, the label in
+  // the first names the volume but holds no hit.
+  const int anchors = index.ComposeHitPage(3, page, u"學而", 0, false);
+  EXPECT_EQ(anchors, 1);
+  std::vector<HTMLNode> nodes;
+  CFileList::ParsePage(page, nodes);
+  ASSERT_EQ(nodes.size(), 3u);
+  EXPECT_NE(nodes[2].text.find("<a name=\"0000\"></a>"), std::string::npos);
+  EXPECT_EQ(nodes[1].text.find("<a name"), std::string::npos);
+
+  // Scope 1 leaves the annotation hit of record 0 unmarked.
+  page.clear();
+  EXPECT_EQ(index.ComposeHitPage(0, page, u"男子", 1, false), 0);
+  page.clear();
+  EXPECT_EQ(index.ComposeHitPage(0, page, u"男子", 2, false), 1);
+
+  CCatalog catalog;
+  ASSERT_TRUE(catalog.Load(out() / "qel.dir"));
+  HitList hits = index.GetHitList();
+  std::vector<SearchNodeTag> results;
+  EXPECT_EQ(BuildResultList(catalog.ScopeNode(2), hits.hitDocuments, hits.hitCounts, results), 3);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0].volumeName, u"學而");
+  EXPECT_EQ(results[0].pageNumber, 1);
+  EXPECT_EQ(results[0].hits, 2);  // the heading and the text
+  EXPECT_EQ(results[1].volumeName, u"為政");
+  EXPECT_EQ(results[1].pageNumber, 13);
+}
+
+TEST_F(BuildCollectionTest, BuildingTwiceGivesIdenticalBytes) {
+  WriteAll(dir.path() / "yitizi.txt", "5B78,5B66\n");
+  for (const char* target : {"again1", "again2"}) {
+    const ToolRun run = RunBuild({"collection", "--source", (dir.path() / "pages.jsonl").string(), "--out",
+                                  (dir.path() / target).string(), "--variants",
+                                  (dir.path() / "yitizi.txt").string()},
+                                 dir.path());
+    ASSERT_EQ(run.code, 0) << run.err;
+  }
+  for (const auto& entry : fs::directory_iterator(dir.path() / "again1")) {
+    const fs::path other = dir.path() / "again2" / entry.path().filename();
+    EXPECT_TRUE(ReadAll(entry.path()) == ReadAll(other)) << entry.path().filename();
+  }
+  EXPECT_EQ(ReadAll(dir.path() / "again1" / "yitizi.txt"), "5B78,5B66\n");
+  // The variant group is in the index: 学 finds 學.
+  CIndex index;
+  ASSERT_TRUE(index.OpenIndex(dir.path() / "again1", u"Index", indexKindFull));
+  std::u16string query = u"学而";
+  index.SearchAll(query, true);
+  EXPECT_EQ(index.GetHitList().hitDocuments, (std::vector<uint32_t>{0, 3}));
+}
+
+std::string Line(const std::string& volume, const std::string& extra = "") {
+  return R"({"category":"c","book":"b","volume":")" + volume + R"(","body":[])" + extra + "}\n";
+}
+
+TEST(BuildCollectionErrorsTest, BrokenSourcesAndLimitsGiveClearErrors) {
+  std::string manyVolumes;
+  for (int i = 0; i < 9998; ++i) manyVolumes += Line("v" + std::to_string(i));
+  std::string maxPages = Line("v", R"(,"firstPage":65534)") + Line("v");
+  std::string longName;
+  for (int i = 0; i < 100; ++i) longName += "字";
+  std::string manyGroups;
+  for (int i = 0; i < 11936; ++i) manyGroups += "4E00,4E01\n";
+
+  struct Case {
+    const char* what;
+    std::string source;
+    std::string variants;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"returning volume", Line("a") + Line("b") + Line("a"), "", "line 3: volume a comes back"},
+      {"returning book",
+       Line("a") + R"({"category":"c","book":"x","volume":"a","body":[]})" "\n" + Line("z"), "",
+       "line 3: book b comes back"},
+      {"name of 100 characters", Line(longName), "", "line 1: volume name longer than 99 characters"},
+      {"page above 65535", maxPages + Line("v"), "", "line 3: page number 65536 of volume v is above 65,535"},
+      {"firstPage later in a volume", Line("v") + Line("v", R"(,"firstPage":3)"), "",
+       "line 2: \"firstPage\" is allowed only on a volume's first line"},
+      {"firstPage 0", Line("v", R"(,"firstPage":0)"), "", "line 1: \"firstPage\" must be a whole number"},
+      {"10,000 records", manyVolumes, "", "the catalog would hold 10,000 records"},
+      {"too many variant groups", Line("v"), manyGroups, "the variant file holds 11,936 groups"},
+      {"not JSON", "{\"category\":\n", "", "line 1: not valid JSON"},
+      {"missing body", R"({"category":"c","book":"b","volume":"v"})" "\n", "", "line 1: \"body\" is missing"},
+      {"bad run", R"({"category":"c","book":"b","volume":"v","body":[{"p":[1]}]})" "\n", "",
+       "line 1: a run must be"},
+      {"bad paragraph", R"({"category":"c","book":"b","volume":"v","body":[{"q":"x"}]})" "\n", "",
+       "line 1: a paragraph must be"},
+      {"empty source", "\n", "", "the source holds no pages"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteAll(dir.path() / "pages.jsonl", c.source);
+    std::vector<std::string> args = {"collection", "--source", (dir.path() / "pages.jsonl").string(), "--out",
+                                     (dir.path() / "out").string()};
+    if (!c.variants.empty()) {
+      WriteAll(dir.path() / "v.txt", c.variants);
+      args.push_back("--variants");
+      args.push_back((dir.path() / "v.txt").string());
+    }
+    const ToolRun run = RunBuild(args, dir.path());
+    EXPECT_EQ(run.code, 1) << c.what;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << ": " << run.err;
+    // Limits are checked before anything is written.
+    EXPECT_FALSE(fs::exists(dir.path() / "out" / "Index-fl.h")) << c.what;
+  }
+}
+
+TEST(BuildCollectionErrorsTest, LimitsThemselvesAreAllowed) {
+  TempDir dir;
+  std::string source;
+  for (int i = 0; i < 9996; ++i) source += Line("v" + std::to_string(i));  // 9,999 records
+  source += Line("last", R"(,"firstPage":65535)");
+  WriteAll(dir.path() / "pages.jsonl", source);
+  const ToolRun run = RunBuild(
+      {"collection", "--source", (dir.path() / "pages.jsonl").string(), "--out", (dir.path() / "out").string()},
+      dir.path());
+  ASSERT_EQ(run.code, 0) << run.err;
+  CCatalog catalog;
+  ASSERT_TRUE(catalog.Load(dir.path() / "out" / "qel.dir"));
+  EXPECT_EQ(catalog.NextRecord(), 10000);
+  EXPECT_EQ(catalog.Record(9999)->curFileName, 65535);
+}
+
+TEST(BuildToolTest, EverySubcommandHasHelp) {
+  TempDir dir;
+  for (const char* sub : {"collection", "variants", "import-poetry"}) {
+    const ToolRun run = RunBuild({sub, "--help"}, dir.path());
+    EXPECT_EQ(run.code, 0) << sub;
+    EXPECT_NE(run.out.find("--out"), std::string::npos) << sub;
+  }
+  EXPECT_NE(RunBuild({}, dir.path()).code, 0);
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+// The collection builder. Written into the output folder:
+//   Index-fl.h, Index-fl.cnt       the document store, one stored page per
+//                                  source line; headerValue = number of pages
+//   Index{,_content,_desc}-idx.*   the full, main-text and annotation sets
+//   qel.dir                        the catalog: categories, books, volumes
+//   yitizi.txt                     the variant file (given, or empty)
+//   Back.gif                       the page background
+#include "collection.h"
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "backgif.h"
+#include "index/index.h"
+#include "index/indexwriter.h"
+#include "index/variants.h"
+#include "pagehtml.h"
+#include "progress.h"
+#include "source.h"
+#include "store/filelistwriter.h"
+#include "textutil.h"
+#include "views/catalog.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool ReadFile(const fs::path& path, std::string& bytes, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open " + path.string();
+    return false;
+  }
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    error = "cannot read " + path.string();
+    return false;
+  }
+  return true;
+}
+
+bool WriteFile(const fs::path& path, const std::string& bytes, std::string& error) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    error = "cannot write " + path.string();
+    return false;
+  }
+  return true;
+}
+
+std::string RecordName(size_t category, size_t book, size_t volume, int page) {
+  return "c" + std::to_string(category) + "\\b" + std::to_string(book) + "\\v" +
+         std::to_string(volume) + "\\" + std::to_string(page) + ".htm";
+}
+
+uint64_t FileSizeOr0(const fs::path& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  return ec ? 0 : static_cast<uint64_t>(size);
+}
+
+}  // namespace
+
+bool BuildCollection(const fs::path& sourceFile, const fs::path& outDir,
+                     const fs::path& variantsFile, CollectionFigures& figures,
+                     std::string& error) {
+  figures = {};
+
+  // The variant groups first: the index sets hold their keys.
+  std::string variantBytes;
+  if (!variantsFile.empty() && !ReadFile(variantsFile, variantBytes, error)) return false;
+  const std::vector<VariantGroup> groups = ParseVariantFile(variantBytes);
+  if (groups.size() > kMaxVariantGroups) {
+    error = "the variant file holds " + WithThousands(groups.size()) + " groups; at most " +
+            WithThousands(kMaxVariantGroups) + " are allowed";
+    return false;
+  }
+
+  // The whole source, checked.
+  std::vector<SourceCategory> categories;
+  {
+    std::ifstream in(sourceFile, std::ios::binary);
+    if (!in) {
+      error = "cannot open " + sourceFile.string();
+      return false;
+    }
+    Progress progress("reading", 0, FileSizeOr0(sourceFile));
+    if (!ReadSource(in, categories, error, &progress)) return false;
+  }
+  if (categories.empty()) {
+    error = "the source holds no pages";
+    return false;
+  }
+  const size_t recordCount = CatalogRecordCount(categories);
+  if (recordCount > static_cast<size_t>(kMaxCatalogRecords)) {
+    error = "the catalog would hold " + WithThousands(recordCount) +
+            " records (one per category, book and volume); at most " +
+            WithThousands(kMaxCatalogRecords) + " are allowed";
+    return false;
+  }
+  uint64_t pageCount = 0;
+  for (const SourceCategory& c : categories) {
+    for (const SourceBook& b : c.books) {
+      for (const SourceVolume& v : b.volumes) pageCount += v.pages.size();
+    }
+  }
+  if (pageCount > static_cast<uint64_t>(INT32_MAX) - 1) {
+    error = "too many pages";
+    return false;
+  }
+
+  std::error_code ec;
+  fs::create_directories(outDir, ec);
+  if (ec) {
+    error = "cannot create " + outDir.string() + ": " + ec.message();
+    return false;
+  }
+
+  CFileListWriter store;
+  if (!store.Create(outDir, kCollectionBaseName, kRecordNameWidth, error)) return false;
+  CIndexWriter index(groups);
+  std::vector<CatalogRecord> records;
+  records.reserve(recordCount);
+
+  Progress progress("building", pageCount, 0);
+  int32_t docID = 1;  // recordIndex of the next page + 1
+  uint64_t done = 0;
+  uint64_t storedBytes = 0;
+  auto makeRecord = [](const std::string& name, int level, int32_t first, uint16_t page) {
+    CatalogRecord record;
+    Utf8ToUtf16(name, record.name);
+    record.level = level;
+    record.docID = first;
+    record.curFileName = page;
+    return record;
+  };
+  for (size_t ci = 0; ci < categories.size(); ++ci) {
+    const SourceCategory& c = categories[ci];
+    const size_t categoryRecord = records.size();
+    records.push_back(makeRecord(c.name, 1, docID,
+                                 static_cast<uint16_t>(c.books.front().volumes.front().pages.front().pageNumber)));
+    for (size_t bi = 0; bi < c.books.size(); ++bi) {
+      const SourceBook& b = c.books[bi];
+      const size_t bookRecord = records.size();
+      records.push_back(makeRecord(b.name, 2, docID,
+                                   static_cast<uint16_t>(b.volumes.front().pages.front().pageNumber)));
+      for (size_t vi = 0; vi < b.volumes.size(); ++vi) {
+        const SourceVolume& v = b.volumes[vi];
+        records.push_back(makeRecord(v.name, 3, docID,
+                                     static_cast<uint16_t>(v.pages.front().pageNumber)));
+        records.back().docNo = static_cast<int32_t>(v.pages.size());
+        for (const SourcePage& page : v.pages) {
+          const std::string name = RecordName(ci + 1, bi + 1, vi + 1, page.pageNumber);
+          const std::string html = StoredPage(page, v.name);
+          if (!store.Add(name, html, error)) {
+            error = "line " + std::to_string(page.line) + ": " + error;
+            return false;
+          }
+          const std::vector<IndexedRun> runs = IndexRuns(page);
+          for (const IndexedRun& run : runs) {
+            for (size_t i = 0; i < run.text.size(); ++i) {
+              const char16_t u = run.text[i];
+              if (u >= 0xDC00 && u <= 0xDFFF && i > 0 && run.text[i - 1] >= 0xD800 &&
+                  run.text[i - 1] <= 0xDBFF) {
+                continue;  // the second half of a pair
+              }
+              ++figures.textCharacters;
+            }
+          }
+          if (!index.AddDocument(runs, name, error)) {
+            error = "line " + std::to_string(page.line) + ": " + error;
+            return false;
+          }
+          storedBytes += html.size();
+          ++docID;
+          progress.Update(++done, storedBytes);
+        }
+      }
+      records[bookRecord].docNo = docID - records[bookRecord].docID;
+    }
+    records[categoryRecord].docNo = docID - records[categoryRecord].docID;
+  }
+  progress.Finish();
+
+  const auto pages = static_cast<int32_t>(pageCount);
+  if (!store.Finish(pages, error)) return false;
+  if (!index.Write(outDir, kCollectionBaseName, error)) return false;
+  if (!WriteCatalogFile(outDir / kCatalogFileName, records, error)) return false;
+  if (!WriteFile(outDir / "yitizi.txt", variantBytes, error)) return false;
+  if (!WriteFile(outDir / "Back.gif", BackGif(), error)) return false;
+
+  figures.pages = pageCount;
+  figures.catalogRecords = records.size();
+  for (int kind : {indexKindFull, indexKindNotes, indexKindMain}) {
+    figures.indexBytes += FileSizeOr0(IndexHeaderPath(outDir, kCollectionBaseName, kind)) +
+                          FileSizeOr0(IndexPostingsPath(outDir, kCollectionBaseName, kind));
+  }
+  figures.storeBytes = FileSizeOr0(outDir / "Index-fl.h") + FileSizeOr0(outDir / "Index-fl.cnt");
+  return true;
+}

@@ -1,0 +1,27 @@
+// `morvane-build collection`: builds the data files of a collection from a
+// source file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+struct CollectionFigures {
+  uint64_t pages = 0;
+  uint64_t catalogRecords = 0;
+  uint64_t textCharacters = 0;  // characters of the indexed runs
+  uint64_t indexBytes = 0;      // the three index sets together
+  uint64_t storeBytes = 0;      // header and content file
+};
+
+// Name of the store and the index sets inside the collection folder.
+inline constexpr char16_t kCollectionBaseName[] = u"Index";
+// Width of the name field of the store's records.
+inline constexpr int kRecordNameWidth = 40;
+
+// Builds into outDir (created when missing). variantsFile may be empty (an
+// empty variant file is written then). False with a message; every limit is
+// checked before anything is written.
+bool BuildCollection(const std::filesystem::path& sourceFile, const std::filesystem::path& outDir,
+                     const std::filesystem::path& variantsFile, CollectionFigures& figures,
+                     std::string& error);

@@ -1,0 +1,160 @@
+// morvane-build: makes the data files of a collection.
+//
+//   morvane-build collection --source PAGES.jsonl --out DIR [--variants yitizi.txt]
+//   morvane-build variants --unihan Unihan_Variants.txt[.bz2] --out yitizi.txt
+//   morvane-build import-poetry --corpus DIR --out PAGES.jsonl [--only BOOK]...
+//
+// The source format and the files made are written down in
+// docs/source-format.md.
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "collection.h"
+#include "poetry.h"
+#include "textutil.h"
+#include "unihan.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int Fail(const std::string& message) {
+  std::cerr << "morvane-build: error: " << message << "\n";
+  return 1;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string Fixed(double value, int digits) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", digits, value);
+  return text;
+}
+
+// Writes through a neighbouring ".part" file renamed into place at the end,
+// so a failed run leaves no half-written output.
+class PartFile {
+ public:
+  explicit PartFile(fs::path target) : target_(std::move(target)), part_(target_) {
+    part_ += ".part";
+    out_.open(part_, std::ios::binary | std::ios::trunc);
+  }
+  ~PartFile() {
+    if (!committed_) {
+      out_.close();
+      std::error_code ec;
+      fs::remove(part_, ec);
+    }
+  }
+  std::ofstream& Stream() { return out_; }
+  bool Commit(std::string& error) {
+    out_.close();
+    if (!out_) {
+      error = "cannot write " + part_.string();
+      return false;
+    }
+    std::error_code ec;
+    fs::rename(part_, target_, ec);
+    if (ec) {
+      error = "cannot rename " + part_.string() + " to " + target_.string() + ": " + ec.message();
+      return false;
+    }
+    committed_ = true;
+    return true;
+  }
+
+ private:
+  fs::path target_;
+  fs::path part_;
+  std::ofstream out_;
+  bool committed_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"morvane-build: makes the data files of a Morvane collection"};
+  app.require_subcommand(1);
+
+  std::string source, outDir, variants;
+  auto* collection = app.add_subcommand(
+      "collection",
+      "Builds a collection folder (document store, index sets, catalog, variant file, "
+      "Back.gif) from a JSON Lines source");
+  collection->add_option("--source", source, "source file, JSON Lines, one page per line")
+      ->required()
+      ->check(CLI::ExistingFile);
+  collection->add_option("--out", outDir, "collection folder to write (created when missing)")
+      ->required();
+  collection->add_option("--variants", variants, "variant file to use (default: an empty one)")
+      ->check(CLI::ExistingFile);
+
+  std::string unihan, variantsOut;
+  auto* variantsCommand = app.add_subcommand(
+      "variants", "Makes the variant file \"yitizi.txt\" from Unihan_Variants.txt (bz2 accepted)");
+  variantsCommand->add_option("--unihan", unihan, "Unihan_Variants.txt or Unihan_Variants.txt.bz2")
+      ->required()
+      ->check(CLI::ExistingFile);
+  variantsCommand->add_option("--out", variantsOut, "variant file to write")->required();
+
+  std::string corpus, importOut;
+  std::vector<std::string> only;
+  auto* importCommand = app.add_subcommand(
+      "import-poetry", "Converts the npm package chinese-poetry into the source format");
+  importCommand->add_option("--corpus", corpus, "the package's dist folder")
+      ->required()
+      ->check(CLI::ExistingDirectory);
+  importCommand->add_option("--out", importOut, "source file to write")->required();
+  importCommand->add_option("--only", only, "import only this book (repeatable)");
+
+  CLI11_PARSE(app, argc, argv);
+
+  const auto start = std::chrono::steady_clock::now();
+  std::string error;
+
+  if (*collection) {
+    CollectionFigures figures;
+    if (!BuildCollection(source, outDir, variants, figures, error)) return Fail(error);
+    const double seconds = SecondsSince(start);
+    std::cout << "built " << outDir << ": " << WithThousands(figures.pages) << " pages, "
+              << WithThousands(figures.catalogRecords) << " catalog records, "
+              << WithThousands(figures.textCharacters) << " text characters in "
+              << Fixed(seconds, 2) << " s ("
+              << WithThousands(static_cast<uint64_t>(figures.textCharacters / std::max(seconds, 1e-6)))
+              << " characters/s); index sets " << WithThousands(figures.indexBytes) << " bytes ("
+              << Fixed(figures.textCharacters ? double(figures.indexBytes) / double(figures.textCharacters) : 0.0, 2)
+              << " bytes per character), store " << WithThousands(figures.storeBytes) << " bytes\n";
+    return 0;
+  }
+
+  if (*variantsCommand) {
+    size_t groups = 0;
+    if (!BuildVariantFile(unihan, variantsOut, groups, error)) return Fail(error);
+    std::cout << "wrote " << variantsOut << ": " << WithThousands(groups) << " variant groups\n";
+    return 0;
+  }
+
+  if (*importCommand) {
+    PartFile out(importOut);
+    if (!out.Stream()) return Fail("cannot write " + importOut + ".part");
+    ImportFigures figures;
+    if (!ImportPoetry(corpus, only, out.Stream(), figures, error)) return Fail(error);
+    if (!out.Commit(error)) return Fail(error);
+    const double seconds = SecondsSince(start);
+    std::cout << "wrote " << importOut << ": " << WithThousands(figures.pages) << " pages, "
+              << WithThousands(figures.volumes) << " volumes, " << WithThousands(figures.books)
+              << " books, " << WithThousands(figures.characters) << " characters from "
+              << WithThousands(figures.filesRead) << " files in " << Fixed(seconds, 2) << " s\n";
+    return 0;
+  }
+  return 0;
+}

@@ -1,0 +1,92 @@
+// Stored pages.
+//
+// A stored page is the fixed reading-page frame (head, title, first cell,
+// second cell, tail; the same pieces the page composer writes) around:
+//
+//   text cell  = { "<h4>" text "</h4>" | "<p>" { text | annotation } "</p>" }
+//   annotation = "<font size=-1 color=\"#993366\">" text "</font>"
+//   label cell = text "<br>" page-number
+//
+// where text is HTML-escaped (&amp; &lt; &gt; &quot;). The page number's
+// parity selects the text cell: the first cell for even numbers, the second
+// for odd ones. A stored page is what the composer makes of it for a query
+// word without hits.
+#include "pagehtml.h"
+
+#include <string_view>
+
+#include "textutil.h"
+
+namespace {
+
+constexpr std::string_view kHeadPiece =
+    "<html><head>\t\t<meta http-equiv=\"Content-Type\" content=\"text/html; "
+    "charset=UTF-8\"><title>";
+constexpr std::string_view kFirstMiddlePiece =
+    "</title></head><div align=\"center\"><center><BODY>\t\t<TABLE border=1 cellPadding=0 "
+    "cellSpacing=1 class=wd_gray height=477 width=635 bordercolor=\"#FFCC66\">\t\t<tr>  <TD "
+    "height=477 width=80 vAlign=top align=\"center\" background=\"../Back.gif\">";
+constexpr std::string_view kSecondMiddlePiece =
+    "</TD>\t\t<TD height=477 width=450 vAlign=top align=\"center\">";
+constexpr std::string_view kTailPiece = "</TD> \t\t</tr></table></div></div>\t\t</center></BODY></html>";
+constexpr std::string_view kAnnotationStart = "<font size=-1 color=\"#993366\">";
+constexpr std::string_view kAnnotationEnd = "</font>";
+
+std::string TextCell(const SourcePage& page) {
+  std::string cell;
+  for (const SourceParagraph& paragraph : page.body) {
+    cell += paragraph.heading ? "<h4>" : "<p>";
+    for (const SourceRun& run : paragraph.runs) {
+      if (run.annotation) cell += kAnnotationStart;
+      AppendHtmlEscaped(cell, run.text);
+      if (run.annotation) cell += kAnnotationEnd;
+    }
+    cell += paragraph.heading ? "</h4>" : "</p>";
+  }
+  return cell;
+}
+
+std::string LabelCell(const SourcePage& page, const std::string& volumeName) {
+  std::string cell;
+  AppendHtmlEscaped(cell, volumeName);
+  cell += "<br>" + std::to_string(page.pageNumber);
+  return cell;
+}
+
+}  // namespace
+
+std::string StoredPage(const SourcePage& page, const std::string& volumeName) {
+  const std::string text = TextCell(page);
+  const std::string label = LabelCell(page, volumeName);
+  const bool even = page.pageNumber % 2 == 0;
+  std::string html;
+  html.reserve(kHeadPiece.size() + kFirstMiddlePiece.size() + kSecondMiddlePiece.size() +
+               kTailPiece.size() + page.title.size() + text.size() + label.size() + 16);
+  html += kHeadPiece;
+  AppendHtmlEscaped(html, page.title);
+  html += kFirstMiddlePiece;
+  html += even ? text : label;
+  html += kSecondMiddlePiece;
+  html += even ? label : text;
+  html += kTailPiece;
+  return html;
+}
+
+std::vector<IndexedRun> IndexRuns(const SourcePage& page) {
+  std::vector<IndexedRun> runs;
+  for (const SourceParagraph& paragraph : page.body) {
+    for (const SourceRun& run : paragraph.runs) {
+      IndexedRun indexed;
+      Utf8ToUtf16(run.text, indexed.text);
+      indexed.annotation = run.annotation;
+      if (indexed.text.empty()) continue;
+      // Neighbouring runs of one kind are one run of the composed cell.
+      if (!runs.empty() && runs.back().annotation == indexed.annotation && !indexed.annotation) {
+        runs.back().text += indexed.text;
+      } else {
+        runs.push_back(std::move(indexed));
+      }
+    }
+  }
+  return runs;
+}

@@ -1,0 +1,240 @@
+// Reading the collection source.
+//
+// Grammar (JSON Lines, UTF-8; lines holding only white space are skipped):
+//
+//   source    = { page-line "\n" } ;
+//   page-line = object with
+//       "category" : text          required, 1..99 UTF-16 code units
+//       "book"     : text          required, 1..99 UTF-16 code units
+//       "volume"   : text          required, 1..99 UTF-16 code units
+//       "title"    : text          optional; default book + " " + volume
+//       "body"     : [ paragraph ] required, may be empty
+//       "firstPage": integer       optional, 1..65535, only on a volume's
+//                                  first line
+//     (other keys are ignored)
+//   paragraph = { "h" : text }                   a heading
+//             | { "p" : [ text | { "n" : text } ] }  main text and annotations
+//
+// Consecutive lines with the same category, book and volume form a volume
+// whose pages are numbered firstPage (default 1), firstPage + 1, ...;
+// consecutive volumes of a book form the book, consecutive books of a
+// category the category. Returning to a category, book or volume that has
+// ended is an error. Page numbers above 65535 are an error.
+#include "source.h"
+
+#include <nlohmann/json.hpp>
+
+#include <set>
+#include <tuple>
+
+#include "progress.h"
+#include "textutil.h"
+#include "views/catalog.h"
+
+namespace {
+
+using nlohmann::json;
+
+std::string LineMessage(int64_t line, const std::string& what) {
+  return "line " + std::to_string(line) + ": " + what;
+}
+
+bool CheckText(const json& value, const char* what, int64_t line, std::string& text,
+               std::string& error) {
+  if (!value.is_string()) {
+    error = LineMessage(line, std::string(what) + " must be a text");
+    return false;
+  }
+  text = value.get<std::string>();
+  std::u16string wide;
+  if (!Utf8ToUtf16(text, wide)) {
+    error = LineMessage(line, std::string(what) + " is not valid UTF-8");
+    return false;
+  }
+  return true;
+}
+
+bool CheckName(const json& object, const char* key, int64_t line, std::string& name,
+               std::string& error) {
+  auto it = object.find(key);
+  if (it == object.end()) {
+    error = LineMessage(line, std::string("\"") + key + "\" is missing");
+    return false;
+  }
+  if (!CheckText(*it, key, line, name, error)) return false;
+  std::u16string wide;
+  Utf8ToUtf16(name, wide);
+  if (wide.empty()) {
+    error = LineMessage(line, std::string("\"") + key + "\" is empty");
+    return false;
+  }
+  if (wide.size() > static_cast<size_t>(kMaxCatalogNameLength)) {
+    error = LineMessage(line, std::string(key) + " name longer than " +
+                                  std::to_string(kMaxCatalogNameLength) +
+                                  " characters: " + name);
+    return false;
+  }
+  return true;
+}
+
+bool ReadBody(const json& body, int64_t line, std::vector<SourceParagraph>& paragraphs,
+              std::string& error) {
+  if (!body.is_array()) {
+    error = LineMessage(line, "\"body\" must be a list of paragraphs");
+    return false;
+  }
+  for (const json& item : body) {
+    SourceParagraph paragraph;
+    if (item.is_object() && item.size() == 1 && item.contains("h")) {
+      paragraph.heading = true;
+      SourceRun run;
+      if (!CheckText(item["h"], "a heading", line, run.text, error)) return false;
+      paragraph.runs.push_back(std::move(run));
+    } else if (item.is_object() && item.size() == 1 && item.contains("p") && item["p"].is_array()) {
+      for (const json& r : item["p"]) {
+        SourceRun run;
+        if (r.is_string()) {
+          if (!CheckText(r, "a text run", line, run.text, error)) return false;
+        } else if (r.is_object() && r.size() == 1 && r.contains("n")) {
+          run.annotation = true;
+          if (!CheckText(r["n"], "an annotation", line, run.text, error)) return false;
+        } else {
+          error = LineMessage(line, "a run must be a text or {\"n\": text}");
+          return false;
+        }
+        paragraph.runs.push_back(std::move(run));
+      }
+    } else {
+      error = LineMessage(line, "a paragraph must be {\"h\": text} or {\"p\": [runs]}");
+      return false;
+    }
+    paragraphs.push_back(std::move(paragraph));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadSource(std::istream& in, std::vector<SourceCategory>& categories, std::string& error,
+                Progress* progress) {
+  categories.clear();
+  std::set<std::string> endedCategories;
+  std::set<std::pair<std::string, std::string>> endedBooks;
+  std::set<std::tuple<std::string, std::string, std::string>> endedVolumes;
+
+  std::string text;
+  int64_t line = 0;
+  uint64_t bytes = 0;
+  uint64_t pages = 0;
+  while (std::getline(in, text)) {
+    ++line;
+    bytes += text.size() + 1;
+    if (progress) progress->Update(pages, bytes);
+    if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
+    if (line == 1 && text.rfind("\xEF\xBB\xBF", 0) == 0) {
+      error = LineMessage(line, "the source must be UTF-8 without a byte order mark");
+      return false;
+    }
+
+    json object;
+    try {
+      object = json::parse(text);
+    } catch (const json::exception& e) {
+      error = LineMessage(line, std::string("not valid JSON: ") + e.what());
+      return false;
+    }
+    if (!object.is_object()) {
+      error = LineMessage(line, "a page must be a JSON object");
+      return false;
+    }
+
+    std::string category, book, volume;
+    if (!CheckName(object, "category", line, category, error) ||
+        !CheckName(object, "book", line, book, error) ||
+        !CheckName(object, "volume", line, volume, error)) {
+      return false;
+    }
+    SourcePage page;
+    page.line = line;
+    if (object.contains("title")) {
+      if (!CheckText(object["title"], "\"title\"", line, page.title, error)) return false;
+    } else {
+      page.title = book + " " + volume;
+    }
+    if (!object.contains("body")) {
+      error = LineMessage(line, "\"body\" is missing");
+      return false;
+    }
+    if (!ReadBody(object["body"], line, page.body, error)) return false;
+
+    // Place the page: the same volume as the line before, or a new one.
+    const bool sameCategory = !categories.empty() && categories.back().name == category;
+    const bool sameBook = sameCategory && categories.back().books.back().name == book;
+    const bool sameVolume = sameBook && categories.back().books.back().volumes.back().name == volume;
+    if (!sameCategory) {
+      if (!categories.empty()) endedCategories.insert(categories.back().name);
+      if (endedCategories.count(category)) {
+        error = LineMessage(line, "category " + category + " comes back after it has ended");
+        return false;
+      }
+      categories.push_back({category, {}});
+    }
+    SourceCategory& c = categories.back();
+    if (!sameBook) {
+      if (!c.books.empty()) endedBooks.insert({category, c.books.back().name});
+      if (endedBooks.count({category, book})) {
+        error = LineMessage(line, "book " + book + " comes back after it has ended");
+        return false;
+      }
+      c.books.push_back({book, {}});
+    }
+    SourceBook& b = c.books.back();
+    if (!sameVolume) {
+      if (!b.volumes.empty()) endedVolumes.insert({category, book, b.volumes.back().name});
+      if (endedVolumes.count({category, book, volume})) {
+        error = LineMessage(line, "volume " + volume + " comes back after it has ended");
+        return false;
+      }
+      b.volumes.push_back({volume, {}});
+    }
+    SourceVolume& v = b.volumes.back();
+
+    if (object.contains("firstPage")) {
+      const json& first = object["firstPage"];
+      if (!v.pages.empty()) {
+        error = LineMessage(line, "\"firstPage\" is allowed only on a volume's first line");
+        return false;
+      }
+      if (!first.is_number_integer() || first.get<int64_t>() < 1 ||
+          first.get<int64_t>() > kMaxPageNumber) {
+        error = LineMessage(line, "\"firstPage\" must be a whole number from 1 to " +
+                                      WithThousands(kMaxPageNumber));
+        return false;
+      }
+      page.pageNumber = static_cast<int>(first.get<int64_t>());
+    } else {
+      page.pageNumber = v.pages.empty() ? 1 : v.pages.back().pageNumber + 1;
+    }
+    if (page.pageNumber > kMaxPageNumber) {
+      error = LineMessage(line, "page number " + std::to_string(page.pageNumber) + " of volume " +
+                                    volume + " is above " + WithThousands(kMaxPageNumber));
+      return false;
+    }
+    v.pages.push_back(std::move(page));
+    ++pages;
+  }
+  if (in.bad()) {
+    error = "the source cannot be read";
+    return false;
+  }
+  return true;
+}
+
+size_t CatalogRecordCount(const std::vector<SourceCategory>& categories) {
+  size_t count = 0;
+  for (const SourceCategory& c : categories) {
+    count += 1 + c.books.size();
+    for (const SourceBook& b : c.books) count += b.volumes.size();
+  }
+  return count;
+}

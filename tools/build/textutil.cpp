@@ -1,0 +1,145 @@
+#include "textutil.h"
+
+#include <array>
+
+bool Utf8ToUtf16(std::string_view bytes, std::u16string& text) {
+  text.clear();
+  text.reserve(bytes.size());
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const auto b0 = static_cast<unsigned char>(bytes[i]);
+    char32_t c = 0;
+    size_t length = 0;
+    char32_t minimum = 0;
+    if (b0 < 0x80) {
+      c = b0;
+      length = 1;
+    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+      c = b0 & 0x1F;
+      length = 2;
+      minimum = 0x80;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+      c = b0 & 0x0F;
+      length = 3;
+      minimum = 0x800;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+      c = b0 & 0x07;
+      length = 4;
+      minimum = 0x10000;
+    } else {
+      return false;
+    }
+    if (i + length > bytes.size()) return false;
+    for (size_t k = 1; k < length; ++k) {
+      const auto b = static_cast<unsigned char>(bytes[i + k]);
+      if ((b & 0xC0) != 0x80) return false;
+      c = (c << 6) | (b & 0x3F);
+    }
+    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      text.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+      text.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    } else {
+      text.push_back(static_cast<char16_t>(c));
+    }
+    i += length;
+  }
+  return true;
+}
+
+size_t CodePointCount(std::string_view utf8) {
+  size_t count = 0;
+  for (char c : utf8) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  }
+  return count;
+}
+
+size_t OffsetAfterCodePoints(std::string_view utf8, size_t count) {
+  size_t seen = 0;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) {
+      if (seen == count) return i;
+      ++seen;
+    }
+  }
+  return utf8.size();
+}
+
+std::string ToUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+void AppendHtmlEscaped(std::string& out, std::string_view text) {
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out.push_back(c);
+    }
+  }
+}
+
+std::string WithThousands(uint64_t value) {
+  const std::string digits = std::to_string(value);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+std::string ChineseNumeral(int value) {
+  static const std::array<const char*, 10> kDigits = {"〇", "一", "二", "三", "四",
+                                                      "五", "六", "七", "八", "九"};
+  static const std::array<const char*, 4> kUnits = {"", "十", "百", "千"};
+  if (value <= 0 || value > 9999) return std::to_string(value);
+  const int places[4] = {value / 1000, value / 100 % 10, value / 10 % 10, value % 10};
+  std::string out;
+  bool pendingZero = false;
+  for (int p = 0; p < 4; ++p) {
+    const int digit = places[p];
+    const int unit = 3 - p;
+    if (digit == 0) {
+      if (!out.empty()) pendingZero = true;
+      continue;
+    }
+    if (pendingZero) out += "零";
+    pendingZero = false;
+    // 10..19 read 十, 十一 ... at the head of a number.
+    if (!(digit == 1 && unit == 1 && out.empty())) out += kDigits[digit];
+    out += kUnits[unit];
+  }
+  return out;
+}
