@@ -1,0 +1,327 @@
+#include "app/mainfrm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrintDialog>
+#include <QSettings>
+#include <QUrl>
+#include <QtDebug>
+
+#include "app/messagebox.h"
+#include "app/navigation.h"
+#include "app/splash.h"
+#include "app/titles.h"
+#include "controls/scrolltoolbar.h"
+#include "controls/st_splitterwnd.h"
+#include "controls/xedit.h"
+#include "controls/xsliderctrl.h"
+#include "resources/artwork.h"
+#include "resources/commands.h"
+#include "views/bookview.h"
+#include "views/leftform.h"
+
+namespace {
+constexpr int kIdleInterval = 100;  // milliseconds between idle-time enable updates
+constexpr char kHelpSetting[] = "Settings/HelpFile";
+}  // namespace
+
+CMainFrame::CMainFrame(const QString& dataFolder, const QString& programFolder)
+    : dataFolder_(dataFolder), programFolder_(programFolder) {
+  setWindowTitle(QString::fromLatin1(kFrameTitle));
+}
+
+CMainFrame::~CMainFrame() {
+  // The panes go away with the window: no focus notes or enable updates
+  // may reach them while they are being destroyed.
+  idleTimer_.stop();
+  disconnect(qApp, nullptr, this, nullptr);
+}
+
+bool CMainFrame::OnCreate() {
+  StartSplash(this);
+  CreateMenus();
+
+  m_splitter = new ST_SplitterWnd(0, this);
+  m_splitter->setObjectName(QStringLiteral("splitter59648"));
+  m_leftForm = new CLeftForm(dataFolder_, m_splitter);
+  m_bookView = new CBookView(m_splitter);
+  m_splitter->CreatePanes(m_leftForm, m_bookView, true, 260);
+  setCentralWidget(m_splitter);
+  // The end of a drag of the splitter bar refits the left form.
+  connect(m_splitter, &QSplitter::splitterMoved, m_leftForm, [this] { m_leftForm->update(); });
+
+  m_toolBar = new CSCrollToolBar(this);
+  m_toolBar->m_leftForm = m_leftForm;
+  if (!m_toolBar->Create([this](int id) { return Action(id); })) {
+    qDebug("Failed to create toolbar\n");
+    return false;
+  }
+  m_toolBar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+  addToolBar(Qt::TopToolBarArea, m_toolBar);
+  m_leftForm->AttachFrameParts(m_bookView, m_toolBar->pageSlider, m_toolBar->pageBox);
+
+  setWindowTitle(QString::fromLatin1(kFrameTitle));
+  QIcon icon = ArtworkIcon(kIconMain);
+  icon.addPixmap(ArtworkPixmap(kIconSmall));
+  setWindowIcon(icon);
+
+  activeView_ = m_leftForm;
+  connect(qApp, &QApplication::focusChanged, this,
+          [this](QWidget*, QWidget* now) { NoteFocus(now); });
+  connect(&idleTimer_, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);
+  idleTimer_.start(kIdleInterval);
+  return true;
+}
+
+void CMainFrame::OnInitialUpdate() {
+  m_leftForm->OnInitialUpdate();
+  m_bookView->OnInitialUpdate();
+  UpdateCommandUI();
+}
+
+void CMainFrame::CreateMenus() {
+  // Every command of the table gets one action; accelerator keys are shown
+  // in the menu but run through PreTranslateMessage, which lets the key go on.
+  for (const CommandInfo& info : Commands()) {
+    auto* action = new QAction(this);
+    const int id = info.id;
+    action->setData(id);
+    QString text = info.menuText ? QString::fromUtf8(info.menuText) : QString();
+    QStringList keys;
+    for (const AcceleratorInfo& accelerator : Accelerators()) {
+      if (accelerator.id == id) keys << QString::fromLatin1(accelerator.keys);
+    }
+    if (!keys.isEmpty()) text += "\t" + keys.first();
+    action->setText(text);
+    if (info.toolTip) action->setToolTip(QString::fromUtf8(info.toolTip));
+    if (info.prompt) action->setStatusTip(QString::fromUtf8(info.prompt));
+    if (id == cmd::kToolBar) {
+      action->setCheckable(true);
+      action->setChecked(true);
+      connect(action, &QAction::triggered, this,
+              [this](bool shown) { if (m_toolBar) m_toolBar->setVisible(shown); });
+    } else if (id == cmd::kExit) {
+      connect(action, &QAction::triggered, this, &QWidget::close);
+    } else {
+      connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    }
+    actions_[id] = action;
+  }
+  for (const MenuInfo& menuInfo : MainMenu()) {
+    QMenu* menu = menuBar()->addMenu(QString::fromUtf8(menuInfo.title));
+    connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
+    for (int id : menuInfo.items) {
+      if (id == 0) {
+        menu->addSeparator();
+      } else {
+        menu->addAction(Action(id));
+      }
+    }
+  }
+}
+
+QAction* CMainFrame::Action(int id) const {
+  const auto found = actions_.find(id);
+  return found == actions_.end() ? nullptr : found->second;
+}
+
+CBookView* CMainFrame::GetBookView() const {
+  if (m_splitter == nullptr || m_splitter->count() < 2) return nullptr;
+  return qobject_cast<CBookView*>(m_splitter->widget(1));
+}
+
+bool CMainFrame::IsCommandEnabled(int id) const {
+  const CommandInfo* info = FindCommand(id);
+  if (info == nullptr) return false;
+  const CLeftForm* form = m_leftForm;
+  switch (info->rule) {
+    case EnableRule::kAlways:
+      return true;
+    case EnableRule::kNoHandler:
+    case EnableRule::kNoBar:
+      return false;
+    case EnableRule::kPreviousPage:
+      return form && CanPreviousPage(form->Catalog(), form->currentRecord, form->currentPageNumber);
+    case EnableRule::kNextPage:
+      return form && CanNextPage(form->Catalog(), form->currentRecord, form->currentPageNumber);
+    case EnableRule::kPreviousVolume:
+      return form && CanPreviousVolume(form->Catalog(), form->currentRecord);
+    case EnableRule::kNextVolume:
+      return form && CanNextVolume(form->Catalog(), form->currentRecord);
+    case EnableRule::kPreviousHit:
+      return form && CanPreviousHit(form->currentHit);
+    case EnableRule::kNextHit:
+      return form && CanNextHit(form->currentHit, form->hitsOnPage);
+    case EnableRule::kPageShown:
+      return m_bookView && m_bookView->ShowsPage();
+  }
+  return false;
+}
+
+void CMainFrame::UpdateCommandUI() {
+  for (const auto& [id, action] : actions_) {
+    action->setEnabled(IsCommandEnabled(id));
+    if (id == cmd::kToolBar && m_toolBar) action->setChecked(!m_toolBar->isHidden());
+  }
+}
+
+void CMainFrame::OnCommand(int id) {
+  if (!IsCommandEnabled(id)) return;
+  switch (id) {
+    case cmd::kNextPage: OnNextPage(); break;
+    case cmd::kPreviousPage: OnPreviousPage(); break;
+    case cmd::kNextVolume: OnNextVolume(); break;
+    case cmd::kPreviousVolume: OnPreviousVolume(); break;
+    case cmd::kNextHit: OnNextHit(); break;
+    case cmd::kPreviousHit: OnPreviousHit(); break;
+    case cmd::kFullDisplay: OnFullDisplay(); break;
+    case cmd::kCopy: OnCopy(); break;
+    case cmd::kSelectAll: OnSelectAll(); break;
+    case cmd::kPrint: OnPrint(); break;
+    case cmd::kPageSetup: OnPageSetup(); break;
+    case cmd::kHelp: OnHelp(); break;
+    case cmd::kAbout: emit aboutRequested(); break;
+    case cmd::kNextPane:
+    case cmd::kPreviousPane: OnNextPane(); break;
+    case cmd::kStandardPrint:
+      // The standard print command acts only on the reading view.
+      if (activeView_ == m_bookView) {
+        QPrintDialog dialog(&m_bookView->Printer(), this);
+        if (dialog.exec() == QDialog::Accepted) m_bookView->ExecPrint(m_bookView->Printer());
+      }
+      break;
+    default: break;
+  }
+  UpdateCommandUI();
+}
+
+void CMainFrame::OnNextPage() {
+  m_leftForm->currentPageNumber += 1;
+  m_leftForm->ShowCatalogPage(m_leftForm->currentRecord, 0, m_leftForm->currentPageNumber);
+  if (m_toolBar->pageSlider) m_toolBar->pageSlider->setValue(m_leftForm->currentPageNumber);
+  m_leftForm->WritePageBox();
+}
+
+void CMainFrame::OnPreviousPage() {
+  m_leftForm->currentPageNumber -= 1;
+  m_leftForm->ShowCatalogPage(m_leftForm->currentRecord, 0, m_leftForm->currentPageNumber);
+  if (m_toolBar->pageSlider) m_toolBar->pageSlider->setValue(m_leftForm->currentPageNumber);
+  m_leftForm->WritePageBox();
+}
+
+void CMainFrame::OnNextVolume() {
+  const int next = NextVolumeRecord(m_leftForm->Catalog(), m_leftForm->currentRecord);
+  if (next == 0) {
+    ShowMessage(this, QStringLiteral("もう最後の巻まで至りました。"));
+    return;
+  }
+  m_leftForm->currentRecord = next;
+  m_leftForm->ShowCatalogPage(next, 1, 1);
+  m_leftForm->currentPageNumber = m_leftForm->Catalog().Record(next)->curFileName;
+  m_leftForm->SetSliderToVolume(next);
+  // The tree follows the volume shown.
+  m_leftForm->SelectTreeItem(next);
+  m_leftForm->WritePageBox();
+}
+
+void CMainFrame::OnPreviousVolume() {
+  const int previous = PreviousVolumeRecord(m_leftForm->Catalog(), m_leftForm->currentRecord);
+  if (previous == 0) {
+    ShowMessage(this, QStringLiteral("これ以上戻れません。もう巻一に至っています。"));
+    return;
+  }
+  m_leftForm->currentRecord = previous;
+  m_leftForm->ShowCatalogPage(previous, 1, 1);
+  m_leftForm->currentPageNumber = m_leftForm->Catalog().Record(previous)->curFileName;
+  m_leftForm->SetSliderToVolume(previous);
+  m_leftForm->SelectTreeItem(previous);
+  m_leftForm->WritePageBox();
+}
+
+void CMainFrame::OnNextHit() {
+  m_leftForm->currentHit += 1;
+  m_bookView->Navigate2(m_leftForm->currentResultFile +
+                        QString::fromStdString(HitFragment(m_leftForm->currentHit)));
+}
+
+void CMainFrame::OnPreviousHit() {
+  m_leftForm->currentHit -= 1;
+  m_bookView->Navigate2(m_leftForm->currentResultFile +
+                        QString::fromStdString(HitFragment(m_leftForm->currentHit)));
+}
+
+void CMainFrame::OnFullDisplay() { m_splitter->TogglePane(0); }
+
+void CMainFrame::OnCopy() { m_bookView->CopySelection(); }
+
+void CMainFrame::OnSelectAll() { m_bookView->SelectAllText(); }
+
+void CMainFrame::OnPrint() {
+  // The reading view takes the command when it is the active view; the
+  // frame's form prints the same page without a dialog.
+  if (activeView_ == m_bookView) {
+    m_bookView->PrintPage();
+  } else {
+    m_bookView->ExecPrint(m_bookView->Printer());
+  }
+}
+
+void CMainFrame::OnPageSetup() {
+  if (activeView_ == m_bookView) {
+    m_bookView->PageSetup();
+  } else {
+    m_bookView->ExecPrintPreview(m_bookView->Printer());
+  }
+}
+
+void CMainFrame::OnHelp() {
+  const QSettings settings(QString::fromLatin1(kSettingsOrganization),
+                           QString::fromLatin1(kAppTitle));
+  const QString help =
+      settings.value(QString::fromLatin1(kHelpSetting), programFolder_ + "/help.chm").toString();
+  if (QFileInfo::exists(help)) QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+}
+
+void CMainFrame::OnNextPane() {
+  QWidget* next = activeView_ == m_bookView ? static_cast<QWidget*>(m_leftForm) : m_bookView;
+  if (next->isVisible()) {
+    next->setFocus();
+    activeView_ = next;
+  }
+}
+
+void CMainFrame::NoteFocus(QWidget* now) {
+  if (now == nullptr) return;
+  if (now == m_bookView || (m_bookView && m_bookView->isAncestorOf(now))) {
+    activeView_ = m_bookView;
+  } else if (now == m_leftForm || (m_leftForm && m_leftForm->isAncestorOf(now))) {
+    activeView_ = m_leftForm;
+  }
+}
+
+bool CMainFrame::PreTranslateMessage(QObject* target, QEvent* event) {
+  if (m_bookView && m_bookView->PreTranslateMessage(target, event)) return true;
+  if (event->type() != QEvent::KeyPress) return false;
+  auto* widget = qobject_cast<QWidget*>(target);
+  if (widget == nullptr || widget->window() != this) return false;
+  // The key travels from the focused widget up to its parents; translate it once.
+  QWidget* focus = QApplication::focusWidget();
+  if (focus != nullptr ? widget != focus : widget != this) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  const QKeyCombination pressed(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key()));
+  for (const AcceleratorInfo& accelerator : Accelerators()) {
+    const QKeySequence keys(QString::fromLatin1(accelerator.keys), QKeySequence::PortableText);
+    if (!keys.isEmpty() && keys[0] == pressed) {
+      OnCommand(accelerator.id);
+      break;
+    }
+  }
+  return false;
+}

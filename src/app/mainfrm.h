@@ -1,0 +1,84 @@
+// CMainFrame: the main window. Holds the splitter with the left form and the
+// reading view, the main tool bar, menu 128 and accelerator table 128, and
+// runs the commands of the command table with their enable rules: page and
+// volume stepping, search hits, full display, copy, select all, print, help.
+// Enable rules are asked before a menu opens and at idle time.
+#pragma once
+
+#include <map>
+
+#include <QMainWindow>
+#include <QString>
+#include <QTimer>
+
+class CBookView;
+class CLeftForm;
+class CSCrollToolBar;
+class ST_SplitterWnd;
+class QAction;
+
+class CMainFrame : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  CMainFrame(const QString& dataFolder, const QString& programFolder);
+  ~CMainFrame() override;
+
+  // Frame creation: the splash, the splitter with both panes, the tool bar.
+  // False when the tool bar cannot be created.
+  bool OnCreate();
+  // The initial update of both views: tabs and catalog, "about:blank".
+  void OnInitialUpdate();
+
+  ST_SplitterWnd* m_splitter = nullptr;
+  CBookView* m_bookView = nullptr;
+  CLeftForm* m_leftForm = nullptr;
+  CSCrollToolBar* m_toolBar = nullptr;
+
+  // The reading view when it is the splitter's second pane, else null.
+  CBookView* GetBookView() const;
+
+  // Runs a command when its enable rule allows it.
+  void OnCommand(int id);
+  bool IsCommandEnabled(int id) const;
+  // Asks every enable rule and sets menu items and tool bar buttons.
+  void UpdateCommandUI();
+  QAction* Action(int id) const;
+
+  // The frame's message filter: accelerators. Keys are never consumed: the
+  // focused control still gets the key after the command ran. The reading
+  // view's own filter is asked first. True when the event is consumed.
+  bool PreTranslateMessage(QObject* target, QEvent* event);
+
+  // The pane that was activated last: the left form or the reading view.
+  QWidget* ActiveView() const { return activeView_; }
+
+  // Commands.
+  void OnNextPage();
+  void OnPreviousPage();
+  void OnNextVolume();
+  void OnPreviousVolume();
+  void OnNextHit();
+  void OnPreviousHit();
+  void OnFullDisplay();
+  void OnCopy();
+  void OnSelectAll();
+  void OnPrint();
+  void OnPageSetup();
+  void OnHelp();
+  void OnNextPane();
+
+ signals:
+  // The about command; the application object shows the about box.
+  void aboutRequested();
+
+ private:
+  void CreateMenus();
+  void NoteFocus(QWidget* now);
+
+  QString dataFolder_;
+  QString programFolder_;
+  std::map<int, QAction*> actions_;
+  QTimer idleTimer_;
+  QWidget* activeView_ = nullptr;
+};

@@ -1,0 +1,23 @@
+#include "app/messagebox.h"
+
+#include <QMessageBox>
+
+#include "app/titles.h"
+
+namespace {
+MessageHook& Hook() {
+  static MessageHook hook;
+  return hook;
+}
+}  // namespace
+
+void ShowMessage(QWidget* parent, const QString& text) {
+  if (Hook()) {
+    Hook()(text);
+    return;
+  }
+  QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kAppTitle), text, QMessageBox::Ok, parent);
+  box.exec();
+}
+
+void SetMessageHook(MessageHook hook) { Hook() = std::move(hook); }

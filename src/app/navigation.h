@@ -1,0 +1,37 @@
+// Page, volume and hit stepping of the main frame's commands over the reader
+// state (current volume record, page number, hit anchors) and the catalog:
+// the enable rules and the arithmetic, window-free.
+#pragma once
+
+#include <string>
+
+#include "views/catalog.h"
+
+// Previous page: a volume is shown and currentPageNumber - curFileName >= 1
+// (signed 32-bit).
+bool CanPreviousPage(const CCatalog& catalog, int currentRecord, int currentPageNumber);
+// Next page: a volume is shown and currentPageNumber - curFileName + 1 < docNo,
+// compared as unsigned 32-bit numbers.
+bool CanNextPage(const CCatalog& catalog, int currentRecord, int currentPageNumber);
+
+// The first volume record after currentRecord, or 0 when there is none.
+int NextVolumeRecord(const CCatalog& catalog, int currentRecord);
+// The last volume record before currentRecord, or 0 when there is none.
+int PreviousVolumeRecord(const CCatalog& catalog, int currentRecord);
+bool CanNextVolume(const CCatalog& catalog, int currentRecord);
+bool CanPreviousVolume(const CCatalog& catalog, int currentRecord);
+
+bool CanPreviousHit(int currentHit);
+bool CanNextHit(int currentHit, int hitsOnPage);
+
+// The page range of a volume: curFileName .. curFileName + docNo - 1.
+struct PageRange {
+  int first = 0;
+  int last = 0;
+};
+PageRange VolumePageRange(const CatalogRecord& record);
+
+// "%d/%d" filled with the store's header value and the page number.
+std::string PageBoxText(int headerValue, int pageNumber);
+// "#%04d" filled with a hit anchor number.
+std::string HitFragment(int hit);

@@ -1,0 +1,82 @@
+#include "resources/commands.h"
+
+#include <array>
+
+namespace {
+
+using R = EnableRule;
+
+const CommandInfo kCommands[] = {
+    {cmd::kPageSetup, "印刷設定(&S)", nullptr, nullptr, -1, R::kPageShown},
+    {cmd::kPrint, "印刷(&P)", "印刷", "印刷", 2, R::kPageShown},
+    {cmd::kExit, "終了(&X)", "プログラムを終了；ファイルの保存を確認", "終了", -1, R::kAlways},
+    {cmd::kCopy, "コピー(&C)", "選択されたファイルをクリップボードにコピー", "コピー", 1,
+     R::kPageShown},
+    {cmd::kSelectAll, "すべて選択(&Q)", "すべて選択", "すべて選択", 0, R::kPageShown},
+    {cmd::kToolBar, "ツールバー(&T)", "ツールバーの表示と非表示", "ツールバー", -1, R::kAlways},
+    {cmd::kStatusBar, "状態バー(&S)", "状態バーの表示と非表示", "状態バー", -1, R::kNoBar},
+    {cmd::kFullDisplay, "全表示(&p)", "全表示", "全表示", -1, R::kAlways},
+    {cmd::kPreviousPage, "上の頁へ(&P)", "上の頁へ", "上の頁", 4, R::kPreviousPage},
+    {cmd::kNextPage, "次の頁へ(&N)", "次の頁へ", "次の頁", 5, R::kNextPage},
+    {cmd::kPreviousVolume, "上の巻へ", "上の巻へ", "上の巻へ", 3, R::kPreviousVolume},
+    {cmd::kNextVolume, "次の巻へ", "次の巻へ", "次の巻へ", 6, R::kNextVolume},
+    {cmd::kPreviousHit, "上の検索結果", "上の検索結果", "上の検索結果", 7, R::kPreviousHit},
+    {cmd::kNextHit, "次の検索結果", "次の検索結果", "次の検索結果", 8, R::kNextHit},
+    {cmd::kAbout, "バージョン(&A)...", "このソフトについてのバージョン、ヘルプ", "情報", 9,
+     R::kAlways},
+    {cmd::kHelp, "ヘルプ", nullptr, nullptr, -1, R::kAlways},
+    {cmd::kCut, nullptr, nullptr, nullptr, -1, R::kNoHandler},
+    {cmd::kPaste, nullptr, nullptr, nullptr, -1, R::kNoHandler},
+    {cmd::kUndo, nullptr, nullptr, nullptr, -1, R::kNoHandler},
+    {cmd::kNew, nullptr, nullptr, nullptr, -1, R::kNoHandler},
+    {cmd::kOpen, nullptr, nullptr, nullptr, -1, R::kNoHandler},
+    {cmd::kSave, nullptr, nullptr, nullptr, -1, R::kNoHandler},
+    {cmd::kStandardPrint, nullptr, nullptr, nullptr, -1, R::kPageShown},
+    {cmd::kNextPane, nullptr, nullptr, nullptr, -1, R::kAlways},
+    {cmd::kPreviousPane, nullptr, nullptr, nullptr, -1, R::kAlways},
+};
+
+constexpr int kFileMenu[] = {cmd::kPageSetup, cmd::kPrint, cmd::kExit};
+constexpr int kEditMenu[] = {cmd::kCopy, cmd::kSelectAll};
+constexpr int kViewMenu[] = {cmd::kToolBar, cmd::kStatusBar, cmd::kFullDisplay};
+constexpr int kListMenu[] = {cmd::kPreviousPage,   cmd::kNextPage, 0, cmd::kPreviousVolume,
+                             cmd::kNextVolume,     0,              cmd::kPreviousHit,
+                             cmd::kNextHit};
+constexpr int kHelpMenu[] = {cmd::kAbout, cmd::kHelp};
+
+const MenuInfo kMenus[] = {
+    {"ファイル(&F)", kFileMenu}, {"編集(&E)", kEditMenu}, {"表示(&V)", kViewMenu},
+    {"一覧", kListMenu},         {"ヘルプ(&H)", kHelpMenu},
+};
+
+const AcceleratorInfo kAccelerators[] = {
+    {"Ctrl+C", cmd::kCopy},         {"Ctrl+Ins", cmd::kCopy},
+    {"Shift+Del", cmd::kCut},       {"Ctrl+X", cmd::kCut},
+    {"Ctrl+V", cmd::kPaste},        {"Shift+Ins", cmd::kPaste},
+    {"Alt+Backspace", cmd::kUndo},  {"Ctrl+Z", cmd::kUndo},
+    {"Ctrl+N", cmd::kNew},          {"Ctrl+O", cmd::kOpen},
+    {"Ctrl+S", cmd::kSave},         {"Ctrl+P", cmd::kStandardPrint},
+    {"F6", cmd::kNextPane},         {"Shift+F6", cmd::kPreviousPane},
+    {"Alt+F3", cmd::kPreviousHit},  {"F3", cmd::kNextHit},
+};
+
+constexpr int kToolBar[] = {cmd::kSelectAll,    cmd::kCopy,         0, cmd::kPrint,
+                            0,                  cmd::kPreviousVolume, cmd::kPreviousPage,
+                            cmd::kNextPage,     cmd::kNextVolume,   0, cmd::kPreviousHit,
+                            cmd::kNextHit,      0, cmd::kAbout,     0, cmd::kPageSliderSlot,
+                            cmd::kPageBoxSlot};
+
+}  // namespace
+
+std::span<const CommandInfo> Commands() { return kCommands; }
+
+const CommandInfo* FindCommand(int id) {
+  for (const CommandInfo& c : kCommands) {
+    if (c.id == id) return &c;
+  }
+  return nullptr;
+}
+
+std::span<const MenuInfo> MainMenu() { return kMenus; }
+std::span<const AcceleratorInfo> Accelerators() { return kAccelerators; }
+std::span<const int> ToolBarButtons() { return kToolBar; }

@@ -1,0 +1,54 @@
+#include "views/pagefiles.h"
+
+#include "resources/artwork.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+const char* const kPageNames[] = {"windows.html", "windows1.html", "windows2.html"};
+constexpr char kPagesFolder[] = "pages";
+constexpr char kOwnBackGif[] = ":/art/Back.gif";
+}  // namespace
+
+CPageFiles::CPageFiles(const QString& backGifSource)
+    : dir_(std::make_unique<QTemporaryDir>(QDir::tempPath() + "/morvane-reader-XXXXXX")) {
+  InitArtworkResources();
+  if (!dir_->isValid()) return;
+  // QTemporaryDir creates the folder for its owner only; make sure of it.
+  QFile::setPermissions(dir_->path(),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QDir(dir_->path()).mkdir(kPagesFolder);
+  const QString back = dir_->path() + "/Back.gif";
+  if (!QFile::exists(backGifSource) || !QFile::copy(backGifSource, back)) {
+    QFile::copy(kOwnBackGif, back);
+  }
+}
+
+CPageFiles::~CPageFiles() { Remove(); }
+
+bool CPageFiles::IsValid() const { return dir_ && dir_->isValid(); }
+
+QString CPageFiles::Folder() const { return IsValid() ? dir_->path() : QString(); }
+
+QString CPageFiles::Path(PageFile which) const {
+  if (!IsValid()) return QString();
+  return dir_->path() + "/" + kPagesFolder + "/" + kPageNames[which];
+}
+
+bool CPageFiles::Write(PageFile which, const std::string& bytes) const {
+  if (!IsValid()) return false;
+  QFile file(Path(which));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  const qint64 written = file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  file.close();
+  return written == static_cast<qint64>(bytes.size()) && file.error() == QFileDevice::NoError;
+}
+
+void CPageFiles::Remove() {
+  if (dir_) {
+    dir_->remove();
+    dir_.reset();
+  }
+}

@@ -1,0 +1,43 @@
+// The temporary page files the reading view shows: "windows.html" (a catalog
+// page) and "windows1.html" / "windows2.html" (search result pages, used in
+// turn). They live in a private folder (owner-only permissions) created at
+// start-up and removed with everything in it when the object goes away:
+//
+//   <private folder>/Back.gif          the left cell's background picture
+//   <private folder>/pages/windows.html, windows1.html, windows2.html
+//
+// so that "../Back.gif" in a page resolves to our picture.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <QString>
+
+class QTemporaryDir;
+
+class CPageFiles {
+ public:
+  enum PageFile { kCatalogPage = 0, kResultPage1 = 1, kResultPage2 = 2 };
+
+  // backGifSource: a Back.gif to copy (the collection's own); when it does
+  // not exist, the program's own picture is used.
+  explicit CPageFiles(const QString& backGifSource);
+  ~CPageFiles();
+  CPageFiles(const CPageFiles&) = delete;
+  CPageFiles& operator=(const CPageFiles&) = delete;
+
+  bool IsValid() const;
+  QString Folder() const;        // the private folder, empty when not created
+  QString Path(PageFile which) const;
+
+  // Creates or truncates the file and writes the bytes unchanged; false when
+  // the file cannot be written.
+  bool Write(PageFile which, const std::string& bytes) const;
+
+  // Deletes the folder and everything in it (also done by the destructor).
+  void Remove();
+
+ private:
+  std::unique_ptr<QTemporaryDir> dir_;
+};

@@ -1,0 +1,168 @@
+// The reading view on its own: the location before any page, the copy limit
+// of 600 double-byte bytes, select all, the right-click menu and the Ctrl hint.
+#include <memory>
+#include <string>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QMenu>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "guifixture.h"
+#include "views/bookview.h"
+
+namespace {
+
+constexpr int kTimeout = 20000;
+
+// The application's message filter as the program installs it.
+class ViewFilter : public QObject {
+ public:
+  explicit ViewFilter(CBookView* view) : view_(view) {}
+  bool eventFilter(QObject* target, QEvent* event) override {
+    return view_->PreTranslateMessage(target, event);
+  }
+
+ private:
+  CBookView* view_;
+};
+
+QString Repeat(const QString& piece, int times) {
+  QString text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+}  // namespace
+
+class BookViewTest : public QObject {
+  Q_OBJECT
+
+ private:
+  // Shows a page whose whole text is body and selects all of it.
+  void ShowAndSelect(const QString& body) {
+    const QString path = dir_.filePath("page.html");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(("<html><head><meta charset=\"utf-8\"></head><body>" + body + "</body></html>")
+                   .toUtf8());
+    file.close();
+    QSignalSpy loaded(view_, &QWebEngineView::loadFinished);
+    view_->Navigate2(path);
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), kTimeout);
+    view_->SelectAllText();
+    QTRY_COMPARE_WITH_TIMEOUT(view_->selectedText(), body, kTimeout);
+  }
+
+  QTemporaryDir dir_;
+  CBookView* view_ = nullptr;
+  std::unique_ptr<ViewFilter> filter_;
+
+ private slots:
+  void init() {
+    view_ = new CBookView;
+    view_->resize(800, 600);
+    view_->show();
+    view_->OnInitialUpdate();
+    filter_ = std::make_unique<ViewFilter>(view_);
+    qApp->installEventFilter(filter_.get());
+    TakeMessages();
+  }
+
+  void cleanup() {
+    qApp->removeEventFilter(filter_.get());
+    filter_.reset();
+    delete view_;
+    view_ = nullptr;
+  }
+
+  void blankBeforeAnyPage() {
+    QCOMPARE(view_->GetLocationURL(), QStringLiteral("about:blank"));
+    QVERIFY(!view_->ShowsPage());
+    // A right click shows no menu and never reaches the page.
+    QTest::mouseClick(view_, Qt::RightButton, {}, QPoint(50, 50));
+    QVERIFY(!view_->ContextMenu()->isVisible());
+  }
+
+  void copyLimit_data() {
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<bool>("browserFormats");  // the browser's HTML stays too
+    const QString han = QStringLiteral("漢");
+    QTest::newRow("250 Chinese characters stay") << Repeat(han, 250) << Repeat(han, 250) << true;
+    QTest::newRow("300 Chinese characters stay") << Repeat(han, 300) << Repeat(han, 300) << true;
+    QTest::newRow("400 Chinese characters become 300") << Repeat(han, 400) << Repeat(han, 300) << false;
+    QTest::newRow("700 letters become 600") << Repeat("a", 700) << Repeat("a", 600) << false;
+    QTest::newRow("an odd byte never splits a character")
+        << "a" + Repeat(han, 400) << "a" + Repeat(han, 299) << false;
+  }
+
+  void copyLimit() {
+    QFETCH(QString, selection);
+    QFETCH(QString, clipboard);
+    QFETCH(bool, browserFormats);
+    QGuiApplication::clipboard()->clear();
+    ShowAndSelect(selection);
+    view_->CopySelection();
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), clipboard, kTimeout);
+    QCOMPARE(QGuiApplication::clipboard()->mimeData()->hasHtml(), browserFormats);
+  }
+
+  void contextMenuOnceAPageIsShown() {
+    ShowAndSelect(QStringLiteral("本文"));
+    QVERIFY(view_->ShowsPage());
+    QWidget* page = view_->focusProxy() ? view_->focusProxy() : view_;
+    QTest::mouseClick(page, Qt::RightButton, {}, QPoint(10, 10));
+    QMenu* menu = view_->ContextMenu();
+    QTRY_VERIFY(menu->isVisible());
+    const QList<QAction*> items = menu->actions();
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items[0]->text(), QStringLiteral("コピー(300字以内に制限しています。)"));
+    QCOMPARE(items[1]->text(), QStringLiteral("すべて選択。"));
+    QVERIFY(items[0]->isEnabled() && items[1]->isEnabled());
+    menu->hide();
+  }
+
+  void printsWithoutADialog() {
+    ShowAndSelect(QStringLiteral("本文"));
+    QPrinter& printer = view_->Printer();
+    const QString pdf = dir_.filePath("page.pdf");
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    QSignalSpy finished(view_, &QWebEngineView::printFinished);
+    view_->PrintPage();
+    QVERIFY(view_->IsPrinting());
+    QVERIFY(!view_->ExecPrint(printer));  // one job at a time
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), kTimeout);
+    QVERIFY(finished.first().first().toBool());
+    QVERIFY(!view_->IsPrinting());
+    QVERIFY(QFileInfo(pdf).size() > 0);
+  }
+
+  void ctrlShowsTheHintAndIsConsumed() {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    QVERIFY(view_->PreTranslateMessage(view_, &press));
+    QCOMPARE(TakeMessages(), QStringList{QStringLiteral("マウスの右ボタンでコピーして下さい。")});
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(!view_->PreTranslateMessage(view_, &letter));
+    QVERIFY(TakeMessages().isEmpty());
+  }
+};
+
+int main(int argc, char* argv[]) {
+  PrepareGuiTestEnvironment();
+  QApplication application(argc, argv);
+  BookViewTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "bookview_test.moc"

@@ -1,0 +1,386 @@
+// The reader as a whole on a small collection: start-up, the catalog tree,
+// showing pages, the page and volume commands with their enable rules, the
+// page slider, full display, accelerators, and what exit leaves behind.
+#include <memory>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "app/book.h"
+#include "app/mainfrm.h"
+#include "app/splash.h"
+#include "app/titles.h"
+#include "controls/scrolltoolbar.h"
+#include "controls/st_splitterwnd.h"
+#include "controls/xedit.h"
+#include "controls/xsliderctrl.h"
+#include "guifixture.h"
+#include "resources/commands.h"
+#include "views/bookview.h"
+#include "views/leftform.h"
+
+namespace {
+
+constexpr int kTimeout = 20000;
+
+// The records of the test collection (see guifixture.h).
+constexpr int kCategory = 1;
+constexpr int kShiBook = 2;
+constexpr int kShiVolume1 = 3;
+constexpr int kShiVolume2 = 4;
+constexpr int kShuVolume1 = 6;
+
+QString ReadFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return QString();
+  return QString::fromUtf8(file.readAll());
+}
+
+// An event filter that counts the presses of F3 reaching a widget.
+class KeyCounter : public QObject {
+ public:
+  int presses = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F3) {
+      ++presses;
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+class FrameTest : public QObject {
+  Q_OBJECT
+
+ private:
+  CMainFrame* Frame() const { return app_->MainFrame(); }
+  CLeftForm* Form() const { return Frame()->m_leftForm; }
+  CBookView* View() const { return Frame()->m_bookView; }
+  CXSliderCtrl* Slider() const { return Frame()->m_toolBar->pageSlider; }
+  QString CatalogPagePath() const { return Form()->PageFiles().Path(CPageFiles::kCatalogPage); }
+  bool Enabled(int id) const { return Frame()->IsCommandEnabled(id); }
+
+  void Start(const QString& folder) {
+    app_ = std::make_unique<CBookApp>();
+    QVERIFY(app_->InitInstance({"morvane", "--data", folder, "--no-splash"}));
+  }
+
+  // The catalog page file holds the stored page and the view shows it.
+  void ExpectShown(int volume, int page) {
+    QCOMPARE(ReadFile(CatalogPagePath()),
+             QString::fromStdString(GuiCollection::PageOf(volume, page)));
+    QTRY_COMPARE_WITH_TIMEOUT(View()->url().toLocalFile(), CatalogPagePath(), kTimeout);
+  }
+
+  std::unique_ptr<CBookApp> app_;
+  GuiCollection collection_;
+  QTemporaryDir workDir_;
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(collection_.Build());
+    // The outline file "qel.txt" goes to the working folder.
+    QVERIFY(QDir::setCurrent(workDir_.path()));
+  }
+
+  void init() {
+    TakeMessages();
+    Start(collection_.Folder());
+  }
+
+  void cleanup() {
+    if (app_) app_->ExitInstance();
+    app_.reset();
+  }
+
+  void startsMaximizedWithoutSplashWithTitlesAndPanes() {
+    QVERIFY(CSplashWnd::activeSplash == nullptr);
+    QVERIFY(TakeMessages().isEmpty());
+    QCOMPARE(Frame()->windowTitle(), QString::fromLatin1(kFrameTitle));
+    QVERIFY(Frame()->isMaximized());
+    QCOMPARE(Frame()->m_splitter->widget(0), static_cast<QWidget*>(Form()));
+    QCOMPARE(Frame()->GetBookView(), View());
+    QTRY_COMPARE(Form()->width(), 260);
+    QCOMPARE(Form()->Tabs()->count(), 2);
+    QCOMPARE(Form()->Tabs()->tabText(0), QStringLiteral("目録"));
+    QCOMPARE(Form()->Tabs()->tabText(1), QStringLiteral("検索"));
+    QCOMPARE(Form()->Tabs()->currentIndex(), 0);
+    // Ten picture buttons, the slider and the page box.
+    int buttons = 0;
+    for (QAction* action : Frame()->m_toolBar->actions()) {
+      if (!action->isSeparator() && !action->data().isNull()) ++buttons;
+    }
+    QCOMPARE(buttons, 10);
+    QCOMPARE(Slider()->minimum(), 0);
+    QCOMPARE(Slider()->maximum(), 0);
+    QVERIFY(Frame()->m_toolBar->pageBox->isReadOnly());
+    QCOMPARE(Frame()->m_toolBar->pageBox->text(), QString());
+    QCOMPARE(View()->GetLocationURL(), QStringLiteral("about:blank"));
+    QVERIFY(QFileInfo::exists(QDir(workDir_.path()).filePath("qel.txt")));
+  }
+
+  void commandsDisabledBeforeAnyPage() {
+    for (int id : {cmd::kPreviousPage, cmd::kNextPage, cmd::kPreviousVolume, cmd::kNextVolume,
+                   cmd::kPreviousHit, cmd::kNextHit, cmd::kCopy, cmd::kSelectAll, cmd::kPrint,
+                   cmd::kPageSetup}) {
+      QVERIFY2(!Enabled(id), qPrintable(QString::number(id)));
+      Frame()->UpdateCommandUI();
+      QVERIFY(!Frame()->Action(id)->isEnabled());
+    }
+    QVERIFY(Enabled(cmd::kFullDisplay));
+    QVERIFY(Enabled(cmd::kAbout));
+  }
+
+  void treeHoldsTheCatalog() {
+    QTreeWidget* tree = Form()->Tree();
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* category = tree->topLevelItem(0);
+    QCOMPARE(category->text(0), QStringLiteral("經部"));
+    QCOMPARE(category->data(0, Qt::UserRole).toInt(), kCategory);
+    QCOMPARE(category->childCount(), 2);
+    QCOMPARE(category->child(0)->childCount(), 2);
+    QCOMPARE(category->child(1)->text(0), QStringLiteral("書經"));
+    QCOMPARE(category->child(1)->child(0)->data(0, Qt::UserRole).toInt(), kShuVolume1);
+    QCOMPARE(Form()->scopeRecord, 1);
+  }
+
+  void selectingAVolumeShowsItsFirstPage() {
+    Form()->SelectTreeItem(kShuVolume1);
+    QCOMPARE(Form()->currentRecord, kShuVolume1);
+    QCOMPARE(Form()->currentPageNumber, 7);
+    QCOMPARE(Form()->scopeRecord, kShuVolume1);
+    QCOMPARE(Form()->scopePath, QStringLiteral("經部\\書經\\卷一"));
+    QCOMPARE(Form()->RangeLabel()->text(), Form()->scopePath);
+    ExpectShown(2, 7);
+    QCOMPARE(Slider()->minimum(), 7);
+    QCOMPARE(Slider()->maximum(), 10);
+    QCOMPARE(Slider()->value(), 7);
+    QCOMPARE(Frame()->m_toolBar->pageBox->text(), QStringLiteral("12/7"));
+    QTRY_VERIFY_WITH_TIMEOUT(Enabled(cmd::kCopy), kTimeout);
+    QVERIFY(Enabled(cmd::kSelectAll) && Enabled(cmd::kPrint) && Enabled(cmd::kPageSetup));
+  }
+
+  void selectingABookChangesOnlyTheRange() {
+    Form()->SelectTreeItem(kShiVolume1);
+    ExpectShown(0, 1);
+    Form()->SelectTreeItem(kShiBook);
+    QCOMPARE(Form()->scopeRecord, kShiBook);
+    QCOMPARE(Form()->scopePath, QStringLiteral("經部\\詩經"));
+    QCOMPARE(Form()->currentRecord, kShiVolume1);
+    ExpectShown(0, 1);
+    QCOMPARE(Frame()->m_toolBar->pageBox->text(), QStringLiteral("12/1"));
+  }
+
+  void pageStepsStayInsideTheVolume() {
+    Form()->SelectTreeItem(kShiVolume1);
+    QVERIFY(!Enabled(cmd::kPreviousPage));
+    QVERIFY(Enabled(cmd::kNextPage));
+    for (int page = 2; page <= 5; ++page) {
+      Frame()->OnCommand(cmd::kNextPage);
+      QCOMPARE(Form()->currentPageNumber, page);
+      QCOMPARE(Slider()->value(), page);
+      QCOMPARE(Frame()->m_toolBar->pageBox->text(), QStringLiteral("12/%1").arg(page));
+    }
+    ExpectShown(0, 5);
+    QVERIFY(!Enabled(cmd::kNextPage));
+    QVERIFY(Enabled(cmd::kPreviousPage));
+    // A disabled command does not run, from any source.
+    Frame()->OnCommand(cmd::kNextPage);
+    QCOMPARE(Form()->currentPageNumber, 5);
+    Frame()->OnCommand(cmd::kPreviousPage);
+    QCOMPARE(Form()->currentPageNumber, 4);
+    ExpectShown(0, 4);
+  }
+
+  void volumeStepsFollowTheTree() {
+    Form()->SelectTreeItem(kShiVolume1);
+    QVERIFY(!Enabled(cmd::kPreviousVolume));
+    QVERIFY(Enabled(cmd::kNextVolume));
+    Frame()->OnCommand(cmd::kNextVolume);
+    QCOMPARE(Form()->currentRecord, kShiVolume2);
+    QCOMPARE(Form()->Tree()->currentItem(), Form()->TreeItem(kShiVolume2));
+    ExpectShown(1, 1);
+    // From the last volume of one book to the first of the next.
+    Frame()->OnCommand(cmd::kNextVolume);
+    QCOMPARE(Form()->currentRecord, kShuVolume1);
+    QCOMPARE(Form()->Tree()->currentItem(), Form()->TreeItem(kShuVolume1));
+    QCOMPARE(Form()->currentPageNumber, 7);
+    QCOMPARE(Slider()->minimum(), 7);
+    QCOMPARE(Frame()->m_toolBar->pageBox->text(), QStringLiteral("12/7"));
+    ExpectShown(2, 7);
+    QVERIFY(!Enabled(cmd::kNextVolume));
+    Frame()->OnCommand(cmd::kPreviousVolume);
+    QCOMPARE(Form()->currentRecord, kShiVolume2);
+    QCOMPARE(Form()->Tree()->currentItem(), Form()->TreeItem(kShiVolume2));
+    ExpectShown(1, 1);
+    QVERIFY(TakeMessages().isEmpty());
+  }
+
+  void endOfCatalogMessagesKeepThePage() {
+    Form()->SelectTreeItem(kShuVolume1);
+    Frame()->OnCommand(cmd::kNextPage);
+    ExpectShown(2, 8);
+    Frame()->OnNextVolume();  // asked for although disabled
+    QCOMPARE(TakeMessages(), QStringList{QStringLiteral("もう最後の巻まで至りました。")});
+    QCOMPARE(Form()->currentRecord, kShuVolume1);
+    QCOMPARE(Form()->currentPageNumber, 8);
+    ExpectShown(2, 8);
+
+    Form()->SelectTreeItem(kShiVolume1);
+    Frame()->OnPreviousVolume();
+    QCOMPARE(TakeMessages(),
+             QStringList{QStringLiteral("これ以上戻れません。もう巻一に至っています。")});
+    QCOMPARE(Form()->currentRecord, kShiVolume1);
+    ExpectShown(0, 1);
+  }
+
+  void sliderHandsOverOnlyTheEndOfAMove() {
+    Form()->SelectTreeItem(kShuVolume1);
+    ExpectShown(2, 7);
+    Slider()->setSliderDown(true);
+    Slider()->setSliderPosition(9);
+    QCOMPARE(Form()->currentPageNumber, 7);  // dragging shows nothing
+    Slider()->setSliderDown(false);          // released
+    QCOMPARE(Form()->currentPageNumber, 9);
+    QCOMPARE(Frame()->m_toolBar->pageBox->text(), QStringLiteral("12/9"));
+    ExpectShown(2, 9);
+    // A key move ends at once.
+    Slider()->setFocus();
+    QTest::keyClick(Slider(), Qt::Key_Right);
+    QTRY_COMPARE(Form()->currentPageNumber, 10);
+    ExpectShown(2, 10);
+  }
+
+  void sliderWithoutVolumeShowsNothing() {
+    Form()->PageSliderMoved(5);
+    QCOMPARE(Form()->currentPageNumber, 0);
+    QVERIFY(!QFileInfo::exists(CatalogPagePath()));
+    QCOMPARE(View()->GetLocationURL(), QStringLiteral("about:blank"));
+  }
+
+  void fullDisplayTwiceRestoresTheWidth() {
+    // The maximized frame has its final size.
+    const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
+    QTRY_VERIFY(Frame()->width() > screenWidth - 20);
+    QTRY_COMPARE(Form()->width(), 260);
+    const QList<int> before = Frame()->m_splitter->sizes();
+    Frame()->OnCommand(cmd::kFullDisplay);
+    QVERIFY(Form()->isHidden());
+    QCOMPARE(Frame()->m_splitter->hiddenColumn, 0);
+    QTRY_VERIFY(View()->width() > before[1]);
+    Frame()->OnCommand(cmd::kFullDisplay);
+    QCOMPARE(Frame()->m_splitter->hiddenColumn, -1);
+    QTRY_COMPARE(Frame()->m_splitter->sizes(), before);
+  }
+
+  void ctrlKeyInTheViewShowsTheHint() {
+    QTest::keyPress(View(), Qt::Key_Control);
+    QCOMPARE(TakeMessages(), QStringList{QStringLiteral("マウスの右ボタンでコピーして下さい。")});
+    // Elsewhere Ctrl is an ordinary key.
+    QTest::keyPress(Frame()->m_toolBar->pageBox, Qt::Key_Control);
+    QVERIFY(TakeMessages().isEmpty());
+  }
+
+  void acceleratorRunsAndTheKeyGoesOn() {
+    // A result page with three hit anchors.
+    const QString result = Form()->PageFiles().Path(CPageFiles::kResultPage1);
+    std::string page = "<html><body>";
+    for (int i = 0; i < 3; ++i) page += "<a name=\"000" + std::to_string(i) + "\">hit</a><br>";
+    page += "</body></html>";
+    QVERIFY(Form()->PageFiles().Write(CPageFiles::kResultPage1, page));
+    Form()->currentResultFile = result;
+    Form()->hitsOnPage = 3;
+    Form()->currentHit = 0;
+    View()->Navigate2(result + "#0000");
+
+    Frame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Frame()));
+    QWidget* box = Form()->Tree();
+    // Activation may still move the focus once: set it until it stays.
+    QTRY_VERIFY((box->setFocus(), QApplication::focusWidget() == box));
+    KeyCounter counter;
+    box->installEventFilter(&counter);
+    QTest::keyClick(box, Qt::Key_F3);
+    QCOMPARE(Form()->currentHit, 1);
+    QCOMPARE(counter.presses, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(View()->url().fragment(), QStringLiteral("0001"), kTimeout);
+    QTest::keyClick(box, Qt::Key_F3);
+    QCOMPARE(Form()->currentHit, 2);
+    QVERIFY(!Enabled(cmd::kNextHit));
+    QTest::keyClick(box, Qt::Key_F3);  // disabled: nothing runs
+    QCOMPARE(Form()->currentHit, 2);
+    QTest::keyClick(box, Qt::Key_F3, Qt::AltModifier);
+    QCOMPARE(Form()->currentHit, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(View()->url().fragment(), QStringLiteral("0001"), kTimeout);
+    QCOMPARE(counter.presses, 4);
+    box->removeEventFilter(&counter);
+  }
+
+  void exitWritesPaneSizesAndRemovesThePageFolder() {
+    QTRY_COMPARE(Form()->width(), 260);
+    const QString folder = Form()->PageFiles().Folder();
+    QVERIFY(QFileInfo(folder).isDir());
+    const QFileDevice::Permissions permissions = QFileInfo(folder).permissions();
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QVERIFY((permissions & others) == 0);
+    QVERIFY(permissions.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                  QFileDevice::ExeOwner));
+    const int right = Frame()->m_splitter->sizes().at(1);
+    app_->ExitInstance();
+    app_.reset();
+    QVERIFY(!QFileInfo::exists(folder));
+    const QSettings settings(QString::fromLatin1(kSettingsOrganization),
+                             QString::fromLatin1(kAppTitle));
+    QCOMPARE(settings.value("SplitterWnd/Panes_0").toString(),
+             QStringLiteral("-1 260 -1 %1").arg(right));
+  }
+
+  void missingDataFilesAreReported() {
+    cleanup();
+    QTemporaryDir empty;
+    TakeMessages();
+    Start(empty.path());
+    const QStringList messages = TakeMessages();
+    QVERIFY2(messages.contains(QStringLiteral("データを開けませんでした。")),
+             qPrintable(messages.join('|')));
+    QVERIFY(messages.contains(QStringLiteral("you delete data file!")));
+    QCOMPARE(Form()->Tree()->topLevelItemCount(), 0);
+    QVERIFY(!Enabled(cmd::kNextVolume));
+  }
+
+  void missingCatalogLeavesAnEmptyTree() {
+    cleanup();
+    GuiCollection noCatalog;
+    QVERIFY(noCatalog.Build(false));
+    TakeMessages();
+    Start(noCatalog.Folder());
+    QCOMPARE(TakeMessages(), QStringList{QStringLiteral("you delete data file!")});
+    QCOMPARE(Form()->Tree()->topLevelItemCount(), 0);
+  }
+};
+
+int main(int argc, char* argv[]) {
+  PrepareGuiTestEnvironment();
+  QApplication application(argc, argv);
+  FrameTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "frame_test.moc"

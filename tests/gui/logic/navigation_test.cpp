@@ -1,0 +1,86 @@
+#include "app/navigation.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Category 1, book 2 with volumes 3 (pages 1..40) and 4 (pages 5..7),
+// book 5 with volume 6 (pages 12..13).
+class ReaderNavigation : public ::testing::Test {
+ protected:
+  ReaderNavigation() {
+  catalog.LoadRecords({
+      {u"cat", 1, 1, 45, 0},
+      {u"book", 2, 1, 43, 0},
+      {u"v1", 3, 1, 40, 1},
+      {u"v2", 3, 41, 3, 5},
+      {u"book2", 2, 44, 2, 0},
+      {u"v3", 3, 44, 2, 12},
+  });
+  }
+  CCatalog catalog;
+};
+
+TEST_F(ReaderNavigation, PageRulesAtFirstAndLastPageOfAVolume) {
+  struct {
+    int record, page;
+    bool previous, next;
+  } const cases[] = {
+      {0, 5, false, false},     // no volume shown
+      {3, 1, false, true},      // first page
+      {3, 12, true, true},
+      {3, 40, true, false},     // last page
+      {4, 5, false, true},
+      {4, 7, true, false},
+      {4, 3, false, false},     // two below the first page: unsigned compare disables next
+      {99, 3, false, false},    // a record that does not exist
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CanPreviousPage(catalog, c.record, c.page), c.previous) << c.record << "/" << c.page;
+    EXPECT_EQ(CanNextPage(catalog, c.record, c.page), c.next) << c.record << "/" << c.page;
+  }
+}
+
+TEST_F(ReaderNavigation, VolumeStepsFindTheNeighbouringVolumeRecords) {
+  EXPECT_EQ(NextVolumeRecord(catalog, 3), 4);
+  EXPECT_EQ(NextVolumeRecord(catalog, 4), 6);  // across books
+  EXPECT_EQ(NextVolumeRecord(catalog, 6), 0);
+  EXPECT_EQ(PreviousVolumeRecord(catalog, 6), 4);
+  EXPECT_EQ(PreviousVolumeRecord(catalog, 3), 0);
+  EXPECT_EQ(PreviousVolumeRecord(catalog, 50), 6);  // beyond the catalog
+  EXPECT_FALSE(CanNextVolume(catalog, 0));
+  EXPECT_FALSE(CanPreviousVolume(catalog, 0));
+  EXPECT_TRUE(CanNextVolume(catalog, 3));
+  EXPECT_FALSE(CanNextVolume(catalog, 6));
+  EXPECT_TRUE(CanPreviousVolume(catalog, 4));
+  EXPECT_FALSE(CanPreviousVolume(catalog, 3));
+}
+
+TEST(ReaderVolumeSteps, EmptyCatalogHasNoVolumes) {
+  const CCatalog catalog;
+  EXPECT_EQ(NextVolumeRecord(catalog, 0), 0);
+  EXPECT_EQ(PreviousVolumeRecord(catalog, 5), 0);
+}
+
+TEST(ReaderHitRules, StepThroughTheAnchors) {
+  EXPECT_FALSE(CanPreviousHit(0));
+  EXPECT_TRUE(CanPreviousHit(1));
+  EXPECT_TRUE(CanNextHit(0, 3));
+  EXPECT_TRUE(CanNextHit(1, 3));
+  EXPECT_FALSE(CanNextHit(2, 3));
+  EXPECT_FALSE(CanNextHit(0, 0));
+  EXPECT_FALSE(CanNextHit(2147483647, 5));  // no overflow
+}
+
+TEST(ReaderTexts, PageBoxAndHitFragment) {
+  EXPECT_EQ(PageBoxText(12, 7), "12/7");
+  EXPECT_EQ(PageBoxText(0, -1), "0/-1");
+  EXPECT_EQ(HitFragment(0), "#0000");
+  EXPECT_EQ(HitFragment(17), "#0017");
+  EXPECT_EQ(HitFragment(12345), "#12345");
+  const PageRange range = VolumePageRange({u"v", 3, 1, 40, 5});
+  EXPECT_EQ(range.first, 5);
+  EXPECT_EQ(range.last, 44);
+}
+
+}  // namespace

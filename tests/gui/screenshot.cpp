@@ -1,0 +1,122 @@
+// reader_screenshot: starts the reader on a collection as the program does
+// (no splash), opens a volume, waits until its page is shown, saves a picture
+// of the main window and prints what start-up took:
+//   reader_screenshot --data DIR --out FILE [--volume N] [--tab search]
+// N is the position of the volume among the catalog's volumes (1 = first).
+#include <cstdio>
+#include <cstring>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "app/book.h"
+#include "app/mainfrm.h"
+#include "app/messagebox.h"
+#include "views/bookview.h"
+#include "views/leftform.h"
+
+namespace {
+
+long PeakKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// Milliseconds since the process started (Linux: /proc), or -1.
+long long SinceProcessStart() {
+  std::FILE* stat = std::fopen("/proc/self/stat", "r");
+  std::FILE* uptime = std::fopen("/proc/uptime", "r");
+  long long result = -1;
+  unsigned long long startTicks = 0;
+  double upSeconds = 0;
+  if (stat && uptime && std::fscanf(uptime, "%lf", &upSeconds) == 1) {
+    // Field 22 is the start time in clock ticks after boot; the command
+    // name (field 2) may hold spaces, so read on from its closing bracket.
+    char line[1024];
+    if (std::fgets(line, sizeof line, stat)) {
+      const char* p = std::strrchr(line, ')');
+      int field = 2;
+      while (p && *p && field < 22) {
+        if (*p == ' ') ++field;
+        ++p;
+      }
+      if (p && std::sscanf(p, "%llu", &startTicks) == 1) {
+        result = static_cast<long long>(upSeconds * 1000.0 -
+                                        startTicks * 1000.0 / sysconf(_SC_CLK_TCK));
+      }
+    }
+  }
+  if (stat) std::fclose(stat);
+  if (uptime) std::fclose(uptime);
+  return result;
+}
+
+int VolumeRecord(const CCatalog& catalog, int position) {
+  int seen = 0;
+  for (int i = 1; i < catalog.NextRecord(); ++i) {
+    if (catalog.Records()[i].level == 3 && ++seen == position) return i;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QElapsedTimer clock;
+  clock.start();
+  if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication application(argc, argv);
+  QCommandLineParser parser;
+  const QCommandLineOption data("data", "collection folder", "folder");
+  const QCommandLineOption out("out", "picture to write", "file");
+  const QCommandLineOption volume("volume", "volume to open", "n", "1");
+  parser.addOptions({data, out, volume});
+  parser.process(application);
+  SetMessageHook([](const QString& text) { std::fprintf(stderr, "message: %s\n", qPrintable(text)); });
+
+  CBookApp book;
+  if (!book.InitInstance({"morvane", "--data", parser.value(data), "--no-splash"})) return 1;
+  CMainFrame* frame = book.MainFrame();
+  if (!QTest::qWaitForWindowExposed(frame, 30000)) return 1;
+  // Without a window manager nothing maximizes the window: fill the screen.
+  frame->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+  const qint64 catalogShown = clock.elapsed();
+  const long long catalogShownSinceExec = SinceProcessStart();
+
+  CLeftForm* form = frame->m_leftForm;
+  const int record = VolumeRecord(form->Catalog(), parser.value(volume).toInt());
+  QSignalSpy loaded(frame->m_bookView, &QWebEngineView::loadFinished);
+  QElapsedTimer pageClock;
+  pageClock.start();
+  if (QTreeWidgetItem* item = form->TreeItem(record)) {
+    for (QTreeWidgetItem* up = item->parent(); up; up = up->parent()) up->setExpanded(true);
+    form->SelectTreeItem(record);
+    form->Tree()->scrollToItem(item);
+  }
+  while (loaded.isEmpty() && pageClock.elapsed() < 30000) QTest::qWait(20);
+  const qint64 pageShown = pageClock.elapsed();
+  QTest::qWait(500);  // let the page paint once more
+
+  if (parser.isSet(out) && !frame->grab().save(parser.value(out))) {
+    std::fprintf(stderr, "could not write %s\n", qPrintable(parser.value(out)));
+    return 1;
+  }
+  std::printf("records in catalog: %d\n", form->Catalog().NextRecord() - 1);
+  std::printf("start to catalog shown: %lld ms (%lld ms from process start)\n",
+              static_cast<long long>(catalogShown), catalogShownSinceExec);
+  std::printf("volume selected to page loaded: %lld ms\n", static_cast<long long>(pageShown));
+  std::printf("main process peak memory: %ld MB\n", PeakKilobytes() / 1024);
+  book.ExitInstance();
+  return 0;
+}
