@@ -11,8 +11,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "index/mappedfile.h"
+#include "index/postingreader.h"
 #include "index/variants.h"
 #include "store/filelist.h"
 
@@ -96,6 +99,32 @@ class CIndex {
   HitList hitList_;
   std::vector<VariantGroup> variants_;
   IndexFailureHook failureHook_;
-  // Further state (tables, mapping, variant map) is added by the
-  // implementation.
+
+  // The open set (index.cpp).
+  bool open_ = false;
+  CMappedFile postingsFile_;             // locked and mapped while open
+  std::vector<int32_t> firstBlockTable_;  // kIndexKeySlots entries
+  std::vector<uint32_t> lastDocumentTable_;
+  std::vector<uint32_t> nextBlockTable_;  // N entries
+  PostingSource postings_;
+
+  void ReportFailure(const std::string& reason);
+
+  // Query state (query.cpp): the current term's documents and counts, and
+  // scratch space for combining, kept between queries to avoid allocation.
+  std::vector<uint32_t> termDocuments_;
+  std::vector<uint32_t> termCounts_;
+  std::vector<uint64_t> combineScratch_;
+  std::vector<uint32_t> combineDocuments_;
+  std::vector<uint32_t> combineCounts_;
+  std::vector<uint64_t> phraseCommon_;  // alignedPositions shared so far
+  std::vector<uint64_t> phraseNext_;    // alignedPositions of the next cursor
+  std::vector<uint64_t> groupValues_;   // alignedPositions of a '*' term's cursors
+  std::vector<uint64_t> phraseBits_;    // alignedPositions shared so far, as bits
+  int RunQuery(std::u16string& text, bool variants, bool any);
+  void MatchTerm(std::u16string_view term, bool variants, bool& possible);
+  void CombineTerm(int combineMode);
+
+  // Code point -> key of the first group holding it (variants.cpp).
+  std::unordered_map<char32_t, uint32_t> variantKeys_;
 };

@@ -1,0 +1,223 @@
+// CIndex: opening and closing an index set, the index key of a character, and
+// the index file format.
+//
+// An index set is two files, folder/name + suffix + "-idx.h" (header) and
+// "-idx.m" (postings); suffix is "" for the full-text set (indexKind 0),
+// "_desc" for the annotation set (1) and "_content" for the main-text set (2).
+// All integers are little-endian unless said otherwise.
+//
+//   header           = firstBlockTable reservedTableA reservedTableB
+//                      lastDocumentTable nextBlockTable [1*3 ignored bytes]
+//   firstBlockTable  = 100000 * int32      ; block where key k's list begins,
+//                                          ; -1: key k occurs nowhere
+//   reservedTableA   = 200000 * byte       ; unused
+//   reservedTableB   = 100000 * uint32     ; unused
+//   lastDocumentTable= 100000 * uint32     ; recordIndex of the last entry of
+//                                          ; key k's list
+//   nextBlockTable   = N * uint32          ; N = (header size - 1400000) / 4;
+//                                          ; entry b: block after block b
+//
+//   postings         = *block
+//   block            = 4096 * byte         ; block b starts at byte b * 4096
+//
+// The postingList of key k is one byte stream: it starts at byte 0 of block
+// firstBlockTable[k]; once the 4096th byte of block b has been consumed it
+// goes on at byte 0 of block nextBlockTable[b]. It has no end marker: it ends
+// with the entry whose recordIndex is lastDocumentTable[k], and the chain
+// entry of its last block is never read.
+//
+//   postingList      = 1*documentEntry     ; strictly ascending recordIndex
+//   documentEntry    = documentDelta positionByteCount positions
+//   documentDelta    = variableNumber      ; added to the previous entry's
+//                                          ; recordIndex (0 for the first)
+//   positionByteCount= uint16              ; number of bytes of positions
+//   positions        = 1*variableNumber    ; each added to the previous
+//                                          ; position (0 for the first)
+//   variableNumber   = %x00-7F                      ; 0..127
+//                    / %x80-BF byte                 ; 0..16383
+//                    / %xC0-FF byte byte            ; 0..4194303
+//                                          ; value = the bits after the two
+//                                          ; length bits, most significant
+//                                          ; byte first
+//
+// A position numbers the characters of a document that have an index key, in
+// reading order, from 0; a surrogate pair is one character. The list under
+// key variantKeyBase + g holds the occurrences of every member of variant
+// group g.
+//
+// The index keys of characters are the table in KeyOfCodePoint; keys from
+// variantKeyBase on belong to variant groups.
+//
+// Damage: the tables are taken as stored. A block number at or beyond the
+// number of blocks in the postings file (also one of firstBlockTable) and a
+// chain entry at or beyond N are found when a reader reaches them (see
+// postingreader.h), and the list ends there. The reserved tables are not
+// kept: nothing reads them.
+#include "index/index.h"
+
+#include <bit>
+#include <cstdio>
+#include <new>
+
+namespace {
+
+constexpr uint64_t kFirstBlockTableOffset = 0;
+constexpr uint64_t kLastDocumentTableOffset = 1000000;
+constexpr uint64_t kHeaderTablesSize = 1400000;
+
+std::u16string SetSuffix(int indexKind) {
+  switch (indexKind) {
+    case indexKindNotes:
+      return u"_desc";
+    case indexKindMain:
+      return u"_content";
+    default:
+      return u"";
+  }
+}
+
+std::filesystem::path SetPath(const std::filesystem::path& folder, std::u16string_view name,
+                              int indexKind, std::u16string_view extension) {
+  std::u16string file(name);
+  file += SetSuffix(indexKind);
+  file += extension;
+  return folder / std::filesystem::path(file);
+}
+
+// Reads count little-endian 32-bit values at offset into table.
+template <typename T>
+bool ReadTable(const CMappedFile& file, uint64_t offset, std::vector<T>& table, size_t count,
+               std::string& error) {
+  table.resize(count);
+  if (count == 0) return true;
+  if (!file.ReadAt(offset, table.data(), count * sizeof(T), error)) return false;
+  if constexpr (std::endian::native == std::endian::big) {
+    for (T& value : table) {
+      auto u = static_cast<uint32_t>(value);
+      u = (u >> 24) | ((u >> 8) & 0xFF00u) | ((u << 8) & 0xFF0000u) | (u << 24);
+      value = static_cast<T>(u);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::filesystem::path IndexHeaderPath(const std::filesystem::path& folder, std::u16string_view name,
+                                      int indexKind) {
+  return SetPath(folder, name, indexKind, u"-idx.h");
+}
+
+std::filesystem::path IndexPostingsPath(const std::filesystem::path& folder,
+                                        std::u16string_view name, int indexKind) {
+  return SetPath(folder, name, indexKind, u"-idx.m");
+}
+
+CIndex::CIndex() = default;
+
+CIndex::~CIndex() { CloseIndex(); }
+
+void CIndex::SetFailureHook(IndexFailureHook hook) { failureHook_ = std::move(hook); }
+
+bool CIndex::IsOpen() const { return open_; }
+
+void CIndex::ReportFailure(const std::string& reason) {
+  CloseIndex();
+  if (failureHook_) {
+    failureHook_(kOpenFailureMessage, reason);
+  } else {
+    std::fprintf(stderr, "%s %s\n", kOpenFailureMessage, reason.c_str());
+  }
+}
+
+bool CIndex::OpenIndex(const std::filesystem::path& folder, std::u16string_view name,
+                       int indexKind) {
+  CloseIndex();  // an open set is released first, never leaked
+  try {
+    LoadVariants(folder);
+    hitList_ = HitList{};
+
+    if (indexKind != indexKindFull && indexKind != indexKindNotes && indexKind != indexKindMain) {
+      ReportFailure("unknown index set " + std::to_string(indexKind));
+      return false;
+    }
+    const std::filesystem::path headerPath = IndexHeaderPath(folder, name, indexKind);
+    const std::filesystem::path postingsPath = IndexPostingsPath(folder, name, indexKind);
+    std::string error;
+
+    {
+      // The header is held, shared with nobody, only while it is read.
+      CMappedFile header;
+      uint64_t size = 0;
+      if (!header.Open(headerPath, error) || !header.Size(size, error)) {
+        ReportFailure(error);
+        return false;
+      }
+      if (size < kHeaderTablesSize) {
+        ReportFailure(headerPath.string() + ": " +
+                      (size == 0 ? std::string("empty")
+                                 : "too short (" + std::to_string(size) + " bytes)"));
+        return false;
+      }
+      const uint64_t chainLength = (size - kHeaderTablesSize) / 4;
+      if (chainLength > UINT32_MAX) {
+        ReportFailure(headerPath.string() + ": too large");
+        return false;
+      }
+      if (!ReadTable(header, kFirstBlockTableOffset, firstBlockTable_, kIndexKeySlots, error) ||
+          !ReadTable(header, kLastDocumentTableOffset, lastDocumentTable_, kIndexKeySlots,
+                     error) ||
+          !ReadTable(header, kHeaderTablesSize, nextBlockTable_, static_cast<size_t>(chainLength),
+                     error)) {
+        ReportFailure(error);
+        return false;
+      }
+    }
+
+    if (!postingsFile_.Open(postingsPath, error) || !postingsFile_.Map(error)) {
+      ReportFailure(error);
+      return false;
+    }
+    postings_.data = postingsFile_.Data();
+    postings_.size = postingsFile_.MappedSize();
+    const uint64_t blocks =
+        (static_cast<uint64_t>(postings_.size) + kPostingBlockSize - 1) / kPostingBlockSize;
+    postings_.blockCount = blocks > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(blocks);
+    postings_.nextBlock = nextBlockTable_.data();
+    postings_.chainLength = static_cast<uint32_t>(nextBlockTable_.size());
+
+    if (!store_.Open(folder, name)) {
+      std::u16string base(name);
+      ReportFailure((folder / std::filesystem::path(base + u"-fl.h")).string() + ", " +
+                    (folder / std::filesystem::path(base + u"-fl.cnt")).string() +
+                    ": the document store cannot be opened");
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    ReportFailure("out of memory while reading the index");
+    return false;
+  }
+  open_ = true;
+  return true;
+}
+
+void CIndex::CloseIndex() {
+  open_ = false;
+  firstBlockTable_ = {};
+  lastDocumentTable_ = {};
+  nextBlockTable_ = {};
+  postings_ = PostingSource{};
+  postingsFile_.Close();
+  store_.Close();
+}
+
+std::optional<uint32_t> CIndex::KeyOfCodePoint(char32_t codePoint) {
+  const uint32_t c = codePoint;
+  if (c >= 0x3400 && c <= 0x9FFF) return c - 0x3400;
+  if (c >= 0xF900 && c <= 0xFAFF) return c - 0x8C00;
+  if (c >= 0x20000 && c <= 0x2A6DF) return c - 0x18100;
+  if (c >= 0x2F800 && c <= 0x2FA1F) return c - 0x1D220;
+  if (c >= 0x3042 && c <= 0x30F6) return c + 0xF7BE;
+  if (c >= 0xE000 && c <= 0xFFFF) return c + 0x48B5;
+  return std::nullopt;
+}

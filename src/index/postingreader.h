@@ -1,0 +1,295 @@
+// PostingReader: walks one key's postingList through the chained 4,096-byte
+// blocks of a mapped postings file (the format is written down in index.cpp).
+//
+// Every step is checked against the file: a block number at or beyond the
+// number of blocks in the file, a chain entry at or beyond the length of
+// nextBlockTable, or a stream that runs into the end of a short final block
+// makes the step fail, and the caller ends the list there. Nothing outside the
+// mapped bytes and the chain table is ever read.
+//
+// A block change is resolved lazily, when the next byte is needed: a list that
+// ends exactly at the end of its last block never reads that block's chain
+// entry (writers leave it unset).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__GNUC__) || defined(__clang__)
+#define POSTING_INLINE __attribute__((always_inline)) inline
+#define POSTING_NOINLINE __attribute__((noinline))
+#else
+#define POSTING_INLINE inline
+#define POSTING_NOINLINE
+#endif
+
+struct PostingSource {
+  const unsigned char* data = nullptr;  // the mapped postings file
+  size_t size = 0;                      // its size in bytes
+  uint32_t blockCount = 0;              // blocks holding at least one byte
+  const uint32_t* nextBlock = nullptr;  // nextBlockTable
+  uint32_t chainLength = 0;             // N, its number of entries
+};
+
+class PostingReader {
+ public:
+  static constexpr size_t kBlockSize = 4096;
+
+  // Positions the reader at byte 0 of block. False when the block is not in
+  // the file.
+  bool Start(const PostingSource& source, uint32_t block) {
+    source_ = &source;
+    return Enter(block);
+  }
+
+  // Takes the next byte of the stream.
+  bool Next(unsigned char& byte) {
+    if (p_ == end_ && !Advance()) return false;
+    byte = *p_++;
+    return true;
+  }
+
+  // Skips count bytes; an offset of exactly 4,096 is resolved by the next byte
+  // taken.
+  bool Skip(size_t count) {
+    while (count > static_cast<size_t>(end_ - p_)) {
+      count -= static_cast<size_t>(end_ - p_);
+      p_ = end_;
+      if (!Advance()) return false;
+    }
+    p_ += count;
+    return true;
+  }
+
+  // A variableNumber: 0xxxxxxx, 10xxxxxx b, 11xxxxxx b b; most significant
+  // byte first.
+  POSTING_INLINE bool ReadVariable(uint32_t& value) {
+    if (end_ - p_ >= 3) {  // the whole number lies in this block
+      const uint32_t length = static_cast<uint32_t>(VariableLengthOf(p_[0]));
+      value = Decode(p_, length);
+      p_ += length;
+      return true;
+    }
+    return ReadVariableAcrossBlocks(value, nullptr);
+  }
+
+  // A variableNumber that must lie within the remaining bytes of a position
+  // run; remaining is lowered by the bytes taken. False when the number would
+  // run past them or past the stream.
+  POSTING_INLINE bool ReadPosition(uint32_t& value, uint32_t& remaining) {
+    if (end_ - p_ >= 3) {
+      const uint32_t length = static_cast<uint32_t>(VariableLengthOf(p_[0]));
+      if (length > remaining) return false;
+      remaining -= length;
+      value = Decode(p_, length);
+      p_ += length;
+      return true;
+    }
+    return ReadVariableAcrossBlocks(value, &remaining);
+  }
+
+  // The position byte count: 16 bits, least significant byte first.
+  bool ReadCount16(uint32_t& value) {
+    if (end_ - p_ >= 2) {
+      value = static_cast<uint32_t>(p_[0]) | (static_cast<uint32_t>(p_[1]) << 8);
+      p_ += 2;
+      return true;
+    }
+    unsigned char low, high;
+    if (!Next(low) || !Next(high)) return false;
+    value = static_cast<uint32_t>(low) | (static_cast<uint32_t>(high) << 8);
+    return true;
+  }
+
+  // Counts the variableNumbers of a run of `bytes` bytes and moves past it.
+  // False when the run leaves the stream or its last number runs past it.
+  bool CountNumbers(uint32_t bytes, uint32_t& count) {
+    uint32_t numbers = 0;
+    while (bytes > 0) {
+      if (p_ == end_ && !Advance()) return false;
+      const size_t available = static_cast<size_t>(end_ - p_);
+      const size_t segment = available < bytes ? available : bytes;
+      if (AllBelow0x80(p_, segment)) {
+        // Only one-byte numbers (a byte with its top bit clear is a whole
+        // number): the common case for frequent characters.
+        numbers += static_cast<uint32_t>(segment);
+        p_ += segment;
+        bytes -= static_cast<uint32_t>(segment);
+        continue;
+      }
+      size_t i = 0;
+      // Eight bytes at a time while none starts a longer number.
+      while (i + 8 <= segment) {
+        uint64_t word;
+        std::memcpy(&word, p_ + i, 8);
+        uint64_t high = word & 0x8080808080808080ull;
+        if (high == 0) {
+          i += 8;
+          numbers += 8;
+          continue;
+        }
+        const size_t run = LowestSetByte(high, p_ + i);
+        numbers += static_cast<uint32_t>(run) + 1;
+        i += run + static_cast<size_t>(VariableLengthOf(p_[i + run]));
+      }
+      while (i < segment) {
+        i += static_cast<size_t>(VariableLengthOf(p_[i]));
+        ++numbers;
+      }
+      // i may exceed segment by the tail of a number that continues in the
+      // next block (or, in a damaged run, past the run's end).
+      const size_t over = i - segment;
+      p_ += segment;
+      bytes -= static_cast<uint32_t>(segment);
+      if (over > 0) {
+        if (over > bytes) return false;
+        if (!Skip(over)) return false;
+        bytes -= static_cast<uint32_t>(over);
+      }
+    }
+    count = numbers;
+    return true;
+  }
+
+  // Decodes a run of `bytes` bytes of position deltas: out receives start +
+  // each running sum, count their number. out must have room for `bytes`
+  // values. False when the run leaves the stream or its last number runs
+  // past it.
+  bool DecodeRun(uint32_t bytes, uint64_t start, uint64_t* out, size_t& count) {
+    uint64_t value = start;
+    size_t n = 0;
+    while (bytes > 0) {
+      if (p_ == end_ && !Advance()) return false;
+      const size_t available = static_cast<size_t>(end_ - p_);
+      const size_t segment = available < bytes ? available : bytes;
+      const unsigned char* p = p_;
+      size_t i = 0;
+      while (i + 8 <= segment) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if ((word & 0x8080808080808080ull) == 0) {  // eight one-byte numbers
+          for (int k = 0; k < 8; ++k) {
+            value += p[i + k];
+            out[n + k] = value;
+          }
+          n += 8;
+          i += 8;
+          continue;
+        }
+        const uint32_t length = static_cast<uint32_t>(VariableLengthOf(p[i]));
+        value += Decode(p + i, length);
+        out[n++] = value;
+        i += length;
+      }
+      bool straddles = false;
+      while (i < segment) {
+        const uint32_t length = static_cast<uint32_t>(VariableLengthOf(p[i]));
+        if (i + length > segment) {
+          straddles = true;
+          break;
+        }
+        value += Decode(p + i, length);
+        out[n++] = value;
+        i += length;
+      }
+      p_ += i;
+      bytes -= static_cast<uint32_t>(i);
+      if (straddles) {  // a number that goes on in the next block, or damage
+        uint32_t delta;
+        if (!ReadVariableAcrossBlocks(delta, &bytes)) return false;
+        value += delta;
+        out[n++] = value;
+      }
+    }
+    count = n;
+    return true;
+  }
+
+  static int VariableLengthOf(unsigned char first) {
+    return 1 + (first >> 7) + ((first >> 6) == 3 ? 1 : 0);
+  }
+
+ private:
+  // Whether none of the n bytes at p has its top bit set.
+  static bool AllBelow0x80(const unsigned char* p, size_t n) {
+    uint64_t any = 0;
+    if (n >= 8) {
+      uint64_t word;
+      size_t i = 0;
+      for (; i + 8 <= n; i += 8) {
+        std::memcpy(&word, p + i, 8);
+        any |= word;
+      }
+      std::memcpy(&word, p + n - 8, 8);  // the last (overlapping) eight
+      any |= word;
+    } else {
+      for (size_t i = 0; i < n; ++i) any |= p[i];
+    }
+    return (any & 0x8080808080808080ull) == 0;
+  }
+
+  // The value of a number of length bytes at p (all readable).
+  static uint32_t Decode(const unsigned char* p, uint32_t length) {
+    if (length == 1) return p[0];
+    if (length == 2) return (static_cast<uint32_t>(p[0] & 0x3F) << 8) | p[1];
+    return (static_cast<uint32_t>(p[0] & 0x3F) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[2];
+  }
+
+  // A number near the end of a block, taken byte by byte; with remaining, it
+  // must lie within those bytes.
+  POSTING_NOINLINE bool ReadVariableAcrossBlocks(uint32_t& value, uint32_t* remaining) {
+    if (remaining != nullptr && *remaining == 0) return false;
+    unsigned char b;
+    if (!Next(b)) return false;
+    const uint32_t length = static_cast<uint32_t>(VariableLengthOf(b));
+    if (remaining != nullptr) {
+      if (length > *remaining) return false;
+      *remaining -= length;
+    }
+    value = b & (length == 1 ? 0x7Fu : 0x3Fu);
+    for (uint32_t i = 1; i < length; ++i) {
+      if (!Next(b)) return false;
+      value = (value << 8) | b;
+    }
+    return true;
+  }
+
+  // Index of the first byte (in memory order) whose top bit is set in high,
+  // which holds the top bits of the eight bytes at bytes.
+  static size_t LowestSetByte(uint64_t high, const unsigned char* bytes) {
+#if defined(__GNUC__) || defined(__clang__)
+    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+      return static_cast<size_t>(__builtin_ctzll(high)) / 8;
+    }
+#endif
+    (void)high;
+    size_t k = 0;
+    while (bytes[k] < 0x80) ++k;
+    return k;
+  }
+
+  bool Enter(uint32_t block) {
+    if (block >= source_->blockCount) return false;
+    const size_t start = static_cast<size_t>(block) * kBlockSize;
+    const size_t stop = source_->size - start < kBlockSize ? source_->size : start + kBlockSize;
+    block_ = block;
+    p_ = source_->data + start;
+    end_ = source_->data + stop;
+    blockFull_ = stop - start == kBlockSize;
+    return true;
+  }
+
+  // Follows the chain after the current block has been consumed.
+  bool Advance() {
+    if (!blockFull_) return false;  // the file ended inside this block
+    if (block_ >= source_->chainLength) return false;
+    return Enter(source_->nextBlock[block_]);
+  }
+
+  const PostingSource* source_ = nullptr;
+  const unsigned char* p_ = nullptr;
+  const unsigned char* end_ = nullptr;
+  uint32_t block_ = 0;
+  bool blockFull_ = false;
+};

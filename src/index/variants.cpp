@@ -1,0 +1,186 @@
+// Variant-character groups: reading the variant file and using its groups.
+//
+// The variant file "yitizi.txt" is read as bytes:
+//
+//   file   = *(line %x0A) [line]
+//   line   = field *("," field)      ; an empty line is skipped and takes no
+//                                    ; ordinal; every other line is one group,
+//                                    ; even when all its fields are empty
+//   field  = *byte (not "," or LF)   ; an empty field is skipped
+//
+// A field is read as an unsigned hexadecimal number the way strtoul reads it
+// with base 16 on a 32-bit system: leading white space (space, tab, CR, LF,
+// VT, FF) is passed over, then an optional '+' or '-' ('-' negates the value
+// modulo 2^32), then an optional "0x" or "0X"; reading stops at the first
+// byte that is not a hexadecimal digit; a field without digits is 0; a value
+// beyond 32 bits is 0xFFFFFFFF (also after '-'). So a CR before the LF does
+// no harm, and a line of only a CR is the group of the one code point 0.
+//
+// The group with ordinal g (its 0-based place among the groups) has the index
+// key variantKeyBase + g. The first group in file order that holds a code
+// point is that code point's group; groups from ordinal kMaxVariantGroups on
+// have no key slot in the index and their members count as ungrouped.
+// FindVariantKey answers from a map built when the file is loaded, which
+// gives the same answers as walking the groups in order.
+//
+// ExpandVariants lists the text's variant forms: every combination of one
+// member of each character's group (a character without group stands for
+// itself), the first character changing slowest, members in group order.
+// Their number is the product of the group sizes, so it is bounded: at most
+// kMaxVariantForms forms are made. The characters are taken left to right; a
+// character is expanded when the number of forms times its group size stays
+// within the bound, and otherwise keeps only its own form (as it stands in
+// the text), while later characters may still be expanded. Members above
+// U+10FFFF cannot be written as UTF-16 and are left out of the forms.
+#include <fstream>
+#include <iterator>
+
+#include "index/index.h"
+
+namespace {
+
+// The most forms ExpandVariants makes.
+constexpr size_t kMaxVariantForms = 1024;
+
+bool IsFileSpace(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+int HexDigit(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+char32_t ReadHexField(std::string_view field) {
+  size_t i = 0;
+  while (i < field.size() && IsFileSpace(static_cast<unsigned char>(field[i]))) ++i;
+  bool negative = false;
+  if (i < field.size() && (field[i] == '+' || field[i] == '-')) {
+    negative = field[i] == '-';
+    ++i;
+  }
+  // "0x" is a prefix only when a hexadecimal digit follows; otherwise the 0
+  // is the number and reading stops at the x.
+  if (i + 2 < field.size() && field[i] == '0' && (field[i + 1] == 'x' || field[i + 1] == 'X') &&
+      HexDigit(static_cast<unsigned char>(field[i + 2])) >= 0) {
+    i += 2;
+  }
+  uint64_t value = 0;
+  bool overflow = false;
+  for (; i < field.size(); ++i) {
+    const int digit = HexDigit(static_cast<unsigned char>(field[i]));
+    if (digit < 0) break;
+    value = value * 16 + static_cast<uint64_t>(digit);
+    if (value > UINT32_MAX) {
+      overflow = true;
+      value = UINT32_MAX;
+    }
+  }
+  if (overflow) return static_cast<char32_t>(UINT32_MAX);
+  uint32_t result = static_cast<uint32_t>(value);
+  if (negative) result = 0u - result;
+  return static_cast<char32_t>(result);
+}
+
+void AppendCodePoint(std::u16string& text, char32_t c) {
+  if (c >= 0x10000) {
+    const char32_t v = c - 0x10000;
+    text.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+    text.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+  } else {
+    text.push_back(static_cast<char16_t>(c));
+  }
+}
+
+}  // namespace
+
+std::vector<VariantGroup> ParseVariantFile(std::string_view bytes) {
+  std::vector<VariantGroup> groups;
+  size_t start = 0;
+  while (start <= bytes.size()) {
+    size_t stop = bytes.find('\n', start);
+    if (stop == std::string_view::npos) stop = bytes.size();
+    const std::string_view line = bytes.substr(start, stop - start);
+    start = stop + 1;
+    if (line.empty()) continue;
+    VariantGroup group;
+    size_t fieldStart = 0;
+    while (fieldStart <= line.size()) {
+      size_t fieldStop = line.find(',', fieldStart);
+      if (fieldStop == std::string_view::npos) fieldStop = line.size();
+      const std::string_view field = line.substr(fieldStart, fieldStop - fieldStart);
+      fieldStart = fieldStop + 1;
+      if (!field.empty()) group.push_back(ReadHexField(field));
+    }
+    groups.push_back(std::move(group));
+  }
+  return groups;
+}
+
+void CIndex::LoadVariants(const std::filesystem::path& folder) {
+  variants_.clear();
+  variantKeys_.clear();
+  std::ifstream file(folder / "yitizi.txt", std::ios::binary);
+  if (!file) return;  // the file is optional
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (file.bad()) return;
+  variants_ = ParseVariantFile(bytes);
+  const size_t keyed = variants_.size() < kMaxVariantGroups ? variants_.size() : kMaxVariantGroups;
+  for (size_t g = 0; g < keyed; ++g) {
+    for (char32_t member : variants_[g]) {
+      variantKeys_.emplace(member, variantKeyBase + static_cast<uint32_t>(g));  // first one wins
+    }
+  }
+}
+
+std::optional<uint32_t> CIndex::FindVariantKey(char32_t codePoint) const {
+  const auto found = variantKeys_.find(codePoint);
+  if (found == variantKeys_.end()) return std::nullopt;
+  return found->second;
+}
+
+std::vector<std::u16string> CIndex::ExpandVariants(std::u16string_view text) const {
+  // The alternatives of each character, in text order.
+  std::vector<std::vector<char32_t>> alternatives;
+  size_t forms = 1;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    }
+    std::vector<char32_t> members;
+    if (const auto key = FindVariantKey(c)) {
+      for (char32_t member : variants_[*key - variantKeyBase]) {
+        if (member <= 0x10FFFF) members.push_back(member);
+      }
+    }
+    if (!members.empty() && forms * members.size() <= kMaxVariantForms) {
+      forms *= members.size();
+    } else {
+      members.assign(1, c);
+    }
+    alternatives.push_back(std::move(members));
+  }
+  std::vector<std::u16string> result;
+  if (alternatives.empty()) return result;
+  result.reserve(forms);
+
+  // An odometer over the characters, the last one changing fastest.
+  std::vector<size_t> at(alternatives.size(), 0);
+  while (true) {
+    std::u16string form;
+    for (size_t k = 0; k < alternatives.size(); ++k) AppendCodePoint(form, alternatives[k][at[k]]);
+    result.push_back(std::move(form));
+    size_t k = alternatives.size();
+    while (true) {
+      --k;
+      if (++at[k] < alternatives[k].size()) break;
+      at[k] = 0;
+      if (k == 0) return result;
+    }
+  }
+}

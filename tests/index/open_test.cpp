@@ -1,0 +1,254 @@
+// Opening and closing index sets: key table, file names, every open failure,
+// the exclusive lock, the closed state.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "index/index.h"
+#include "index/mappedfile.h"
+#include "support/collectionfixture.h"
+#include "support/storefixture.h"
+#include "support/tempdir.h"
+
+namespace {
+
+constexpr size_t kTablesSize = 1400000;
+
+// Records every failure report of an index.
+struct FailureLog {
+  std::vector<std::pair<std::string, std::string>> reports;
+  void Attach(CIndex& index) {
+    index.SetFailureHook([this](const std::string& message, const std::string& reason) {
+      reports.emplace_back(message, reason);
+    });
+  }
+};
+
+// A header of the given size: every key absent, zero tables, zero chain.
+std::string EmptyHeader(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t k = 0; k < kIndexKeySlots && (k + 1) * 4 <= size; ++k) {
+    std::memset(bytes.data() + k * 4, 0xFF, 4);
+  }
+  return bytes;
+}
+
+// A folder with a store of one document and a hand-made set of kind 0.
+void WriteHandMadeSet(const std::filesystem::path& dir, size_t headerSize) {
+  ASSERT_TRUE(WriteStore(dir, {{"vol1\\0001.htm", "<html><title>t</title></html>"}}, 1));
+  ASSERT_TRUE(WriteFile(IndexHeaderPath(dir, kFixtureBase, 0), EmptyHeader(headerSize)));
+  ASSERT_TRUE(WriteFile(IndexPostingsPath(dir, kFixtureBase, 0), ""));
+}
+
+}  // namespace
+
+TEST(KeyOfCodePoint, MapsEachRangeAndNothingElse) {
+  const struct {
+    char32_t codePoint;
+    std::optional<uint32_t> key;
+  } cases[] = {
+      {0x3400, 0},          {0x9FFF, 27647},       {0x4E00, 0x4E00 - 0x3400},
+      {0xF900, 27904},      {0xFAFF, 28415},       {0x20000, 32512},
+      {0x2A6DF, 75231},     {0x2A6E0, std::nullopt}, {0x2F800, 75232},
+      {0x2FA1F, 75775},     {0x3042, 75776},       {0x30F6, 75956},
+      {0x30F7, std::nullopt}, {0x3041, std::nullopt}, {0x3000, std::nullopt},
+      {0x3002, std::nullopt}, {0xE000, 75957},       {0xFF1F, 83924},
+      {0xFFFF, 84148},      {0x10000, std::nullopt}, {'A', std::nullopt},
+      {0x33FF, std::nullopt}, {0xD800, std::nullopt}, {0x110000, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CIndex::KeyOfCodePoint(c.codePoint), c.key) << std::hex << uint32_t(c.codePoint);
+  }
+}
+
+TEST(IndexPaths, SuffixFollowsTheIndexKind) {
+  const std::filesystem::path dir = "/data";
+  EXPECT_EQ(IndexHeaderPath(dir, u"Index", 0), "/data/Index-idx.h");
+  EXPECT_EQ(IndexPostingsPath(dir, u"Index", 0), "/data/Index-idx.m");
+  EXPECT_EQ(IndexHeaderPath(dir, u"Index", 1), "/data/Index_desc-idx.h");
+  EXPECT_EQ(IndexPostingsPath(dir, u"Index", 2), "/data/Index_content-idx.m");
+}
+
+TEST(OpenIndex, OpensEveryKindOfABuiltCollection) {
+  TempDir dir;
+  ASSERT_TRUE(BuildCollection(dir.path(), {FixtureDocument("vol1\\0001.htm", {MainRun(u"漢字")})}));
+  for (int kind : {0, 1, 2}) {
+    CIndex index;
+    FailureLog log;
+    log.Attach(index);
+    EXPECT_TRUE(index.OpenIndex(dir.path(), kFixtureBase, kind)) << kind;
+    EXPECT_TRUE(index.IsOpen());
+    EXPECT_TRUE(index.Store().IsOpen());
+    EXPECT_TRUE(log.reports.empty());
+    index.CloseIndex();
+    EXPECT_FALSE(index.IsOpen());
+    EXPECT_FALSE(index.Store().IsOpen());
+    index.CloseIndex();  // closing twice is harmless
+  }
+}
+
+TEST(OpenIndex, HeaderOfExactlyTheTablesHasNoChain) {
+  for (size_t size : {kTablesSize, kTablesSize + 2, kTablesSize + 4}) {
+    TempDir dir;
+    WriteHandMadeSet(dir.path(), size);
+    CIndex index;
+    FailureLog log;
+    log.Attach(index);
+    EXPECT_TRUE(index.OpenIndex(dir.path(), kFixtureBase, 0)) << size;
+    std::u16string text = u"漢";
+    index.SearchAll(text, false);
+    EXPECT_EQ(index.GetHitList().hitCount, 0);
+    EXPECT_TRUE(log.reports.empty());
+  }
+}
+
+// Every failure: exactly one report with the one message, a closed index,
+// false; the store is closed again too.
+TEST(OpenIndex, EachFailureReportsOnceAndLeavesTheIndexClosed) {
+  const struct {
+    const char* name;
+    void (*damage)(const std::filesystem::path& dir);
+    const char* reasonHolds;
+  } cases[] = {
+      {"missing header",
+       [](const std::filesystem::path& d) { std::filesystem::remove(IndexHeaderPath(d, kFixtureBase, 0)); },
+       "Index-idx.h"},
+      {"empty header",
+       [](const std::filesystem::path& d) { WriteFile(IndexHeaderPath(d, kFixtureBase, 0), ""); },
+       "empty"},
+      {"header one byte short",
+       [](const std::filesystem::path& d) {
+         WriteFile(IndexHeaderPath(d, kFixtureBase, 0), EmptyHeader(kTablesSize - 1));
+       },
+       "too short"},
+      {"missing postings",
+       [](const std::filesystem::path& d) { std::filesystem::remove(IndexPostingsPath(d, kFixtureBase, 0)); },
+       "Index-idx.m"},
+      {"missing store header",
+       [](const std::filesystem::path& d) { std::filesystem::remove(HeaderPath(d)); },
+       "document store"},
+      {"missing store content",
+       [](const std::filesystem::path& d) { std::filesystem::remove(ContentPath(d)); },
+       "document store"},
+      {"header is a folder",
+       [](const std::filesystem::path& d) {
+         std::filesystem::remove(IndexHeaderPath(d, kFixtureBase, 0));
+         std::filesystem::create_directory(IndexHeaderPath(d, kFixtureBase, 0));
+       },
+       "Index-idx.h"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ASSERT_TRUE(BuildCollection(dir.path(), {FixtureDocument("vol1\\0001.htm", {MainRun(u"漢字")})}));
+    c.damage(dir.path());
+    CIndex index;
+    FailureLog log;
+    log.Attach(index);
+    EXPECT_FALSE(index.OpenIndex(dir.path(), kFixtureBase, 0));
+    EXPECT_FALSE(index.IsOpen());
+    EXPECT_FALSE(index.Store().IsOpen());
+    ASSERT_EQ(log.reports.size(), 1u);
+    EXPECT_EQ(log.reports[0].first, "データを開けませんでした。");
+    EXPECT_NE(log.reports[0].second.find(c.reasonHolds), std::string::npos) << log.reports[0].second;
+  }
+}
+
+TEST(OpenIndex, UnknownKindIsRefused) {
+  TempDir dir;
+  ASSERT_TRUE(BuildCollection(dir.path(), {FixtureDocument("vol1\\0001.htm", {MainRun(u"漢字")})}));
+  CIndex index;
+  FailureLog log;
+  log.Attach(index);
+  EXPECT_FALSE(index.OpenIndex(dir.path(), kFixtureBase, 3));
+  EXPECT_EQ(log.reports.size(), 1u);
+}
+
+// Shared with nobody: a set held open by one index (or any other opener)
+// cannot be opened by a second one.
+TEST(OpenIndex, ASetHeldOpenIsRefused) {
+  TempDir dir;
+  ASSERT_TRUE(BuildCollection(dir.path(), {FixtureDocument("vol1\\0001.htm", {MainRun(u"漢字")})}));
+  CIndex first;
+  ASSERT_TRUE(first.OpenIndex(dir.path(), kFixtureBase, 0));
+  CIndex second;
+  FailureLog log;
+  log.Attach(second);
+  EXPECT_FALSE(second.OpenIndex(dir.path(), kFixtureBase, 0));
+  ASSERT_EQ(log.reports.size(), 1u);
+  EXPECT_NE(log.reports[0].second.find("in use"), std::string::npos) << log.reports[0].second;
+  // Another set of the same collection is free.
+  EXPECT_TRUE(second.OpenIndex(dir.path(), kFixtureBase, 2));
+  second.CloseIndex();
+
+  first.CloseIndex();  // closing releases the lock
+  EXPECT_TRUE(second.OpenIndex(dir.path(), kFixtureBase, 0));
+  second.CloseIndex();
+
+  // The header is locked while it is read.
+  CMappedFile header;
+  std::string error;
+  ASSERT_TRUE(header.Open(IndexHeaderPath(dir.path(), kFixtureBase, 0), error)) << error;
+  EXPECT_FALSE(second.OpenIndex(dir.path(), kFixtureBase, 0));
+  EXPECT_EQ(log.reports.size(), 2u);
+}
+
+TEST(OpenIndex, ReopeningWithoutCloseReleasesTheFirstSet) {
+  TempDir dir;
+  ASSERT_TRUE(BuildCollection(dir.path(), {FixtureDocument("vol1\\0001.htm", {MainRun(u"漢字")})}));
+  CIndex index;
+  ASSERT_TRUE(index.OpenIndex(dir.path(), kFixtureBase, 0));
+  EXPECT_TRUE(index.OpenIndex(dir.path(), kFixtureBase, 0));
+}
+
+TEST(OpenIndex, EmptiesTheHitListAndReloadsVariants) {
+  TempDir dir;
+  ASSERT_TRUE(BuildCollection(dir.path(), {FixtureDocument("vol1\\0001.htm", {MainRun(u"漢字")})},
+                              {{U'漢', U'汉'}}));
+  CIndex index;
+  ASSERT_TRUE(index.OpenIndex(dir.path(), kFixtureBase, 0));
+  EXPECT_EQ(index.Variants().size(), 1u);
+  std::u16string text = u"漢";
+  index.SearchAll(text, false);
+  EXPECT_EQ(index.GetHitList().hitCount, 1);
+
+  // Without the variant file the set opens and has no groups.
+  std::filesystem::remove(dir.path() / "yitizi.txt");
+  index.CloseIndex();
+  ASSERT_TRUE(index.OpenIndex(dir.path(), kFixtureBase, 0));
+  EXPECT_TRUE(index.Variants().empty());
+  EXPECT_EQ(index.GetHitList().hitCount, 0);
+  EXPECT_TRUE(index.GetHitList().hitDocuments.empty());
+}
+
+// Nothing is open after construction or a failed open: every query and page
+// composition gives 0 and an empty hit list.
+TEST(ClosedIndex, QueriesAndComposeGiveNothing) {
+  TempDir dir;
+  ASSERT_TRUE(BuildCollection(dir.path(), {FixtureDocument("vol1\\0001.htm", {MainRun(u"漢字")})}));
+  CIndex index;
+  index.SetFailureHook([](const std::string&, const std::string&) {});
+  ASSERT_TRUE(index.OpenIndex(dir.path(), kFixtureBase, 0));
+  std::u16string text = u"漢字";
+  index.SearchAll(text, false);
+  ASSERT_EQ(index.GetHitList().hitCount, 1);
+  index.CloseIndex();
+
+  text = u"漢 字";
+  EXPECT_EQ(index.SearchAll(text, false), 0);
+  EXPECT_EQ(index.GetHitList().hitCount, 0);
+  EXPECT_TRUE(index.GetHitList().hitDocuments.empty());
+  EXPECT_EQ(text, u"漢 字");
+  EXPECT_EQ(index.SearchAny(text, true), 0);
+  EXPECT_EQ(index.SearchTerm(u"漢", 1, false), 0);
+  std::string page = "old";
+  EXPECT_EQ(index.ComposeHitPage(0, page, u"漢", 0, true), 0);
+  EXPECT_TRUE(page.empty());
+  EXPECT_EQ(index.GetHitList().hitCount, 0);
+
+  EXPECT_FALSE(index.OpenIndex(dir.path() / "missing", kFixtureBase, 0));
+  EXPECT_EQ(index.SearchAll(text, false), 0);
+}
