@@ -37,6 +37,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/bytesearch.h"
 #include "store/filelist.h"
 
 namespace {
@@ -51,33 +52,6 @@ constexpr std::size_t kAnchorBytes = 19;
 constexpr std::size_t npos = std::string_view::npos;
 
 static_assert(kHitStart.size() == 41);
-
-// The first occurrence of needle in text at or after from (npos when none).
-// The scan looks for one byte of the needle with memchr and compares the rest
-// there: the last byte, unless it is '<', '>' or a space (frequent in pages),
-// since in UTF-8 Chinese text a lead byte repeats every few bytes while a
-// given continuation byte is rare.
-std::size_t FindBytes(std::string_view text, std::string_view needle, std::size_t from) {
-  const std::size_t n = needle.size();
-  if (from > text.size() || n > text.size() - from) return npos;
-  if (n == 0) return from;
-  std::size_t k = n - 1;
-  while (k > 0 && (needle[k] == '<' || needle[k] == '>' || needle[k] == ' ')) --k;
-  const char* const base = text.data();
-  const char* at = base + from + k;
-  const char* const stop = base + text.size() - (n - 1 - k);  // past the last place for byte k
-  while (at < stop) {
-    const void* hit =
-        std::memchr(at, static_cast<unsigned char>(needle[k]), static_cast<std::size_t>(stop - at));
-    if (hit == nullptr) return npos;
-    const char* start = static_cast<const char*>(hit) - k;
-    std::size_t same = 0;
-    while (same < n && start[same] == needle[same]) ++same;
-    if (same == n) return static_cast<std::size_t>(start - base);
-    at = static_cast<const char*>(hit) + 1;
-  }
-  return npos;
-}
 
 // Appends the anchor with the counter's number and advances the counter,
 // unless the four-digit range is used up.

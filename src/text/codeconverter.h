@@ -25,3 +25,8 @@ ConversionResult Utf16ToCodePoints(const char16_t*& source, const char16_t* sour
 // Appends the UTF-8 form of text to bytes (what bytes held before stays in
 // front). Bytes already written stay when the conversion stops early.
 ConversionResult AppendUtf8(std::u16string_view text, std::string& bytes, ConversionMode mode);
+
+// The UTF-8 form of text for display, outlines and record names: a surrogate
+// that is not part of a pair becomes U+FFFD, so the result is always valid
+// UTF-8 (unlike lenient AppendUtf8, which keeps the surrogate's own value).
+std::string Utf16ToUtf8Replacing(std::u16string_view text);

@@ -152,3 +152,10 @@ TEST(Utf16ToCodePoints, DecodesEveryRecognisedPairIntoOneSlot) {
 }
 
 }  // namespace
+
+TEST(Utf16ToUtf8Replacing, PairsConvertAndLoneSurrogatesBecomeReplacement) {
+  const std::u16string text = {u'a', 0x4E00, 0xD840, 0xDC0B, 0xDC00, u'b', 0xD800};
+  EXPECT_EQ(Utf16ToUtf8Replacing(text),
+            "a\xE4\xB8\x80\xF0\xA0\x80\x8B\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD");
+}
