@@ -23,6 +23,8 @@ set(MORVANE_READER_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/views/htmlctrl.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/views/bookview.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/views/leftform.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/views/leftformsearch.cpp
+  ${MORVANE_SEARCH_CONTROL_SOURCES}
   ${CMAKE_CURRENT_SOURCE_DIR}/views/pagefiles.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/controls/st_splitterwnd.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/controls/xtoolbar.cpp
@@ -34,7 +36,7 @@ set(MORVANE_READER_SOURCES
 add_library(morvane_reader_lib STATIC ${MORVANE_READER_SOURCES})
 set_target_properties(morvane_reader_lib PROPERTIES AUTOMOC ON AUTORCC ON)
 target_include_directories(morvane_reader_lib PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(morvane_reader_lib PUBLIC morvane_reader_core morvane_catalog morvane_engine
+target_link_libraries(morvane_reader_lib PUBLIC morvane_reader_core morvane_search_core morvane_catalog morvane_engine
   Qt6::Widgets Qt6::WebEngineWidgets Qt6::PrintSupport)
 
 add_executable(morvane ${CMAKE_CURRENT_SOURCE_DIR}/app/main.cpp)

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <string>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
@@ -54,6 +54,7 @@ CLeftForm::CLeftForm(const QString& dataFolder, QWidget* parent)
 }
 
 CLeftForm::~CLeftForm() {
+  if (qApp) qApp->removeEventFilter(this);
   index_.CloseIndex();
   pages_.Remove();
 }
@@ -62,23 +63,6 @@ void CLeftForm::AttachFrameParts(CBookView* bookView, QSlider* pageSlider, QLine
   bookView_ = bookView;
   pageSlider_ = pageSlider;
   pageBox_ = pageBox;
-}
-
-void CLeftForm::BuildSearchPage(QWidget* page) {
-  auto* layout = new QVBoxLayout(page);
-  layout->setContentsMargins(5, 5, 5, 5);
-  auto* range = new QGroupBox(QStringLiteral("検索範囲："), page);
-  auto* rangeLayout = new QVBoxLayout(range);
-  rangeLabel_ = new QLabel(scopePath, range);
-  rangeLabel_->setObjectName(QStringLiteral("static1035"));
-  rangeLabel_->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
-  rangeLabel_->setWordWrap(true);
-  rangeLayout->addWidget(rangeLabel_);
-  layout->addWidget(range);
-  summary_ = new QLabel(QStringLiteral("検索集計："), page);
-  summary_->setObjectName(QStringLiteral("static1030"));
-  layout->addWidget(summary_);
-  layout->addStretch(1);
 }
 
 void CLeftForm::OnInitialUpdate() {
@@ -92,6 +76,10 @@ void CLeftForm::OnInitialUpdate() {
   tabs_->insertTab(0, catalogPage, QStringLiteral("目録"));
   tabs_->setCurrentIndex(0);
   LoadCatalog();
+  // The search page's controls lie over the tab control and follow its tab.
+  connect(tabs_, &QTabWidget::currentChanged, this, &CLeftForm::LayOutControls);
+  qApp->installEventFilter(this);
+  LayOutControls();
 }
 
 void CLeftForm::LoadCatalog() {

@@ -1,0 +1,369 @@
+// The search side of CLeftForm: the controls of the search page (dialog 130)
+// lying over the tab control at fixed places, running a search with its
+// checks and summary, paging the results 100 at a time, the page box, the
+// Enter key, the search-target buttons and showing a selected result with
+// its hits marked. The window-free rules are in searchlogic.
+#include <filesystem>
+#include <string>
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include "app/messagebox.h"
+#include "app/titles.h"
+#include "controls/keywordfield.h"
+#include "controls/sortlistctrl.h"
+#include "controls/tooltipresourcebutton.h"
+#include "resources/artwork.h"
+#include "views/bookview.h"
+#include "views/leftform.h"
+
+namespace {
+
+constexpr int kTabSearch = 1;
+
+// Dialog ids of the search page.
+constexpr int kHiddenEdit = 1001;
+constexpr int kPrompt = 1004;
+constexpr int kResultListId = 1007;
+constexpr int kSearchButton = 1011;
+constexpr int kModeAnd = 1019;
+constexpr int kModeOr = 1020;
+constexpr int kModeGroup = 1022;
+constexpr int kSummary = 1030;
+constexpr int kRangeGroup = 1033;
+constexpr int kRangeLabel = 1035;
+constexpr int kKeyword = 1041;
+constexpr int kTargetGroup = 1045;
+constexpr int kPreviousPageButton = 1055;
+constexpr int kNextPageButton = 1057;
+constexpr int kResultPageBox = 1058;
+constexpr int kPageCount = 1059;
+constexpr int kVariantCheck = 1061;
+constexpr int kSeparator = 1062;
+
+// Every search-page control, hidden on the catalog tab.
+constexpr int kSearchPageControls[] = {
+    kHiddenEdit, kPrompt, kSearchButton, kModeAnd, kModeOr, kModeGroup, kSummary, kRangeGroup,
+    kRangeLabel, kKeyword, kTargetFullText, kTargetMainText, kTargetAnnotations, kTargetGroup,
+    kPreviousPageButton, kNextPageButton, kResultPageBox, kPageCount, kVariantCheck, kSeparator,
+    kResultListId};
+constexpr int kPageControls[] = {kPreviousPageButton, kNextPageButton, kResultPageBox, kPageCount};
+
+const QString kPromptText = QStringLiteral("キーワードを入力して下さい。");
+const QString kSearchText = QStringLiteral("検索");
+
+QString FromU16(const std::u16string& text) { return QString::fromStdU16String(text); }
+
+// Clears the mouse's busy shape however a search ends.
+class BusyCursor {
+ public:
+  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+}  // namespace
+
+void CLeftForm::BuildSearchPage(QWidget*) {
+  // The controls are children of the form itself, made after the tab control
+  // so that they lie over it, and placed by LayOutControls.
+  auto add = [this](int id, QWidget* control, const char* name) {
+    control->setObjectName(QString::fromLatin1(name));
+    control->hide();
+    controls_[id] = control;
+    return control;
+  };
+
+  auto* modeGroup = add(kModeGroup, new QGroupBox(QStringLiteral("検索方法："), this), "group1022");
+  auto* targetGroup = add(kTargetGroup, new QGroupBox(QStringLiteral("検索対象："), this), "group1045");
+  auto* rangeGroup = add(kRangeGroup, new QGroupBox(QStringLiteral("検索範囲："), this), "group1033");
+  (void)modeGroup;
+  (void)targetGroup;
+  (void)rangeGroup;
+
+  hiddenEdit_ = static_cast<QLineEdit*>(add(kHiddenEdit, new QLineEdit(this), "edit1001"));
+  add(kPrompt, new QLabel(kPromptText, this), "static1004");
+  keywordField_ = static_cast<CKeywordField*>(add(kKeyword, new CKeywordField(this), "keyword1041"));
+  auto* searchButton =
+      static_cast<QPushButton*>(add(kSearchButton, new QPushButton(kSearchText, this), "button1011"));
+  auto* line = new QFrame(this);
+  line->setFrameShape(QFrame::HLine);
+  line->setFrameShadow(QFrame::Sunken);
+  add(kSeparator, line, "line1062");
+  variantCheck_ = static_cast<QCheckBox*>(
+      add(kVariantCheck, new QCheckBox(QStringLiteral("簡繁・中日等の異体字の関連"), this), "check1061"));
+
+  modeButtons_ = new QButtonGroup(this);
+  modeButtons_->addButton(static_cast<QRadioButton*>(
+                              add(kModeAnd, new QRadioButton(QStringLiteral("and"), this), "radio1019")),
+                          0);
+  modeButtons_->addButton(static_cast<QRadioButton*>(
+                              add(kModeOr, new QRadioButton(QStringLiteral("or"), this), "radio1020")),
+                          1);
+
+  targetButtons_ = new QButtonGroup(this);
+  const struct {
+    int id;
+    const char16_t* text;
+    const char* name;
+  } targets[] = {{kTargetFullText, u"全文", "radio1042"},
+                 {kTargetMainText, u"正文", "radio1043"},
+                 {kTargetAnnotations, u"注釈", "radio1044"}};
+  for (const auto& target : targets) {
+    auto* radio = new QRadioButton(QString::fromUtf16(target.text), this);
+    add(target.id, radio, target.name);
+    targetButtons_->addButton(radio, target.id);
+  }
+
+  rangeLabel_ = static_cast<QLabel*>(add(kRangeLabel, new QLabel(this), "static1035"));
+  rangeLabel_->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
+  summary_ = static_cast<QLabel*>(add(kSummary, new QLabel(this), "static1030"));
+
+  resultList_ = static_cast<CSortListCtrl*>(add(kResultListId, new CSortListCtrl(this), "list1007"));
+  resultList_->SetUpResultColumns();
+
+  previousButton_ = static_cast<CToolTipResourceButton*>(
+      add(kPreviousPageButton, new CToolTipResourceButton(QStringLiteral("<"), this), "button1055"));
+  nextButton_ = static_cast<CToolTipResourceButton*>(
+      add(kNextPageButton, new CToolTipResourceButton(QStringLiteral(">"), this), "button1057"));
+  resultPageBox_ = static_cast<QLineEdit*>(add(kResultPageBox, new QLineEdit(this), "edit1058"));
+  resultPageBox_->setAlignment(Qt::AlignCenter);
+  resultPageBox_->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), resultPageBox_));
+  pageCount_ = static_cast<QLabel*>(add(kPageCount, new QLabel(this), "static1059"));
+
+  // The member values go to the controls: "and", "全文", the check box.
+  WriteOptions();
+  targetButtons_->button(ButtonOfScopeMode(search_.scopeMode))->setChecked(true);
+
+  // Start-up of the search page.
+  summary_->setText(QStringLiteral("検索集計："));
+  rangeLabel_->setText(scopePath);
+  previousButton_->LoadStateBitmap(kBitmapPreviousPage);
+  previousButton_->SetButtonTip(QStringLiteral("Previous Page"), true);
+  nextButton_->LoadStateBitmap(kBitmapNextPage);
+  nextButton_->SetButtonTip(QStringLiteral("Next Page"), true);
+
+  connect(searchButton, &QPushButton::clicked, this, &CLeftForm::RunSearch);
+  connect(targetButtons_, &QButtonGroup::idClicked, this, &CLeftForm::SwitchIndex);
+  connect(previousButton_, &QPushButton::clicked, this, [this] {
+    if (search_.PreviousPage()) ShowResultPage();
+  });
+  connect(nextButton_, &QPushButton::clicked, this, [this] {
+    if (search_.NextPage()) ShowResultPage();
+  });
+  connect(resultList_, &CSortListCtrl::rowSelected, this, &CLeftForm::ShowHitPage);
+}
+
+QWidget* CLeftForm::Control(int id) const {
+  if (id == 1009) return tree_;
+  if (id == 1010) return tabs_;
+  const auto found = controls_.find(id);
+  return found == controls_.end() ? nullptr : found->second;
+}
+
+void CLeftForm::ReadOptions() {
+  search_.searchMode = modeButtons_->checkedId() == 1 ? 1 : 0;
+  search_.variantFlag = variantCheck_->isChecked();
+}
+
+void CLeftForm::WriteOptions() {
+  modeButtons_->button(search_.searchMode == 1 ? 1 : 0)->setChecked(true);
+  variantCheck_->setChecked(search_.variantFlag);
+}
+
+void CLeftForm::SetPageControlsVisible(bool visible) {
+  for (int id : kPageControls) controls_[id]->setVisible(visible);
+}
+
+void CLeftForm::LayOutControls() {
+  if (controls_.empty()) return;
+  const int w = width();
+  const int h = height();
+  auto place = [this](int id, int x, int y, int cw, int ch) {
+    QWidget* control = controls_[id];
+    control->setGeometry(x, y, cw, ch);
+    control->show();
+  };
+
+  if (tabs_->currentIndex() != kTabSearch) {
+    for (int id : kSearchPageControls) controls_[id]->hide();
+  } else {
+    hiddenEdit_->hide();
+    static_cast<QLabel*>(controls_[kPrompt])->setText(kPromptText);
+    place(kPrompt, 5, 28, w - 10, 15);
+    place(kKeyword, 5, 45, w - 60, 25);
+    static_cast<QPushButton*>(controls_[kSearchButton])->setText(kSearchText);
+    place(kSearchButton, w - 50, 45, 45, 25);
+    place(kSeparator, 4, 75, w - 8, 1);
+    place(kVariantCheck, 5, 80, w - 10, 15);
+    place(kModeGroup, 5, 100, w - 10, 40);
+    place(kModeAnd, 10, 115, 50, 20);
+    place(kModeOr, w - 70, 115, 50, 20);
+    place(kTargetGroup, 5, 145, w - 10, 40);
+    place(kTargetFullText, 10, 160, 60, 20);
+    place(kTargetMainText, 97, 160, 60, 20);
+    place(kTargetAnnotations, 189, 160, 60, 20);
+    place(kRangeGroup, 5, 190, w - 10, 40);
+    place(kRangeLabel, 10, 205, w - 20, 20);
+    place(kSummary, 5, 235, w - 10, 15);
+
+    int b = 0;
+    if (search_.totalPages > 0) {
+      const int buttonWidth = previousButton_->width();
+      b = previousButton_->height() + 2;
+      const int y = h - b - 3;
+      place(kPreviousPageButton, 5, y, buttonWidth, 32);
+      previousButton_->SetButtonTip(previousButton_->TipText(), true);
+      if (search_.currentPage == 1) previousButton_->setEnabled(false);
+      place(kNextPageButton, w - buttonWidth - 5, y, buttonWidth, 32);
+      nextButton_->SetButtonTip(nextButton_->TipText(), true);
+      if (search_.currentPage == search_.totalPages) nextButton_->setEnabled(false);
+      const int x = (w - 139) / 2 + 37;
+      place(kResultPageBox, x, y + 6, 35, 20);
+      place(kPageCount, x + 37, y + 8, 30, 24);
+    }
+    place(kResultListId, 5, 250, w - 10, h - 254 - b);
+  }
+  window()->setWindowTitle(QString::fromLatin1(kFrameTitle));
+}
+
+void CLeftForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  LayOutControls();
+}
+
+void CLeftForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  LayOutControls();
+}
+
+void CLeftForm::RunSearch() {
+  if (controls_.empty()) return;
+  currentHit = 0;
+  ReadOptions();
+  const SearchReport report = [&] {
+    BusyCursor busy;
+    return search_.RunSearch(index_, catalog_, scopeRecord, keywordField_->Value());
+  }();
+  switch (report.outcome) {
+    case SearchOutcome::kNoValue:
+      return;
+    case SearchOutcome::kEmptyKeyword:
+    case SearchOutcome::kRejected:
+      ShowMessage(this, FromU16(report.message));
+      return;
+    case SearchOutcome::kNoRange:
+      ShowMessage(this, FromU16(report.message));
+      break;
+    case SearchOutcome::kSearched: {
+      BusyCursor busy;
+      resultList_->DeleteAllItems();
+      summary_->setText(FromU16(search_.Summary()));
+      if (search_.totalPages > 0) {
+        SetPageControlsVisible(tabs_->currentIndex() == kTabSearch);
+        ShowResultPage();
+      } else {
+        SetPageControlsVisible(false);
+      }
+      LayOutControls();
+      break;
+    }
+  }
+  WriteOptions();
+  hiddenEdit_->clear();
+}
+
+void CLeftForm::ShowResultPage() {
+  const RowRange rows = search_.CurrentRows();
+  if (rows.count == 0) return;
+  resultList_->DeleteAllItems();
+  UpdatePager();
+  for (std::size_t i = 0; i < rows.count; ++i) resultList_->AddResult(search_.results[rows.first + i]);
+}
+
+void CLeftForm::UpdatePager() {
+  const PagerState pager = search_.Pager();
+  previousButton_->setEnabled(pager.previousEnabled);
+  nextButton_->setEnabled(pager.nextEnabled);
+  resultPageBox_->setEnabled(true);
+  resultPageBox_->setText(FromU16(pager.boxText));
+  resultPageBox_->setReadOnly(pager.boxReadOnly);
+  resultPageBox_->selectAll();
+  pageCount_->setText(FromU16(pager.totalText));
+}
+
+void CLeftForm::GoToTypedPage() {
+  if (resultPageBox_ == nullptr) return;
+  const TypedPage typed = search_.GoToTypedPage(resultPageBox_->text().toStdU16String());
+  if (typed.action == TypedPage::kRestore) {
+    resultPageBox_->setText(QString::number(search_.currentPage));
+    resultPageBox_->selectAll();
+  } else if (typed.action == TypedPage::kShow) {
+    ShowResultPage();
+  }
+}
+
+void CLeftForm::SwitchIndex(int button) {
+  search_.SwitchIndex(index_, std::filesystem::path(dataFolder_.toStdU16String()), button);
+}
+
+void CLeftForm::ShowHitPage() {
+  const int row = resultList_->FirstSelectedRow();
+  if (row < 0) return;
+  const CPageFiles::PageFile which =
+      resultFile_.FileNumber() == 1 ? CPageFiles::kResultPage1 : CPageFiles::kResultPage2;
+  const int32_t recordIndex = resultList_->ItemData(row);
+  std::string page;
+  int anchors = 0;
+  {
+    BusyCursor busy;
+    anchors = search_.ComposeResultPage(index_, recordIndex, page);
+  }
+  // A page that cannot be composed or written leaves the view and the hit
+  // state as they were.
+  if (page.empty() || !pages_.Write(which, page)) return;
+  hitsOnPage = anchors;
+  currentHit = 0;
+  const QString path = pages_.Path(which);
+  if (bookView_) bookView_->Navigate2(path + QStringLiteral("#0000"));
+  resultFile_.Flip();
+  currentResultFile = path;
+}
+
+void CLeftForm::OnEnterKey() {
+  if (EnterKeyAction(search_.totalPages) == EnterAction::kGoToTypedPage) {
+    GoToTypedPage();
+  } else {
+    RunSearch();
+  }
+}
+
+bool CLeftForm::eventFilter(QObject* target, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type == QEvent::FocusOut && target == resultPageBox_) {
+    GoToTypedPage();
+  } else if (type == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    auto* widget = qobject_cast<QWidget*>(target);
+    // The key travels from the focused widget up to its parents: act once.
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && widget != nullptr &&
+        widget == QApplication::focusWidget() && (widget == this || isAncestorOf(widget))) {
+      OnEnterKey();
+    }
+  }
+  return QWidget::eventFilter(target, event);
+}

@@ -1,0 +1,209 @@
+#include "views/searchlogic.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <numeric>
+
+namespace {
+
+constexpr char16_t kIdeographicSpace = 0x3000;
+
+std::u16string Ascii(const char* text) {
+  std::u16string out;
+  for (; *text != '\0'; ++text) out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*text)));
+  return out;
+}
+
+std::u16string Decimal(int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", value);
+  return Ascii(text);
+}
+
+bool IsAsciiSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+
+}  // namespace
+
+std::u16string NormalizeKeyword(std::u16string_view fieldValue) {
+  std::u16string keyword(fieldValue);
+  std::replace(keyword.begin(), keyword.end(), kIdeographicSpace, u' ');
+  return keyword;
+}
+
+std::size_t FindUnsearchable(std::u16string_view keyword) {
+  for (std::size_t i = 0; i < keyword.size(); ++i) {
+    const char16_t c = keyword[i];
+    if (c < 0x100 && c != u' ' && c != u'*' && c != u'?') return i;
+  }
+  return std::u16string_view::npos;
+}
+
+std::u16string RejectedKeywordMessage(char16_t unit) {
+  std::u16string shown;
+  if (unit < 0x20 || (unit >= 0x7F && unit <= 0xA0)) {
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(unit));
+    shown = Ascii(text);
+  } else {
+    shown.assign(1, unit);
+  }
+  return u"「" + shown + u"」は検索できない文字です。漢字か仮名で入力して下さい。";
+}
+
+int TotalPages(std::size_t entries) {
+  const std::size_t pages = entries / kResultsPerPage + (entries % kResultsPerPage != 0 ? 1 : 0);
+  return static_cast<int>(std::min<std::size_t>(pages, std::numeric_limits<int>::max()));
+}
+
+RowRange ResultPageRows(std::size_t entries, int page) {
+  if (page < 1 || page > TotalPages(entries)) return {};
+  const std::size_t first = static_cast<std::size_t>(page - 1) * kResultsPerPage;
+  return {first, std::min<std::size_t>(kResultsPerPage, entries - first)};
+}
+
+PagerState ComputePager(int currentPage, int totalPages) {
+  PagerState state;
+  state.previousEnabled = true;
+  state.nextEnabled = true;
+  state.boxText = Decimal(currentPage);
+  state.totalText = u"/" + Decimal(totalPages);
+  if (totalPages == 1) {
+    state.previousEnabled = false;
+    state.nextEnabled = false;
+    state.boxReadOnly = true;
+  }
+  if (currentPage == 1) state.previousEnabled = false;
+  if (currentPage == totalPages) state.nextEnabled = false;
+  return state;
+}
+
+int ParseDecimal(std::u16string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsAsciiSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+    negative = text[i] == u'-';
+    ++i;
+  }
+  // Accumulate as a negative number so that INT_MIN is reachable.
+  constexpr int64_t kLimit = int64_t{std::numeric_limits<int>::max()} + 1;
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+    value = value * 10 + (text[i] - u'0');
+    if (value > kLimit) value = kLimit;
+  }
+  if (negative) return static_cast<int>(-value);
+  return static_cast<int>(std::min<int64_t>(value, std::numeric_limits<int>::max()));
+}
+
+TypedPage ResolveTypedPage(std::u16string_view text, int currentPage, int totalPages) {
+  const int n = ParseDecimal(text);
+  if (n < 1 || n > totalPages) return {TypedPage::kRestore, currentPage};
+  if (n != currentPage) return {TypedPage::kShow, n};
+  return {TypedPage::kNothing, currentPage};
+}
+
+EnterAction EnterKeyAction(int totalPages) {
+  return totalPages > 1 ? EnterAction::kGoToTypedPage : EnterAction::kRunSearch;
+}
+
+std::optional<SearchTarget> TargetOfButton(int button) {
+  switch (button) {
+    case kTargetFullText: return SearchTarget{button, indexKindFull, 0};
+    case kTargetMainText: return SearchTarget{button, indexKindMain, 1};
+    case kTargetAnnotations: return SearchTarget{button, indexKindNotes, 2};
+    default: return std::nullopt;
+  }
+}
+
+int ButtonOfScopeMode(int scopeMode) {
+  switch (scopeMode) {
+    case 1: return kTargetMainText;
+    case 2: return kTargetAnnotations;
+    default: return kTargetFullText;
+  }
+}
+
+std::array<std::u16string, 4> ResultRowTexts(const SearchNodeTag& entry) {
+  return {entry.category, entry.bookTitle, entry.volumeName, Decimal(entry.pageNumber)};
+}
+
+std::vector<std::size_t> PageNumberOrder(const std::vector<std::u16string>& pageTexts) {
+  std::vector<int> numbers;
+  numbers.reserve(pageTexts.size());
+  for (const auto& text : pageTexts) numbers.push_back(ParseDecimal(text));
+  std::vector<std::size_t> order(pageTexts.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return numbers[a] < numbers[b]; });
+  return order;
+}
+
+SearchReport SearchPanelState::RunSearch(CIndex& index, const CCatalog& catalog, int scopeRecord,
+                                         const std::optional<std::u16string>& fieldValue) {
+  if (!fieldValue) return {SearchOutcome::kNoValue, {}};
+  // The keyword of the last search stays for composing its result pages
+  // until a new search runs.
+  std::u16string newKeyword = NormalizeKeyword(*fieldValue);
+  if (scopeRecord == 0) return {SearchOutcome::kNoRange, kNoRangeMessage};
+  if (newKeyword.empty()) return {SearchOutcome::kEmptyKeyword, kEmptyKeywordMessage};
+  // The index refuses such a keyword and keeps the previous hit list; say why
+  // instead of listing the previous hits again.
+  const std::size_t refused = FindUnsearchable(newKeyword);
+  if (refused != std::u16string::npos) {
+    return {SearchOutcome::kRejected, RejectedKeywordMessage(newKeyword[refused])};
+  }
+
+  keyword = std::move(newKeyword);
+  if (searchMode == 0) {
+    index.SearchAll(keyword, variantFlag);
+  } else {
+    index.SearchAny(keyword, variantFlag);
+  }
+  const ContentsNodeTag* range = catalog.ScopeNode(scopeRecord);
+  const HitList& hits = index.GetHitList();
+  resultDocuments = hits.hitDocuments;
+  resultCounts = hits.hitCounts;
+  places = BuildResultList(range, resultDocuments, resultCounts, results);
+  totalPages = TotalPages(results.size());
+  currentPage = totalPages > 0 ? 1 : 0;
+  return {SearchOutcome::kSearched, {}};
+}
+
+std::u16string SearchPanelState::Summary() const {
+  return ResultSummary(static_cast<int>(results.size()), places);
+}
+
+bool SearchPanelState::PreviousPage() {
+  if (currentPage <= 1) return false;
+  --currentPage;
+  return true;
+}
+
+bool SearchPanelState::NextPage() {
+  if (currentPage >= totalPages) return false;
+  ++currentPage;
+  return true;
+}
+
+TypedPage SearchPanelState::GoToTypedPage(std::u16string_view boxText) {
+  const TypedPage typed = ResolveTypedPage(boxText, currentPage, totalPages);
+  if (typed.action == TypedPage::kShow) currentPage = typed.page;
+  return typed;
+}
+
+bool SearchPanelState::SwitchIndex(CIndex& index, const std::filesystem::path& folder, int button) {
+  const std::optional<SearchTarget> target = TargetOfButton(button);
+  if (!target) return false;
+  index.CloseIndex();
+  index.OpenIndex(folder, u"Index", target->indexKind);
+  scopeMode = target->scopeMode;
+  return true;
+}
+
+int SearchPanelState::ComposeResultPage(CIndex& index, int32_t recordIndex,
+                                        std::string& page) const {
+  page.clear();
+  return index.ComposeHitPage(recordIndex, page, keyword, scopeMode, variantFlag);
+}

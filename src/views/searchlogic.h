@@ -1,0 +1,171 @@
+// The search side of the left form without its windows: reading the keyword,
+// the checks before a query and their messages, running "and" / "or" queries
+// inside the search range, paging the result entries 100 at a time, the page
+// box, the Enter key rule, the search-target buttons, the sort of the shown
+// rows by page number and the two alternating result page files. The form
+// (leftform) keeps one SearchPanelState and mirrors it into its controls.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "index/index.h"
+#include "views/catalog.h"
+#include "views/resultlist.h"
+
+// Entries per result page: the result list never holds more rows.
+inline constexpr int kResultsPerPage = 100;
+
+// Messages of a search that does not run.
+inline constexpr char16_t kNoRangeMessage[] = u"検索範囲をまた指定していません。";
+inline constexpr char16_t kEmptyKeywordMessage[] = u"何かキーワードを入力して検索をして下さい。";
+
+// Ids of the search-target buttons.
+inline constexpr int kTargetFullText = 1042;     // "全文"
+inline constexpr int kTargetMainText = 1043;     // "正文"
+inline constexpr int kTargetAnnotations = 1044;  // "注釈"
+
+// The keyword as the form searches it: every U+3000 becomes a space.
+std::u16string NormalizeKeyword(std::u16string_view fieldValue);
+
+// Position of the first code unit the index refuses (below U+0100 and none of
+// space, '*', '?'), or npos when the index takes the whole keyword.
+std::size_t FindUnsearchable(std::u16string_view keyword);
+// The message naming a refused character: printable ones stand as they are,
+// control characters and the no-break space as "U+0009".
+std::u16string RejectedKeywordMessage(char16_t unit);
+
+// Result pages for a number of entries: entries / 100, rounded up.
+int TotalPages(std::size_t entries);
+
+// The entries of one result page: positions first .. first + count - 1 of
+// the result entries; count 0 for a page outside 1 .. TotalPages(entries).
+struct RowRange {
+  std::size_t first = 0;
+  std::size_t count = 0;
+};
+RowRange ResultPageRows(std::size_t entries, int page);
+
+// What the pager shows for a page: the "<" and ">" buttons, the page box
+// ("%d", read-only when there is only one page) and the "/%d" text.
+struct PagerState {
+  bool previousEnabled = false;
+  bool nextEnabled = false;
+  bool boxReadOnly = false;
+  std::u16string boxText;
+  std::u16string totalText;
+};
+PagerState ComputePager(int currentPage, int totalPages);
+
+// A decimal number read the way the page box and the page column are read:
+// leading white space and one sign accepted, reading stops at the first
+// non-digit, 0 without digits; values beyond the int range are clamped.
+int ParseDecimal(std::u16string_view text);
+
+// The outcome of a typed page number: put the current page back into the
+// box, show another page, or nothing (the same page).
+struct TypedPage {
+  enum Action { kRestore, kShow, kNothing };
+  Action action = kNothing;
+  int page = 0;
+};
+TypedPage ResolveTypedPage(std::u16string_view text, int currentPage, int totalPages);
+
+// Enter inside the form: with more than one result page it applies the page
+// box, otherwise it searches.
+enum class EnterAction { kGoToTypedPage, kRunSearch };
+EnterAction EnterKeyAction(int totalPages);
+
+// A search-target button with the index set it opens and the part of a page
+// that is marked; nullopt for any other id. The two numberings differ.
+struct SearchTarget {
+  int button = 0;
+  int indexKind = 0;
+  int scopeMode = 0;
+};
+std::optional<SearchTarget> TargetOfButton(int button);
+// The button of a scopeMode (kTargetFullText for values outside 0..2).
+int ButtonOfScopeMode(int scopeMode);
+
+// The four column texts of a result row: category, book, volume, page ("%d").
+std::array<std::u16string, 4> ResultRowTexts(const SearchNodeTag& entry);
+
+// The order that sorts rows by the numbers in their page-column texts,
+// ascending; rows with equal numbers keep their order. Returns row positions.
+std::vector<std::size_t> PageNumberOrder(const std::vector<std::u16string>& pageTexts);
+
+// The two result page files, used in turn: "windows1.html" while the switch
+// is set, "windows2.html" otherwise. The switch flips after a page has been
+// written, so a failed write uses the same file again next time.
+class ResultFileSwitch {
+ public:
+  explicit ResultFileSwitch(bool set = true) : set_(set) {}
+  bool IsSet() const { return set_; }
+  // 1 for "windows1.html", 2 for "windows2.html".
+  int FileNumber() const { return set_ ? 1 : 2; }
+  const char* FileName() const { return set_ ? "windows1.html" : "windows2.html"; }
+  void Flip() { set_ = !set_; }
+
+ private:
+  bool set_;
+};
+
+// How a search ended.
+enum class SearchOutcome {
+  kNoValue,       // the keyword field gave no value: nothing happens
+  kNoRange,       // no search range: kNoRangeMessage
+  kEmptyKeyword,  // empty keyword: kEmptyKeywordMessage
+  kRejected,      // a character the index cannot search: RejectedKeywordMessage
+  kSearched,      // the results, the summary and the pages are new
+};
+struct SearchReport {
+  SearchOutcome outcome = SearchOutcome::kNoValue;
+  std::u16string message;  // the text to show; empty for kNoValue and kSearched
+};
+
+// The state of the search panel and its operations on the index.
+struct SearchPanelState {
+  std::u16string keyword;  // as rewritten by the index (terms split by U+3000)
+  int searchMode = 0;      // 0 "and", 1 "or"
+  bool variantFlag = true;
+  int scopeMode = 0;       // 0 main text and annotations, 1 main text, 2 annotations
+  int totalPages = 0;
+  int currentPage = 0;     // 1-based; 0 when there is no result page
+  std::vector<SearchNodeTag> results;
+  int places = 0;          // hits inside the range of the last search
+  std::vector<uint32_t> resultDocuments;
+  std::vector<uint32_t> resultCounts;
+
+  // Runs a search with the current searchMode and variantFlag. fieldValue is
+  // the keyword field's value (nullopt: no value). A search that does not
+  // run keeps keyword, results, pages and summary as they were; a search
+  // that runs replaces them, currentPage becoming 1 (0 without results).
+  SearchReport RunSearch(CIndex& index, const CCatalog& catalog, int scopeRecord,
+                         const std::optional<std::u16string>& fieldValue);
+
+  // "全部で %d 頁で、%d 箇所でした。" for the last search.
+  std::u16string Summary() const;
+  // The entries of the current page.
+  RowRange CurrentRows() const { return ResultPageRows(results.size(), currentPage); }
+  PagerState Pager() const { return ComputePager(currentPage, totalPages); }
+
+  // The "<" and ">" buttons: true when the page changed.
+  bool PreviousPage();
+  bool NextPage();
+  // The page box text applied; currentPage changes only for kShow.
+  TypedPage GoToTypedPage(std::u16string_view boxText);
+
+  // Closes the index and opens the set of the button from folder; sets
+  // scopeMode. The results stay. False for an id that is no target button.
+  bool SwitchIndex(CIndex& index, const std::filesystem::path& folder, int button);
+
+  // The page of a result with the hits of the last search marked: the number
+  // of hit anchors (0 and an empty page when it cannot be composed).
+  int ComposeResultPage(CIndex& index, int32_t recordIndex, std::string& page) const;
+};

@@ -1,0 +1,423 @@
+// The search side of the reader on a small built collection: the search
+// page's start-up state and layout, "and" / "or", the messages, result pages
+// of 100 with the pager, the Enter key, the page box, the target buttons, the
+// variant option, the page-number sort, the two result files and stepping
+// through the hits of a result page with F3 / Alt+F3.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/book.h"
+#include "app/mainfrm.h"
+#include "app/titles.h"
+#include "controls/keywordfield.h"
+#include "controls/sortlistctrl.h"
+#include "controls/tooltipresourcebutton.h"
+#include "guifixture.h"
+#include "resources/commands.h"
+#include "support/collectionfixture.h"
+#include "support/tempdir.h"
+#include "views/bookview.h"
+#include "views/catalog.h"
+#include "views/leftform.h"
+
+namespace {
+
+constexpr int kTimeout = 20000;
+
+// recordIndex 0..249 hold 漢 (0..99 also 典); 250..259 hold 字 in the main
+// text, 255..259 also in the annotations; 260 holds 乾; 261 holds 鳥 three
+// times. Catalog: 1 category (all), 2 book A / 3 volume A1 (0..199, pages
+// from 1), 4 book B / 5 volume B1 (200..261, pages from 1).
+constexpr int kDocuments = 262;
+constexpr int kAnnotated = 257;
+constexpr int kThreeBirds = 261;
+
+std::vector<FixtureDocument> Documents() {
+  std::vector<FixtureDocument> documents;
+  for (int i = 0; i < kDocuments; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "vol\\%04d.htm", i);
+    std::vector<IndexedRun> runs;
+    if (i < 100) {
+      runs = {MainRun(u"漢文典籍")};
+    } else if (i < 250) {
+      runs = {MainRun(u"漢文")};
+    } else if (i < 255) {
+      runs = {MainRun(u"本字")};
+    } else if (i < 260) {
+      runs = {MainRun(u"本字"), NoteRun(u"注字")};
+    } else if (i == 260) {
+      runs = {MainRun(u"乾坤")};
+    } else {
+      runs = {MainRun(u"鳥飛鳥鳴鳥")};
+    }
+    documents.emplace_back(name, runs);
+  }
+  return documents;
+}
+
+bool BuildSearchCollection(const std::filesystem::path& dir) {
+  if (!BuildCollection(dir, Documents(), {{0x4E7E, 0x5E72, 0x4E81}})) return false;
+  const std::vector<CatalogRecord> records = {
+      {u"經", 1, 1, kDocuments, 1}, {u"A", 2, 1, 200, 1}, {u"A1", 3, 1, 200, 1},
+      {u"B", 2, 201, kDocuments - 200, 1}, {u"B1", 3, 201, kDocuments - 200, 1}};
+  std::string error;
+  return WriteCatalogFile(dir / "qel.dir", records, error);
+}
+
+QString ReadFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return QString();
+  return QString::fromUtf8(file.readAll());
+}
+
+}  // namespace
+
+class SearchTest : public QObject {
+  Q_OBJECT
+
+ private:
+  CMainFrame* Frame() const { return app_->MainFrame(); }
+  CLeftForm* Form() const { return Frame()->m_leftForm; }
+  CBookView* View() const { return Frame()->m_bookView; }
+  CSortListCtrl* List() const { return Form()->ResultList(); }
+  CKeywordField* Keyword() const { return Form()->KeywordField(); }
+  QWidget* Control(int id) const { return Form()->Control(id); }
+  QLineEdit* PageBox() const { return static_cast<QLineEdit*>(Control(1058)); }
+  QString Summary() const { return static_cast<QLabel*>(Control(1030))->text(); }
+  bool Enabled(int id) const { return Frame()->IsCommandEnabled(id); }
+
+  void OpenSearchTab() {
+    Form()->Tabs()->setCurrentIndex(1);
+    QVERIFY(Keyword()->isVisible());
+  }
+
+  // Types a keyword (as an input method would) and presses the search button.
+  void Search(const QString& keyword, bool orMode = false) {
+    Keyword()->setText(keyword);
+    static_cast<QRadioButton*>(Control(orMode ? 1020 : 1019))->setChecked(true);
+    QTest::mouseClick(static_cast<QPushButton*>(Control(1011)), Qt::LeftButton);
+  }
+
+  void PressEnter(QWidget* widget) {
+    widget->setFocus();
+    QTRY_VERIFY(QApplication::focusWidget() == widget);
+    QTest::keyClick(widget, Qt::Key_Return);
+  }
+
+  int RowOf(int32_t recordIndex) const {
+    for (int row = 0; row < List()->RowCount(); ++row) {
+      if (List()->ItemData(row) == recordIndex) return row;
+    }
+    return -1;
+  }
+
+  std::unique_ptr<CBookApp> app_;
+  std::unique_ptr<TempDir> collection_;
+  QTemporaryDir workDir_;
+
+ private slots:
+  void initTestCase() {
+    collection_ = std::make_unique<TempDir>();
+    QVERIFY(BuildSearchCollection(collection_->path()));
+    QVERIFY(QDir::setCurrent(workDir_.path()));
+  }
+
+  void init() {
+    TakeMessages();
+    app_ = std::make_unique<CBookApp>();
+    const QString folder = QString::fromStdU16String(collection_->path().u16string());
+    QVERIFY(app_->InitInstance({"morvane", "--data", folder, "--no-splash"}));
+    QTRY_VERIFY(Form()->height() > 400);
+  }
+
+  void cleanup() {
+    if (app_) app_->ExitInstance();
+    app_.reset();
+  }
+
+  void startUpStateAndLayout() {
+    QCOMPARE(Form()->Tabs()->currentIndex(), 0);
+    QVERIFY(!Keyword()->isVisible());
+    QVERIFY(!List()->isVisible());
+    OpenSearchTab();
+    QVERIFY(static_cast<QRadioButton*>(Control(1019))->isChecked());
+    QVERIFY(static_cast<QRadioButton*>(Control(1042))->isChecked());
+    QVERIFY(static_cast<QCheckBox*>(Control(1061))->isChecked());
+    QCOMPARE(Summary(), QStringLiteral("検索集計："));
+    QCOMPARE(static_cast<QLabel*>(Control(1004))->text(), QStringLiteral("キーワードを入力して下さい。"));
+    QCOMPARE(static_cast<QLabel*>(Control(1035))->palette().color(QPalette::WindowText),
+             QColor(255, 0, 0));
+    const int w = Form()->width();
+    const int h = Form()->height();
+    QCOMPARE(Control(1011)->geometry(), QRect(w - 50, 45, 45, 25));
+    QCOMPARE(Control(1042)->geometry(), QRect(10, 160, 60, 20));
+    QCOMPARE(Control(1044)->geometry(), QRect(189, 160, 60, 20));
+    QCOMPARE(Control(1030)->geometry(), QRect(5, 235, w - 10, 15));
+    // No result pages: no page controls, the list takes their room.
+    for (int id : {1055, 1057, 1058, 1059}) QVERIFY(!Control(id)->isVisible());
+    QVERIFY(!Control(1001)->isVisible());
+    QCOMPARE(List()->geometry(), QRect(5, 250, w - 10, h - 254));
+    QCOMPARE(Frame()->windowTitle(), QString::fromLatin1(kFrameTitle));
+    // Back on the catalog tab every search control is hidden again.
+    Form()->Tabs()->setCurrentIndex(0);
+    QVERIFY(!Keyword()->isVisible());
+    QVERIFY(!Control(1007)->isVisible());
+  }
+
+  void andOrWithIdeographicSpace() {
+    OpenSearchTab();
+    Search(QStringLiteral("漢\u3000典"));
+    QCOMPARE(Summary(), QStringLiteral("全部で 100 頁で、200 箇所でした。"));
+    QCOMPARE(Form()->Search().keyword, std::u16string(u"漢\u3000典"));
+    Search(QStringLiteral("典 字"), true);
+    QCOMPARE(Summary(), QStringLiteral("全部で 110 頁で、115 箇所でした。"));
+    QVERIFY(TakeMessages().isEmpty());
+  }
+
+  void messages() {
+    OpenSearchTab();
+    Search(QStringLiteral("典"));
+    const QString summary = Summary();
+    Search(QString());
+    QCOMPARE(TakeMessages(), QStringList{QStringLiteral("何かキーワードを入力して検索をして下さい。")});
+    // Regression: a keyword the index refuses listed the previous hits again.
+    Search(QStringLiteral("漢ab"));
+    QCOMPARE(TakeMessages(),
+             QStringList{QStringLiteral("「a」は検索できない文字です。漢字か仮名で入力して下さい。")});
+    Form()->scopeRecord = 0;
+    Search(QStringLiteral("漢"));
+    QCOMPARE(TakeMessages(), QStringList{QStringLiteral("検索範囲をまた指定していません。")});
+    QCOMPARE(Summary(), summary);
+    QCOMPARE(List()->RowCount(), 100);
+    QCOMPARE(Form()->Search().keyword, std::u16string(u"典"));
+  }
+
+  void threePagesWithPager() {
+    OpenSearchTab();
+    Search(QStringLiteral("漢"));
+    QCOMPARE(Summary(), QStringLiteral("全部で 250 頁で、250 箇所でした。"));
+    QCOMPARE(Form()->Search().totalPages, 3);
+    QCOMPARE(List()->RowCount(), 100);
+    auto* previous = static_cast<CToolTipResourceButton*>(Control(1055));
+    auto* next = static_cast<CToolTipResourceButton*>(Control(1057));
+    for (int id : {1055, 1057, 1058, 1059}) QVERIFY(Control(id)->isVisible());
+    QVERIFY(!previous->isEnabled());
+    QVERIFY(next->isEnabled());
+    QCOMPARE(previous->size(), QSize(32, 32));
+    QCOMPARE(previous->TipText(), QStringLiteral("Previous Page"));
+    QCOMPARE(next->TipText(), QStringLiteral("Next Page"));
+    const int w = Form()->width();
+    const int h = Form()->height();
+    const int y = h - 34 - 3;
+    QCOMPARE(previous->geometry(), QRect(5, y, 32, 32));
+    QCOMPARE(next->geometry(), QRect(w - 32 - 5, y, 32, 32));
+    const int x = (w - 139) / 2 + 37;
+    QCOMPARE(PageBox()->geometry(), QRect(x, y + 6, 35, 20));
+    QCOMPARE(List()->geometry(), QRect(5, 250, w - 10, h - 254 - 34));
+
+    QTest::mouseClick(next, Qt::LeftButton);
+    QTest::mouseClick(next, Qt::LeftButton);
+    QCOMPARE(Form()->Search().currentPage, 3);
+    QCOMPARE(List()->RowCount(), 50);
+    const auto& results = Form()->Search().results;
+    for (int row = 0; row < 50; ++row) QCOMPARE(List()->ItemData(row), results[200 + row].recordIndex);
+    QVERIFY(previous->isEnabled());
+    QVERIFY(!next->isEnabled());
+    QCOMPARE(PageBox()->text(), QStringLiteral("3"));
+    QCOMPARE(static_cast<QLabel*>(Control(1059))->text(), QStringLiteral("/3"));
+    QTest::mouseClick(previous, Qt::LeftButton);
+    QCOMPARE(Form()->Search().currentPage, 2);
+    QVERIFY(previous->isEnabled() && next->isEnabled());
+
+    // Typed numbers outside the pages, or no number, put the page back.
+    for (const QString& typed : {QStringLiteral("0"), QStringLiteral("9"), QString()}) {
+      PageBox()->setText(typed);
+      PageBox()->setFocus();
+      QTRY_VERIFY(PageBox()->hasFocus());
+      Keyword()->setFocus();
+      QTRY_VERIFY(Keyword()->hasFocus());
+      QCOMPARE(PageBox()->text(), QStringLiteral("2"));
+      QCOMPARE(Form()->Search().currentPage, 2);
+    }
+    // With several pages Enter in the keyword field applies the page box.
+    PageBox()->setText(QStringLiteral("1"));
+    Keyword()->setText(QStringLiteral("典"));
+    PressEnter(Keyword());
+    QCOMPARE(Form()->Search().currentPage, 1);
+    QCOMPARE(Form()->Search().keyword, std::u16string(u"漢"));
+    QVERIFY(!previous->isEnabled());
+    // The search button still searches.
+    QTest::mouseClick(static_cast<QPushButton*>(Control(1011)), Qt::LeftButton);
+    QCOMPARE(Form()->Search().keyword, std::u16string(u"典"));
+  }
+
+  void exactlyOneHundredIsOnePage() {
+    OpenSearchTab();
+    Search(QStringLiteral("典"));
+    QCOMPARE(Form()->Search().totalPages, 1);
+    QCOMPARE(List()->RowCount(), 100);
+    QVERIFY(!Control(1055)->isEnabled());
+    QVERIFY(!Control(1057)->isEnabled());
+    QVERIFY(PageBox()->isReadOnly());
+    QCOMPARE(static_cast<QLabel*>(Control(1059))->text(), QStringLiteral("/1"));
+  }
+
+  void noEntriesAndEnterSearches() {
+    OpenSearchTab();
+    Search(QStringLiteral("漢"));
+    Search(QStringLiteral("雲"));
+    QCOMPARE(Summary(), QStringLiteral("全部で 0 頁で、0 箇所でした。"));
+    QCOMPARE(List()->RowCount(), 0);
+    for (int id : {1055, 1057, 1058, 1059}) QVERIFY(!Control(id)->isVisible());
+    QCOMPARE(List()->geometry().height(), Form()->height() - 254);
+    Keyword()->setText(QStringLiteral("典"));
+    PressEnter(Keyword());
+    QCOMPARE(Summary(), QStringLiteral("全部で 100 頁で、100 箇所でした。"));
+  }
+
+  void variantOption() {
+    OpenSearchTab();
+    static_cast<QCheckBox*>(Control(1061))->setChecked(false);
+    Search(QStringLiteral("干"));
+    QCOMPARE(List()->RowCount(), 0);
+    static_cast<QCheckBox*>(Control(1061))->setChecked(true);
+    Search(QStringLiteral("干"));
+    QCOMPARE(List()->RowCount(), 1);
+    QCOMPARE(List()->ItemData(0), 260);
+  }
+
+  void targetSwitchKeepsListAndChangesMarking() {
+    OpenSearchTab();
+    Search(QStringLiteral("字"));
+    QCOMPARE(List()->RowCount(), 10);
+    List()->SelectRow(RowOf(kAnnotated));
+    QCOMPARE(Form()->hitsOnPage, 2);
+    QTest::mouseClick(static_cast<QRadioButton*>(Control(1043)), Qt::LeftButton);
+    QCOMPARE(Form()->Search().scopeMode, 1);
+    QCOMPARE(List()->RowCount(), 10);
+    QCOMPARE(Summary(), QStringLiteral("全部で 10 頁で、15 箇所でした。"));
+    List()->clearSelection();
+    List()->SelectRow(RowOf(kAnnotated));
+    QCOMPARE(Form()->hitsOnPage, 1);
+    QTest::mouseClick(static_cast<QRadioButton*>(Control(1044)), Qt::LeftButton);
+    QCOMPARE(Form()->Search().scopeMode, 2);
+    Search(QStringLiteral("字"));
+    QCOMPARE(List()->RowCount(), 5);
+    QVERIFY(TakeMessages().isEmpty());
+  }
+
+  void pageHeaderSortsShownRows() {
+    OpenSearchTab();
+    Search(QStringLiteral("漢"));
+    // Reverse the rows, then let the header put them back in page order.
+    QHeaderView* header = List()->header();
+    const auto click = [header](int column) {
+      const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+      QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    };
+    QList<QTreeWidgetItem*> rows;
+    while (List()->topLevelItemCount() > 0) rows.prepend(List()->takeTopLevelItem(0));
+    List()->addTopLevelItems(rows);
+    QVERIFY(List()->RowText(0, 3).toInt() > List()->RowText(99, 3).toInt());
+    click(1);
+    QVERIFY(List()->RowText(0, 3).toInt() > List()->RowText(99, 3).toInt());
+    click(3);
+    for (int row = 1; row < List()->RowCount(); ++row) {
+      QVERIFY(List()->RowText(row - 1, 3).toInt() <= List()->RowText(row, 3).toInt());
+    }
+  }
+
+  void resultFilesAlternateAndOpenAtFirstHit() {
+    OpenSearchTab();
+    Search(QStringLiteral("典"));
+    const QString one = Form()->PageFiles().Path(CPageFiles::kResultPage1);
+    const QString two = Form()->PageFiles().Path(CPageFiles::kResultPage2);
+    const QStringList expected = {one, two, one};
+    for (int i = 0; i < 3; ++i) {
+      List()->SelectRow(i);
+      QCOMPARE(Form()->currentResultFile, expected[i]);
+      QVERIFY(ReadFile(expected[i]).contains(QStringLiteral("0000")));
+      QTRY_COMPARE_WITH_TIMEOUT(View()->url().toLocalFile(), expected[i], kTimeout);
+      QCOMPARE(View()->url().fragment(), QStringLiteral("0000"));
+    }
+    // Deselection composes nothing.
+    List()->clearSelection();
+    QCOMPARE(Form()->currentResultFile, one);
+    // A result is composed with the keyword of the last search.
+    Keyword()->setText(QStringLiteral("漢"));
+    List()->SelectRow(5);
+    QCOMPARE(Form()->hitsOnPage, 1);
+    QVERIFY(ReadFile(two).contains(QStringLiteral("典")));
+  }
+
+  void hitCommandsStepThroughAnchors() {
+    OpenSearchTab();
+    QVERIFY(!Enabled(cmd::kNextHit));
+    QVERIFY(!Enabled(cmd::kPreviousHit));
+    Search(QStringLiteral("鳥"));
+    QCOMPARE(List()->RowCount(), 1);
+    List()->SelectRow(0);
+    QCOMPARE(Form()->hitsOnPage, 3);
+    QCOMPARE(Form()->currentHit, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(View()->url().fragment(), QStringLiteral("0000"), kTimeout);
+    QVERIFY(!Enabled(cmd::kPreviousHit));
+    Keyword()->setFocus();
+    QTRY_VERIFY(QApplication::focusWidget() == Keyword());
+    const auto press = [this](Qt::KeyboardModifiers modifiers) {
+      QTest::keyClick(Keyword(), Qt::Key_F3, modifiers);
+    };
+    press(Qt::NoModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(View()->url().fragment(), QStringLiteral("0001"), kTimeout);
+    press(Qt::NoModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(View()->url().fragment(), QStringLiteral("0002"), kTimeout);
+    QVERIFY(!Enabled(cmd::kNextHit));
+    QVERIFY(Enabled(cmd::kPreviousHit));
+    press(Qt::AltModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(View()->url().fragment(), QStringLiteral("0001"), kTimeout);
+    press(Qt::AltModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(View()->url().fragment(), QStringLiteral("0000"), kTimeout);
+    QVERIFY(!Enabled(cmd::kPreviousHit));
+    QVERIFY(Enabled(cmd::kNextHit));
+    QCOMPARE(View()->url().toLocalFile(), Form()->currentResultFile);
+    // A catalog page in between keeps the hit state: F3 brings the result back.
+    Form()->SelectTreeItem(3);
+    const QString catalogPage = Form()->PageFiles().Path(CPageFiles::kCatalogPage);
+    QTRY_COMPARE_WITH_TIMEOUT(View()->url().toLocalFile(), catalogPage, kTimeout);
+    QVERIFY(Enabled(cmd::kNextHit));
+    Keyword()->setFocus();
+    QTRY_VERIFY(QApplication::focusWidget() == Keyword());
+    press(Qt::NoModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(View()->url().toLocalFile(), Form()->currentResultFile, kTimeout);
+    QCOMPARE(View()->url().fragment(), QStringLiteral("0001"));
+    // A new search resets the current hit, not the page's anchors.
+    Search(QStringLiteral("漢"));
+    QCOMPARE(Form()->currentHit, 0);
+  }
+};
+
+int main(int argc, char* argv[]) {
+  PrepareGuiTestEnvironment();
+  QApplication application(argc, argv);
+  SearchTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "search_test.moc"

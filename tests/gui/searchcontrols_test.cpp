@@ -1,0 +1,196 @@
+// The search page's controls on their own: the result list's columns, item
+// data and page-number sort, the four-state bitmap buttons with their tips,
+// and the keyword field's look.
+#include <QApplication>
+#include <QFontInfo>
+#include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "controls/keywordfield.h"
+#include "controls/sortlistctrl.h"
+#include "controls/tooltipresourcebutton.h"
+#include "guifixture.h"
+#include "resources/artwork.h"
+#include "views/resultlist.h"
+
+class SearchControlsTest : public QObject {
+  Q_OBJECT
+
+ private:
+  static void ClickHeader(CSortListCtrl& list, int column) {
+    QHeaderView* header = list.header();
+    const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+  }
+
+  static QStringList PageColumn(const CSortListCtrl& list) {
+    QStringList pages;
+    for (int row = 0; row < list.RowCount(); ++row) pages << list.RowText(row, 3);
+    return pages;
+  }
+
+ private slots:
+  void resultColumns() {
+    CSortListCtrl list;
+    list.SetUpResultColumns();
+    QCOMPARE(list.columnCount(), 4);
+    const QStringList titles = {"類別", "書名", "巻", "頁"};
+    const int widths[] = {45, 80, 60, 60};
+    for (int column = 0; column < 4; ++column) {
+      QCOMPARE(list.headerItem()->text(column), titles[column]);
+      QCOMPARE(list.header()->sectionSize(column), widths[column]);
+    }
+    QCOMPARE(list.selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(list.selectionBehavior(), QAbstractItemView::SelectRows);
+
+    SearchNodeTag entry;
+    entry.category = u"經部";
+    entry.bookTitle = u"詩經";
+    entry.volumeName = u"卷一";
+    entry.pageNumber = 7;
+    entry.recordIndex = 102;
+    list.AddResult(entry);
+    QCOMPARE(list.RowCount(), 1);
+    QCOMPARE(list.RowText(0, 0), QString("經部"));
+    QCOMPARE(list.RowText(0, 3), QString("7"));
+    QCOMPARE(list.ItemData(0), 102);
+  }
+
+  void pageHeaderSortsAscendingEveryTime() {
+    CSortListCtrl list;
+    list.SetUpResultColumns();
+    list.resize(300, 200);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.AddRow({"a", "", "", "12"}, 12);
+    list.AddRow({"b", "", "", "3"}, 3);
+    list.AddRow({"c", "", "", "100"}, 100);
+    // Selected row moves with the sort, and no selection is reported.
+    list.SelectRow(2);
+    QSignalSpy selected(&list, &CSortListCtrl::rowSelected);
+
+    ClickHeader(list, 0);
+    QCOMPARE(PageColumn(list), QStringList({"12", "3", "100"}));
+    for (int click = 0; click < 2; ++click) {
+      ClickHeader(list, 3);
+      QCOMPARE(PageColumn(list), QStringList({"3", "12", "100"}));
+      QCOMPARE(list.ItemData(0), 3);
+      QCOMPARE(list.ItemData(2), 100);
+    }
+    QCOMPARE(list.FirstSelectedRow(), 2);
+    QCOMPARE(selected.count(), 0);
+  }
+
+  void selectionIsReportedButNotDeselection() {
+    CSortListCtrl list;
+    list.SetUpResultColumns();
+    list.AddRow({"a", "", "", "1"}, 10);
+    list.AddRow({"b", "", "", "2"}, 20);
+    QSignalSpy selected(&list, &CSortListCtrl::rowSelected);
+    list.SelectRow(1);
+    QCOMPARE(selected.count(), 1);
+    QCOMPARE(selected.takeFirst().at(0).toInt(), 1);
+    list.clearSelection();
+    QCOMPARE(selected.count(), 0);
+    QCOMPARE(list.FirstSelectedRow(), -1);
+  }
+
+  void bitmapButtonStates() {
+    CToolTipResourceButton button("<");
+    button.move(5, 7);
+    QVERIFY(button.LoadStateBitmap(kBitmapPreviousPage));
+    QCOMPARE(button.size(), QSize(32, 32));
+    QCOMPARE(button.pos(), QPoint(5, 7));
+    QCOMPARE(button.StateWidth(), 32);
+
+    struct Case {
+      bool enabled, pressed, hover;
+      int offset;
+    };
+    const Case cases[] = {{true, false, false, 0}, {true, true, false, 32},  {true, false, true, 64},
+                          {false, false, false, 96}, {false, true, true, 96}, {true, true, true, 32}};
+    for (const auto& c : cases) {
+      QCOMPARE(CToolTipResourceButton::StatePicture(c.enabled, c.pressed, c.hover) * 32, c.offset);
+    }
+    QCOMPARE(button.CurrentStateOffset(), 0);
+    button.setDown(true);
+    QCOMPARE(button.CurrentStateOffset(), 32);
+    button.setDown(false);
+    button.setEnabled(false);
+    QCOMPARE(button.CurrentStateOffset(), 96);
+
+    // The picture drawn is the state's: a grab of the disabled button equals
+    // the fourth picture of the strip drawn on the button face.
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    QImage expected(32, 32, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(button.palette().button().color());
+    {
+      QPainter painter(&expected);
+      painter.drawPixmap(QPoint(0, 0), ArtworkPixmap(kBitmapPreviousPage), QRect(96, 0, 32, 32));
+    }
+    QCOMPARE(button.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), expected);
+  }
+
+  void hoverFlag() {
+    QWidget window;
+    window.resize(100, 100);
+    auto* button = new CToolTipResourceButton(">", &window);
+    button->LoadStateBitmap(kBitmapNextPage);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
+    QApplication::sendEvent(button, &enter);
+    QVERIFY(button->Hover());
+    QCOMPARE(button->CurrentStateOffset(), 64);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(button, &leave);
+    QVERIFY(!button->Hover());
+    QCOMPARE(button->CurrentStateOffset(), 0);
+  }
+
+  void toolTips() {
+    CToolTipButton button("x");
+    button.SetButtonTip(QString(), true);  // null: nothing happens
+    QVERIFY(!button.HasTip());
+    button.SetButtonTip("Previous Page", true);
+    QVERIFY(button.TipActive());
+    QCOMPARE(button.toolTip(), QString("Previous Page"));
+    button.SetButtonTip("Previous Page", false);
+    QVERIFY(!button.TipActive());
+    QCOMPARE(button.TipText(), QString("Previous Page"));
+    QVERIFY(button.toolTip().isEmpty());
+  }
+
+  void keywordFieldLook() {
+    CKeywordField field;
+    QCOMPARE(field.height(), 27);
+    QCOMPARE(field.font().pixelSize(), 14);
+    QCOMPARE(field.font().families().first(), QString("Simsun (Founder Extended)"));
+    QCOMPARE(field.palette().color(QPalette::Base), QColor("#ECE9D8"));
+    QCOMPARE(field.palette().color(QPalette::Text), QColor("#666666"));
+    // Without the keyword page's family a serif CJK face stands in.
+    const QString used = QFontInfo(field.font()).family();
+    QVERIFY2(used.contains("Serif") || used.contains("Sim") || used.contains("Ming"), qPrintable(used));
+    QVERIFY(field.testAttribute(Qt::WA_InputMethodEnabled));
+    // Chinese text arrives from the input method as a committed string.
+    QInputMethodEvent composed;
+    composed.setCommitString(QStringLiteral("漢字"));
+    QApplication::sendEvent(&field, &composed);
+    QCOMPARE(field.text(), QStringLiteral("漢字"));
+    field.setText("漢字\u3000典");
+    QCOMPARE(*field.Value(), std::u16string(u"漢字\u3000典"));
+  }
+};
+
+int main(int argc, char** argv) {
+  PrepareGuiTestEnvironment();
+  QApplication app(argc, argv);
+  SearchControlsTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "searchcontrols_test.moc"
