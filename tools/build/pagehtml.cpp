@@ -15,22 +15,10 @@
 
 #include <string_view>
 
+#include "store/pageframe.h"
 #include "textutil.h"
 
 namespace {
-
-constexpr std::string_view kHeadPiece =
-    "<html><head>\t\t<meta http-equiv=\"Content-Type\" content=\"text/html; "
-    "charset=UTF-8\"><title>";
-constexpr std::string_view kFirstMiddlePiece =
-    "</title></head><div align=\"center\"><center><BODY>\t\t<TABLE border=1 cellPadding=0 "
-    "cellSpacing=1 class=wd_gray height=477 width=635 bordercolor=\"#FFCC66\">\t\t<tr>  <TD "
-    "height=477 width=80 vAlign=top align=\"center\" background=\"../Back.gif\">";
-constexpr std::string_view kSecondMiddlePiece =
-    "</TD>\t\t<TD height=477 width=450 vAlign=top align=\"center\">";
-constexpr std::string_view kTailPiece = "</TD> \t\t</tr></table></div></div>\t\t</center></BODY></html>";
-constexpr std::string_view kAnnotationStart = "<font size=-1 color=\"#993366\">";
-constexpr std::string_view kAnnotationEnd = "</font>";
 
 std::string TextCell(const SourcePage& page) {
   std::string cell;
