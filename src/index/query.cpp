@@ -56,6 +56,13 @@
 // character) runs the passes reduced to its gap check. Every other term runs
 // the passes as described above, over positions decoded per document.
 //
+// ComposeHitPage marks the keyword's terms in one document. With variants
+// on, the text is split into terms at U+3000 and ASCII space, each term is
+// expanded on its own (ExpandVariants, so the bound on forms holds per term),
+// and the page is composed for all forms of all terms joined by ASCII spaces:
+// the terms in text order, each term's forms in ExpandVariants order. Text
+// without any term is passed on as empty text.
+//
 // Every query and ComposeHitPage on a closed index returns 0 and leaves an
 // empty HitList (ComposeHitPage an empty page); the text is not rewritten.
 #include <algorithm>
@@ -575,10 +582,20 @@ int CIndex::ComposeHitPage(int32_t recordIndex, std::string& output, std::u16str
     return 0;
   }
   if (!variants) return store_.ComposePage(recordIndex, output, text, scopeMode);
+  // Each term is expanded on its own, so that the bound on the number of
+  // forms applies per term and every term keeps its variant forms.
   std::u16string joined;
-  for (const std::u16string& form : ExpandVariants(text)) {
-    if (!joined.empty()) joined.push_back(u' ');
-    joined += form;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = start;
+    while (end < text.size() && text[end] != u' ' && text[end] != kIdeographicSpace) ++end;
+    if (end > start) {
+      for (const std::u16string& form : ExpandVariants(text.substr(start, end - start))) {
+        if (!joined.empty()) joined.push_back(u' ');
+        joined += form;
+      }
+    }
+    start = end + 1;
   }
   return store_.ComposePage(recordIndex, output, joined, scopeMode);
 }

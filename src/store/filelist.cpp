@@ -20,7 +20,9 @@
 //
 // The number of records is (header size - 268) / (W + 8), whole records only,
 // with the sizes taken when the files are opened; a header shorter than 268
-// bytes is damaged. A read that the file ends before fails. The document of a record is the
+// bytes is damaged. Either file being anything but a regular file (a FIFO, a
+// device, a directory) makes Open fail without waiting on it. A read that the
+// file ends before fails. The document of a record is the
 // content bytes [end - length, end); a record whose range does not lie wholly
 // inside the content file is damaged and is not read. Documents may lie in any
 // order and with gaps; they are reached only through their records.
@@ -40,6 +42,7 @@
 #include <exception>
 #include <new>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -109,6 +112,28 @@ bool StorePath(const std::filesystem::path& directory, std::u16string_view base,
   return path.native().size() < PATH_MAX;
 }
 
+// Opens a regular file for reading; nullptr for anything else (a FIFO, a
+// device, a directory), which is refused before it is opened: the path is
+// checked first, the file is opened without blocking and checked again
+// through its descriptor.
+std::FILE* OpenRegularFile(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return nullptr;
+  int descriptor;
+  do {
+    descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  } while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0) return nullptr;
+  struct stat status;
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(descriptor);
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(descriptor, "rb");
+  if (file == nullptr) ::close(descriptor);
+  return file;
+}
+
 bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -127,9 +152,9 @@ bool CFileList::Open(const std::filesystem::path& directory, std::u16string_view
       !StorePath(directory, base, u"-fl.cnt", contentPath)) {
     return false;
   }
-  header_ = std::fopen(headerPath.c_str(), "rb");
+  header_ = OpenRegularFile(headerPath);
   if (header_ == nullptr) return false;
-  content_ = std::fopen(contentPath.c_str(), "rb");
+  content_ = OpenRegularFile(contentPath);
   if (content_ == nullptr) {
     Close();
     return false;

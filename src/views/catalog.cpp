@@ -15,15 +15,22 @@
 // Records are numbered from 1 in file order (the catalog record index). The
 // file lists the tree depth first: the parent of a record of level L > 1 is
 // the latest earlier record of level L - 1. A trailing piece shorter than a
-// record is ignored; records past the 9,999th are not read.
+// record is ignored; records past the 9,999th are not read. Load reads only a
+// regular file (anything else, a FIFO included, makes it fail) and at most
+// 9,999 records' bytes of it.
 #include "views/catalog.h"
 
 #include "text/codeconverter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -124,12 +131,37 @@ ContentsNodeTag* FindScopeNode(ContentsNodeTag* n, const CatalogRecord& record) 
 CCatalog::CCatalog() { LoadRecords({}); }
 
 bool CCatalog::Load(const std::filesystem::path& catalogFile) {
-  std::ifstream in(catalogFile, std::ios::binary);
-  if (!in) {
+  // Only a regular file is read (a FIFO is refused, not waited on), and only
+  // as many bytes as the records that are used.
+  std::string bytes;
+  bool good = false;
+  std::error_code error;
+  int descriptor = -1;
+  if (std::filesystem::is_regular_file(catalogFile, error)) {
+    do {
+      descriptor = ::open(catalogFile.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    } while (descriptor < 0 && errno == EINTR);
+  }
+  if (descriptor >= 0) {
+    struct stat status;
+    good = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    constexpr size_t kMostBytes = static_cast<size_t>(kMaxCatalogRecords) * kCatalogRecordSize;
+    bytes.resize(kMostBytes);
+    size_t filled = 0;
+    while (good && filled < kMostBytes) {
+      const ssize_t got = ::read(descriptor, bytes.data() + filled, kMostBytes - filled);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) good = false;
+      if (got <= 0) break;
+      filled += static_cast<size_t>(got);
+    }
+    bytes.resize(filled);
+    ::close(descriptor);
+  }
+  if (!good) {
     LoadRecords({});
     return false;
   }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   LoadBytes(bytes);
   return true;
 }

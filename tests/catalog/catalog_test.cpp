@@ -5,6 +5,8 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "support/tempdir.h"
 
 namespace {
@@ -149,6 +151,24 @@ TEST(CatalogTreeTest, MissingFileGivesAnEmptyCatalog) {
   EXPECT_FALSE(catalog.Load(dir.path() / "qel.dir"));
   EXPECT_EQ(catalog.NextRecord(), 1);
   EXPECT_TRUE(catalog.Root().children.empty());
+}
+
+// A FIFO named qel.dir makes Load fail at once instead of waiting for a
+// writer; a regular file is read up to its 9,999th record.
+TEST(CatalogTreeTest, RegressionFifoIsRefusedAndLongFileIsCut) {
+  TempDir dir;
+  CCatalog catalog;
+  catalog.LoadRecords(SampleRecords());
+  ASSERT_EQ(::mkfifo((dir.path() / "qel.dir").c_str(), 0600), 0);
+  EXPECT_FALSE(catalog.Load(dir.path() / "qel.dir"));
+  EXPECT_EQ(catalog.NextRecord(), 1);
+  EXPECT_TRUE(catalog.Root().children.empty());
+
+  std::filesystem::remove(dir.path() / "qel.dir");
+  std::ofstream(dir.path() / "qel.dir", std::ios::binary)
+      << Encode(std::vector<CatalogRecord>(kMaxCatalogRecords + 2, Rec(u"v", 1, 1, 1, 1)));
+  ASSERT_TRUE(catalog.Load(dir.path() / "qel.dir"));
+  EXPECT_EQ(catalog.NextRecord(), kMaxCatalogRecords + 1);
 }
 
 TEST(FindParentNodeTest, AnswersTheLastNodeOneLevelUp) {

@@ -255,4 +255,30 @@ TEST_F(QueryTest, ComposeHitPageMarksVariantForms) {
   EXPECT_EQ(index_.ComposeHitPage(8, page, u"", 0, true), 0);
 }
 
+// Eleven terms of two-member groups have 2,048 combinations together; each
+// term keeps its variant forms on the hit page all the same.
+TEST(QueryVariantPage, RegressionEveryTermKeepsItsVariantForms) {
+  std::vector<VariantGroup> groups;
+  std::u16string keyword;
+  std::u16string page;
+  for (char16_t i = 0; i < 11; ++i) {
+    const char16_t first = static_cast<char16_t>(0x5000 + 2 * i);
+    groups.push_back({first, static_cast<char32_t>(first + 1)});
+    if (!keyword.empty()) keyword += u" ";
+    keyword.push_back(first);
+    page.push_back(static_cast<char16_t>(first + 1));
+  }
+  TempDir dir;
+  ASSERT_TRUE(BuildCollection(dir.path(), {FixtureDocument("vol1\\0000.htm", {MainRun(page)})},
+                              groups));
+  CIndex index;
+  ASSERT_TRUE(index.OpenIndex(dir.path(), kFixtureBase, 0));
+  std::u16string text = keyword;
+  ASSERT_EQ(index.SearchAny(text, true), 1);
+  EXPECT_EQ(index.GetHitList().hitCounts, std::vector<uint32_t>{11});
+  std::string output;
+  EXPECT_EQ(index.ComposeHitPage(0, output, keyword, 0, true), 11);
+  EXPECT_EQ(index.ComposeHitPage(0, output, text, 0, true), 11);  // spaces as U+3000
+}
+
 }  // namespace

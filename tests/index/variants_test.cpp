@@ -2,6 +2,8 @@
 // the expansion of a text into its variant forms.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -94,6 +96,21 @@ TEST(LoadVariants, AMissingFileLeavesNoGroups) {
   index.LoadVariants(dir.path());
   EXPECT_EQ(index.Variants().size(), 1u);
   std::filesystem::remove(dir.path() / "yitizi.txt");
+  index.LoadVariants(dir.path());
+  EXPECT_TRUE(index.Variants().empty());
+  EXPECT_EQ(index.FindVariantKey(0x4E00), std::nullopt);
+}
+
+// A FIFO named yitizi.txt gives no groups at once instead of waiting for a
+// writer.
+TEST(LoadVariants, RegressionAFifoLeavesNoGroups) {
+  TempDir dir;
+  CIndex index;
+  ASSERT_TRUE(WriteFile(dir.path() / "yitizi.txt", "4E00,4E01\n"));
+  index.LoadVariants(dir.path());
+  EXPECT_EQ(index.Variants().size(), 1u);
+  std::filesystem::remove(dir.path() / "yitizi.txt");
+  ASSERT_EQ(::mkfifo((dir.path() / "yitizi.txt").c_str(), 0600), 0);
   index.LoadVariants(dir.path());
   EXPECT_TRUE(index.Variants().empty());
   EXPECT_EQ(index.FindVariantKey(0x4E00), std::nullopt);

@@ -103,4 +103,21 @@ TEST_F(ImportTest, SameInputSameBytesAndClearErrors) {
   EXPECT_FALSE(fs::exists(dir.path() / "d.jsonl.part"));
 }
 
+// A numbered file whose number is too large for a volume is passed over.
+TEST_F(ImportTest, RegressionHugeFileNumberIsSkipped) {
+  const fs::path folder = dir.path() / "dist" / "yudingquantangshi" / "json";
+  fs::create_directories(folder);
+  const nlohmann::json poems = nlohmann::json::array(
+      {{{"title", "靜夜思"}, {"author", "李白"}, {"paragraphs", {"床前明月光"}}}});
+  std::ofstream(folder / "1.json") << poems.dump();
+  std::ofstream(folder / "99999999999999999999.json") << poems.dump();
+  std::ofstream(folder / "3000000000.json") << poems.dump();
+  std::string err;
+  ASSERT_EQ(RunImport(dir.path() / "dist", dir.path() / "p.jsonl", "--only 御定全唐詩", err), 0)
+      << err;
+  const auto lines = Lines(dir.path() / "p.jsonl");
+  ASSERT_FALSE(lines.empty());
+  for (const auto& line : lines) EXPECT_EQ(line["volume"], "卷一");
+}
+
 }  // namespace

@@ -21,10 +21,13 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <regex>
+#include <string_view>
 
 #include "progress.h"
 #include "textutil.h"
@@ -338,6 +341,16 @@ Piece Poem(const json& j, const char* titleKey, const char* textKey) {
       .Take();
 }
 
+// The decimal number that is all of text; nullopt when text is not one or
+// the number does not fit in T.
+template <typename T>
+std::optional<T> ParseNumber(std::string_view text) {
+  T value{};
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
 // Files named prefix<n>suffix in a folder, by ascending n.
 std::vector<fs::path> NumberedFiles(const fs::path& folder, const std::string& pattern) {
   std::vector<std::pair<long, fs::path>> found;
@@ -346,7 +359,11 @@ std::vector<fs::path> NumberedFiles(const fs::path& folder, const std::string& p
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
     std::smatch m;
     const std::string name = entry.path().filename().string();
-    if (std::regex_match(name, m, re)) found.push_back({std::stol(m[1].str()), entry.path()});
+    if (!std::regex_match(name, m, re)) continue;
+    // A name whose number does not fit in a long is no numbered file: skipped.
+    const std::optional<long> number = ParseNumber<long>(m[1].str());
+    if (!number) continue;
+    found.push_back({*number, entry.path()});
   }
   std::sort(found.begin(), found.end());
   std::vector<fs::path> paths;
@@ -448,17 +465,23 @@ const std::vector<BookEntry>& Books() {
        }},
       {"詩", "御定全唐詩",
        [](Importer& im, std::string& error) {
-         const auto files = NumberedFiles(im.Corpus() / "yudingquantangshi" / "json", R"((\d+)\.json)");
+         // A file whose number does not fit in an int is no volume: skipped.
+         std::vector<std::pair<int, fs::path>> files;
+         for (fs::path& file : NumberedFiles(im.Corpus() / "yudingquantangshi" / "json", R"((\d+)\.json)")) {
+           if (const std::optional<int> number = ParseNumber<int>(file.stem().string())) {
+             files.push_back({*number, std::move(file)});
+           }
+         }
          if (files.empty()) {
            error = "no volumes in " + (im.Corpus() / "yudingquantangshi" / "json").string();
            return false;
          }
-         for (const fs::path& file : files) {
+         for (const auto& [number, file] : files) {
            json data;
            if (!im.Load(fs::relative(file, im.Corpus()), data, error)) return false;
            std::string volume;
            if (!Items(data).empty()) volume = Str(data[0], "volume");
-           if (volume.empty()) volume = "卷" + ChineseNumeral(std::stoi(file.stem().string()));
+           if (volume.empty()) volume = "卷" + ChineseNumeral(number);
            im.Writer().StartVolume("詩", "御定全唐詩", volume);
            for (const json& poem : Items(data)) {
              im.Writer().AddPiece(PieceBuilder()

@@ -40,22 +40,4 @@ std::optional<std::u16string> Utf8ToUtf16(std::string_view bytes) {
   return out;
 }
 
-std::string Utf16ToUtf8(std::u16string_view text) {
-  std::string out;
-  std::u16string clean;
-  clean.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t u = text[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      clean += u;
-      clean += text[++i];
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
-      clean += u'\uFFFD';
-    } else {
-      clean += u;
-    }
-  }
-  AppendUtf8(clean, out, ConversionMode::lenient);
-  return out;
-}
+std::string Utf16ToUtf8(std::u16string_view text) { return Utf16ToUtf8Replacing(text); }

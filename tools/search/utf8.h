@@ -9,5 +9,5 @@
 // UTF-8 (overlong forms, surrogates and values beyond U+10FFFF included).
 std::optional<std::u16string> Utf8ToUtf16(std::string_view bytes);
 
-// UTF-8 of UTF-16 text; a lone surrogate becomes U+FFFD.
+// UTF-8 of UTF-16 text; a lone surrogate becomes U+FFFD (Utf16ToUtf8Replacing).
 std::string Utf16ToUtf8(std::u16string_view text);
