@@ -28,6 +28,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <system_error>
 #include <unordered_map>
 
 #include "index/index.h"
@@ -92,14 +93,19 @@ struct KeyedCharacter {
   bool annotation;
 };
 
-// A file written through stdio with its errors turned into text.
+// A file written through stdio with its errors turned into text. The bytes go
+// to path + ".part" in the same folder, which Close renames over path: a
+// reader that has the old file mapped keeps its inode, and a failed write
+// leaves the old file as it was (the .part file is removed).
 class OutputFile {
  public:
   bool Open(const std::filesystem::path& path, std::string& error) {
     path_ = path;
-    file_ = std::fopen(path.c_str(), "wb");
+    part_ = path;
+    part_ += ".part";
+    file_ = std::fopen(part_.c_str(), "wb");
     if (!file_) {
-      error = "cannot create " + path.string() + ": " + std::strerror(errno);
+      error = "cannot create " + part_.string() + ": " + std::strerror(errno);
       return false;
     }
     return true;
@@ -107,7 +113,7 @@ class OutputFile {
   bool Write(const void* data, size_t size, std::string& error) {
     if (size == 0) return true;
     if (std::fwrite(data, 1, size, file_) != size) {
-      error = "cannot write " + path_.string() + ": " + std::strerror(errno);
+      error = "cannot write " + part_.string() + ": " + std::strerror(errno);
       return false;
     }
     return true;
@@ -115,18 +121,32 @@ class OutputFile {
   bool Close(std::string& error) {
     std::FILE* file = file_;
     file_ = nullptr;
-    if (file && std::fclose(file) != 0) {
-      error = "cannot write " + path_.string() + ": " + std::strerror(errno);
+    if (!file) return false;
+    std::error_code ec;
+    if (std::fclose(file) != 0) {
+      error = "cannot write " + part_.string() + ": " + std::strerror(errno);
+      std::filesystem::remove(part_, ec);
+      return false;
+    }
+    std::filesystem::rename(part_, path_, ec);
+    if (ec) {
+      error = "cannot replace " + path_.string() + ": " + ec.message();
+      std::filesystem::remove(part_, ec);
       return false;
     }
     return true;
   }
   ~OutputFile() {
-    if (file_) std::fclose(file_);
+    if (file_) {
+      std::fclose(file_);
+      std::error_code ec;
+      std::filesystem::remove(part_, ec);
+    }
   }
 
  private:
   std::filesystem::path path_;
+  std::filesystem::path part_;
   std::FILE* file_ = nullptr;
 };
 

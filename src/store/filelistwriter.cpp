@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <exception>
+#include <system_error>
 
 #include "store/filelist.h"
 
@@ -26,6 +27,12 @@ void PutLittleEndian32(unsigned char* out, uint32_t value) {
 }
 
 std::string SystemError() { return std::strerror(errno); }
+
+std::filesystem::path PartPath(const std::filesystem::path& path) {
+  std::filesystem::path part = path;
+  part += ".part";
+  return part;
+}
 
 // directory/base + suffix as a platform path; false when the name cannot be
 // converted or the path is longer than the platform allows.
@@ -51,8 +58,15 @@ bool StorePath(const std::filesystem::path& directory, std::u16string_view base,
 CFileListWriter::~CFileListWriter() { CloseFiles(); }
 
 void CFileListWriter::CloseFiles() {
-  if (header_ != nullptr) std::fclose(header_);
-  if (content_ != nullptr) std::fclose(content_);
+  std::error_code ec;
+  if (header_ != nullptr) {
+    std::fclose(header_);
+    std::filesystem::remove(PartPath(headerPath_), ec);
+  }
+  if (content_ != nullptr) {
+    std::fclose(content_);
+    std::filesystem::remove(PartPath(contentPath_), ec);
+  }
   header_ = nullptr;
   content_ = nullptr;
 }
@@ -66,12 +80,12 @@ bool CFileListWriter::Create(const std::filesystem::path& directory, std::u16str
     error = "name width " + std::to_string(nameWidth) + " is outside 1..260";
     return false;
   }
-  std::filesystem::path headerPath;
-  std::filesystem::path contentPath;
-  if (!StorePath(directory, base, u"-fl.h", headerPath, error) ||
-      !StorePath(directory, base, u"-fl.cnt", contentPath, error)) {
+  if (!StorePath(directory, base, u"-fl.h", headerPath_, error) ||
+      !StorePath(directory, base, u"-fl.cnt", contentPath_, error)) {
     return false;
   }
+  const std::filesystem::path headerPath = PartPath(headerPath_);
+  const std::filesystem::path contentPath = PartPath(contentPath_);
   header_ = std::fopen(headerPath.c_str(), "wb");
   if (header_ == nullptr) {
     error = "cannot create " + headerPath.string() + ": " + SystemError();
@@ -162,6 +176,22 @@ bool CFileListWriter::Finish(int32_t headerValue, std::string& error) {
   if (ok && !(headerClosed && contentClosed)) {
     error = "cannot close the store files: " + SystemError();
     ok = false;
+  }
+  // Only a complete store replaces the old one.
+  std::error_code ec;
+  if (ok) {
+    for (const std::filesystem::path* path : {&headerPath_, &contentPath_}) {
+      std::filesystem::rename(PartPath(*path), *path, ec);
+      if (ec) {
+        error = "cannot replace " + path->string() + ": " + ec.message();
+        ok = false;
+        break;
+      }
+    }
+  }
+  if (!ok) {
+    std::filesystem::remove(PartPath(headerPath_), ec);
+    std::filesystem::remove(PartPath(contentPath_), ec);
   }
   failed_ = true;  // a finished writer takes no more records
   return ok;

@@ -455,4 +455,37 @@ TEST(IndexWriterWithIndex, SetWithoutListsOpens) {
   EXPECT_EQ(index.GetHitList().hitCount, 0);
 }
 
+// Writing over an open collection replaces the files: a CIndex that has the
+// old postings mapped keeps them and still answers from them.
+TEST(IndexWriterWithIndex, RegressionRewriteUnderAnOpenIndexKeepsItsMapping) {
+  TempDir dir;
+  // 3,072 keyed characters: one block each, 學 among the last ones.
+  std::u16string many;
+  for (char16_t c = u'\u5000'; c < u'\u5C00'; ++c) many += c;
+  ASSERT_TRUE(BuildCollection(dir.path(), {{"vol1\\0001.htm", {MainRun(many)}},
+                                           {"vol1\\0002.htm", {MainRun(u"學學")}}}));
+  CIndex index;
+  ASSERT_TRUE(index.OpenIndex(dir.path(), u"Index", indexKindFull));
+  std::u16string query = u"學";
+  index.SearchAll(query, false);
+  const std::vector<uint32_t> documents = {0, 1};
+  const std::vector<uint32_t> counts = {1, 2};
+  ASSERT_EQ(index.GetHitList().hitDocuments, documents);
+  ASSERT_EQ(index.GetHitList().hitCounts, counts);
+
+  CIndexWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.AddDocument({MainRun(u"學")}, "vol1\\0001.htm", error)) << error;
+  ASSERT_TRUE(writer.Write(dir.path(), u"Index", error)) << error;
+  ASSERT_LT(std::filesystem::file_size(IndexPostingsPath(dir.path(), u"Index", indexKindFull)),
+            uint64_t{2} * kPostingBlockSize);
+  EXPECT_FALSE(std::filesystem::exists(
+      std::filesystem::path(IndexPostingsPath(dir.path(), u"Index", indexKindFull)) += ".part"));
+
+  query = u"學";
+  index.SearchAll(query, false);
+  EXPECT_EQ(index.GetHitList().hitDocuments, documents);
+  EXPECT_EQ(index.GetHitList().hitCounts, counts);
+}
+
 }  // namespace

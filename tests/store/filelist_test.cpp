@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "store/filelistwriter.h"
 #include "support/storefixture.h"
 #include "support/tempdir.h"
@@ -229,6 +231,21 @@ TEST_F(StoreTest, OpenAcceptsAHeaderWithNoRecords) {
   ASSERT_TRUE(OpenStore());
   EXPECT_EQ(store_.GetRecordCount(), 0);
   EXPECT_EQ(store_.GetHeaderValue(), 3);
+}
+
+// A FIFO named like a store file is refused at once instead of waiting for a
+// writer.
+TEST_F(StoreTest, RegressionOpenRefusesAFifoForEitherFile) {
+  for (const bool fifoHeader : {true, false}) {
+    SCOPED_TRACE(fifoHeader ? "header" : "content");
+    TempDir dir;
+    const std::filesystem::path fifo = fifoHeader ? HeaderPath(dir.path()) : ContentPath(dir.path());
+    const std::filesystem::path file = fifoHeader ? ContentPath(dir.path()) : HeaderPath(dir.path());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_TRUE(WriteFile(file, fifoHeader ? "" : RawHeader(0, 100, {})));
+    EXPECT_FALSE(store_.Open(dir.path(), kFixtureBase));
+    EXPECT_FALSE(store_.IsOpen());
+  }
 }
 
 TEST_F(StoreTest, OpenRejectsPathsBeyondThePlatformLimit) {
@@ -500,10 +517,11 @@ TEST_F(StoreTest, WriterReportsFilesItCannotCreate) {
 }
 
 TEST(StoreWriter, RegressionWriteErrorIsReported) {
-  // /dev/full accepts the open and fails every write that reaches it.
+  // /dev/full accepts the open and fails every write that reaches it. The
+  // writer writes the content file as Index-fl.cnt.part.
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   TempDir dir;
-  std::filesystem::create_symlink("/dev/full", dir.path() / "Index-fl.cnt");
+  std::filesystem::create_symlink("/dev/full", dir.path() / "Index-fl.cnt.part");
   CFileListWriter writer;
   std::string error;
   ASSERT_TRUE(writer.Create(dir.path(), kFixtureBase, 100, error)) << error;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 #include "index/index.h"
@@ -301,6 +302,34 @@ TEST(BuildCollectionErrorsTest, BrokenSourcesAndLimitsGiveClearErrors) {
     // Limits are checked before anything is written.
     EXPECT_FALSE(fs::exists(dir.path() / "out" / "Index-fl.h")) << c.what;
   }
+}
+
+// A build that fails part-way (here on an index limit: 65,536 position bytes
+// for 之 in one page) leaves the folder's previous collection as it was.
+TEST_F(BuildCollectionTest, RegressionFailedRebuildLeavesThePreviousCollection) {
+  std::map<std::string, std::string> before;
+  for (const fs::directory_entry& entry : fs::directory_iterator(out())) {
+    before[entry.path().filename().string()] = ReadAll(entry.path());
+  }
+  ASSERT_EQ(before.size(), 11u);
+
+  std::string many;
+  for (int i = 0; i < 65536; ++i) many += "之";
+  WriteAll(dir.path() / "bad.jsonl",
+           R"({"category":"c","book":"b","volume":"v","body":[{"p":["學而"]}]})" "\n"
+           R"({"category":"c","book":"b","volume":"v","body":[{"p":[")" + many + "\"]}]}\n");
+  const ToolRun run = RunBuild({"collection", "--source", (dir.path() / "bad.jsonl").string(), "--out",
+                                out().string()},
+                               dir.path());
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("65,535"), std::string::npos) << run.err;
+
+  std::map<std::string, std::string> after;
+  for (const fs::directory_entry& entry : fs::directory_iterator(out())) {
+    after[entry.path().filename().string()] = ReadAll(entry.path());
+  }
+  EXPECT_TRUE(after == before);  // the same names, byte for byte
+  EXPECT_EQ(Search(indexKindFull, u"學").hitDocuments, (std::vector<uint32_t>{0, 3}));
 }
 
 TEST(BuildCollectionErrorsTest, LimitsThemselvesAreAllowed) {

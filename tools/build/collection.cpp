@@ -5,12 +5,21 @@
 //   qel.dir                        the catalog: categories, books, volumes
 //   yitizi.txt                     the variant file (given, or empty)
 //   Back.gif                       the page background
+//
+// Every file is first written into a staging folder inside the output folder
+// (each of them through <path>.part, renamed when complete); only when all of
+// them are complete are they renamed over the folder's files. A build that
+// fails part-way removes the staging folder and leaves the previous
+// collection as it was; a reader that has the old files open or mapped keeps
+// their inodes.
 #include "collection.h"
 
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "backgif.h"
 #include "index/index.h"
@@ -27,6 +36,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr char kStagingFolderName[] = "build.part";
+
 bool ReadFile(const fs::path& path, std::string& bytes, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -41,16 +52,44 @@ bool ReadFile(const fs::path& path, std::string& bytes, std::string& error) {
   return true;
 }
 
+// Writes path + ".part" and renames it over path once closed.
 bool WriteFile(const fs::path& path, const std::string& bytes, std::string& error) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  fs::path part = path;
+  part += ".part";
+  std::ofstream out(part, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
+  std::error_code ec;
   if (!out) {
-    error = "cannot write " + path.string();
+    error = "cannot write " + part.string();
+    fs::remove(part, ec);
+    return false;
+  }
+  fs::rename(part, path, ec);
+  if (ec) {
+    error = "cannot replace " + path.string() + ": " + ec.message();
+    fs::remove(part, ec);
     return false;
   }
   return true;
 }
+
+// The staging folder of a build in progress; removed with its files unless
+// the build has moved them out.
+class StagingFolder {
+ public:
+  explicit StagingFolder(fs::path path) : path_(std::move(path)) {}
+  ~StagingFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  StagingFolder(const StagingFolder&) = delete;
+  StagingFolder& operator=(const StagingFolder&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
 
 std::string RecordName(size_t category, size_t book, size_t volume, int page) {
   return "c" + std::to_string(category) + "\\b" + std::to_string(book) + "\\v" +
@@ -119,9 +158,18 @@ bool BuildCollection(const fs::path& sourceFile, const fs::path& outDir,
     error = "cannot create " + outDir.string() + ": " + ec.message();
     return false;
   }
+  // Left over by a build that was killed: never part of a collection.
+  fs::remove_all(outDir / kStagingFolderName, ec);
+  StagingFolder staging(outDir / kStagingFolderName);
+  fs::create_directory(staging.path(), ec);
+  if (ec) {
+    error = "cannot create " + staging.path().string() + ": " + ec.message();
+    return false;
+  }
+  const fs::path& stageDir = staging.path();
 
   CFileListWriter store;
-  if (!store.Create(outDir, kCollectionBaseName, kRecordNameWidth, error)) return false;
+  if (!store.Create(stageDir, kCollectionBaseName, kRecordNameWidth, error)) return false;
   CIndexWriter index(groups);
   std::vector<CatalogRecord> records;
   records.reserve(recordCount);
@@ -188,10 +236,37 @@ bool BuildCollection(const fs::path& sourceFile, const fs::path& outDir,
 
   const auto pages = static_cast<int32_t>(pageCount);
   if (!store.Finish(pages, error)) return false;
-  if (!index.Write(outDir, kCollectionBaseName, error)) return false;
-  if (!WriteCatalogFile(outDir / kCatalogFileName, records, error)) return false;
-  if (!WriteFile(outDir / "yitizi.txt", variantBytes, error)) return false;
-  if (!WriteFile(outDir / "Back.gif", BackGif(), error)) return false;
+  if (!index.Write(stageDir, kCollectionBaseName, error)) return false;
+  {
+    const fs::path catalog = stageDir / kCatalogFileName;
+    fs::path part = catalog;
+    part += ".part";
+    if (!WriteCatalogFile(part, records, error)) return false;
+    fs::rename(part, catalog, ec);
+    if (ec) {
+      error = "cannot replace " + catalog.string() + ": " + ec.message();
+      return false;
+    }
+  }
+  if (!WriteFile(stageDir / "yitizi.txt", variantBytes, error)) return false;
+  if (!WriteFile(stageDir / "Back.gif", BackGif(), error)) return false;
+
+  // Everything is complete: the staged files replace the folder's files.
+  std::vector<fs::path> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(stageDir, ec)) {
+    names.push_back(entry.path().filename());
+  }
+  if (ec) {
+    error = "cannot list " + stageDir.string() + ": " + ec.message();
+    return false;
+  }
+  for (const fs::path& name : names) {
+    fs::rename(stageDir / name, outDir / name, ec);
+    if (ec) {
+      error = "cannot replace " + (outDir / name).string() + ": " + ec.message();
+      return false;
+    }
+  }
 
   figures.pages = pageCount;
   figures.catalogRecords = records.size();

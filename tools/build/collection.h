@@ -20,8 +20,10 @@ inline constexpr char16_t kCollectionBaseName[] = u"Index";
 inline constexpr int kRecordNameWidth = 40;
 
 // Builds into outDir (created when missing). variantsFile may be empty (an
-// empty variant file is written then). False with a message; every limit is
-// checked before anything is written.
+// empty variant file is written then). False with a message. Every file is
+// built in a staging folder first and replaces the folder's file only once
+// all of them are complete, so a failed build (a limit found part-way, a
+// write error) leaves the folder's previous collection as it was.
 bool BuildCollection(const std::filesystem::path& sourceFile, const std::filesystem::path& outDir,
                      const std::filesystem::path& variantsFile, CollectionFigures& figures,
                      std::string& error);
