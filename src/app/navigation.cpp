@@ -1,5 +1,6 @@
 #include "app/navigation.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -58,9 +59,12 @@ bool CanNextHit(int currentHit, int hitsOnPage) {
   return static_cast<int64_t>(currentHit) + 1 < hitsOnPage;
 }
 
-PageRange VolumePageRange(const CatalogRecord& record) {
-  const int first = record.curFileName;
-  return {first, first + record.docNo - 1};
+PageRange VolumePageRange(const CatalogRecord& record, int32_t recordCount) {
+  const int64_t first = record.curFileName;
+  const int64_t most = recordCount < 1 ? 1 : recordCount;
+  const int64_t documents = std::clamp<int64_t>(record.docNo, 1, most);
+  const int64_t last = std::min<int64_t>(first + documents - 1, INT32_MAX);
+  return {static_cast<int>(first), static_cast<int>(last)};
 }
 
 std::string PageBoxText(int headerValue, int pageNumber) {

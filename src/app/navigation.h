@@ -3,6 +3,8 @@
 // the enable rules and the arithmetic, window-free.
 #pragma once
 
+#include <cstdint>
+
 #include <string>
 
 #include "views/catalog.h"
@@ -24,12 +26,14 @@ bool CanPreviousVolume(const CCatalog& catalog, int currentRecord);
 bool CanPreviousHit(int currentHit);
 bool CanNextHit(int currentHit, int hitsOnPage);
 
-// The page range of a volume: curFileName .. curFileName + docNo - 1.
+// The page range of a volume: curFileName .. curFileName + docNo - 1, with
+// docNo taken as 1 .. recordCount (the number of documents in the store), as
+// the catalog file may hold any number.
 struct PageRange {
   int first = 0;
   int last = 0;
 };
-PageRange VolumePageRange(const CatalogRecord& record);
+PageRange VolumePageRange(const CatalogRecord& record, int32_t recordCount = INT32_MAX);
 
 // "%d/%d" filled with the store's header value and the page number.
 std::string PageBoxText(int headerValue, int pageNumber);

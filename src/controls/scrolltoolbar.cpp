@@ -48,10 +48,10 @@ bool CSCrollToolBar::Create(const std::function<QAction*(int)>& actionFor) {
       pageSlider->setRange(0, 0);
       connect(pageSlider, &QSlider::sliderReleased, this,
               &CSCrollToolBar::HandOverSliderPosition);
-      connect(pageSlider, &QAbstractSlider::actionTriggered, this, [this](int action) {
-        // A key or click move ends at once; the value is set after this
-        // signal, so the hand-over runs next.
-        if (action != QAbstractSlider::SliderMove && !pageSlider->isSliderDown()) {
+      connect(pageSlider, &QAbstractSlider::actionTriggered, this, [this](int) {
+        // A key, click or wheel move ends at once; the value is set after
+        // this signal, so the hand-over runs next. A drag hands over at release.
+        if (!pageSlider->isSliderDown()) {
           QTimer::singleShot(0, this, &CSCrollToolBar::HandOverSliderPosition);
         }
       });

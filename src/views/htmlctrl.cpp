@@ -19,7 +19,10 @@ CHtmlView::CHtmlView(QWidget* parent) : QWebEngineView(parent) {
 void CHtmlView::Navigate2(const QString& target) {
   QString location = target;
   QString fragment;
-  const qsizetype hash = location.lastIndexOf(QLatin1Char('#'));
+  // Only a '#' in the last path component starts an anchor: a folder name
+  // may hold one too.
+  qsizetype hash = location.lastIndexOf(QLatin1Char('#'));
+  if (hash >= 0 && hash < location.lastIndexOf(QLatin1Char('/'))) hash = -1;
   if (hash >= 0) {
     fragment = location.mid(hash + 1);
     location.truncate(hash);

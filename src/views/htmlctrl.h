@@ -17,7 +17,8 @@ class CHtmlView : public QWebEngineView {
   explicit CHtmlView(QWidget* parent = nullptr);
 
   // A URL ("about:blank", "file:///...") or an absolute local path, either
-  // optionally followed by "#" and an anchor name.
+  // optionally followed by "#" and an anchor name; a '#' before the last '/'
+  // belongs to the path.
   void Navigate2(const QString& target);
   // The current location; "about:blank" while no page has been shown.
   QString GetLocationURL() const;

@@ -15,6 +15,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "app/messagebox.h"
 #include "app/navigation.h"
 #include "resources/artwork.h"
@@ -27,6 +30,21 @@ std::filesystem::path ToPath(const QString& folder) {
 }
 
 QString FromU16(const std::u16string& text) { return QString::fromStdU16String(text); }
+
+// The outline file "qel.txt" in the working folder is a by-product: a failure
+// to write it changes nothing. A symbolic link in its place is never followed.
+void WriteOutline(const std::string& text) {
+  const int fd =
+      ::open(kOutlineFileName, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  QFile outline;
+  if (!outline.open(fd, QIODevice::WriteOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return;
+  }
+  outline.write(text.data(), static_cast<qint64>(text.size()));
+  outline.close();
+}
 
 }  // namespace
 
@@ -85,20 +103,12 @@ void CLeftForm::OnInitialUpdate() {
 void CLeftForm::LoadCatalog() {
   tree_->clear();
   items_.clear();
-  // The outline file is a by-product: a failure to write it changes nothing.
-  QFile outline(QString::fromLatin1(kOutlineFileName));
-  const bool outlineOpen = outline.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
-
   const QString catalogFile = dataFolder_ + "/" + QString::fromLatin1(kCatalogFileName);
   if (!catalog_.Load(ToPath(catalogFile))) {
     ShowMessage(this, QStringLiteral("you delete data file!"));
     return;
   }
-  if (outlineOpen) {
-    const std::string text = catalog_.OutlineText();
-    outline.write(text.data(), static_cast<qint64>(text.size()));
-    outline.close();
-  }
+  WriteOutline(catalog_.OutlineText());
 
   QIcon icon;
   icon.addPixmap(ArtworkPixmap(kBitmapClosedBook), QIcon::Normal);
@@ -157,7 +167,7 @@ void CLeftForm::SelectCatalogNode() {
 void CLeftForm::SetSliderToVolume(int record) {
   const CatalogRecord* volume = catalog_.Record(record);
   if (volume == nullptr || pageSlider_ == nullptr) return;
-  const PageRange range = VolumePageRange(*volume);
+  const PageRange range = VolumePageRange(*volume, index_.Store().GetRecordCount());
   pageSlider_->setRange(range.first, range.last);
   pageSlider_->setValue(range.first);
   pageSlider_->update();
@@ -167,6 +177,8 @@ void CLeftForm::ShowCatalogPage(int record, int useFirstPage, int page) {
   const CatalogRecord* volume = catalog_.Record(record);
   if (volume == nullptr) return;
   if (useFirstPage == 1) page = volume->curFileName;
+  // A volume must start at a document of the store (docID counts from 1).
+  if (volume->docID < 1) return;
   int32_t found = 0;
   index_.FindByNumber(volume->docID - 1, page, found);
   std::string document;

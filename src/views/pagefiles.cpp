@@ -4,12 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
 const char* const kPageNames[] = {"windows.html", "windows1.html", "windows2.html"};
 constexpr char kPagesFolder[] = "pages";
 constexpr char kOwnBackGif[] = ":/art/Back.gif";
+constexpr qint64 kMaxBackGifSize = 1024 * 1024;
 }  // namespace
 
 CPageFiles::CPageFiles(const QString& backGifSource)
@@ -21,7 +23,14 @@ CPageFiles::CPageFiles(const QString& backGifSource)
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   QDir(dir_->path()).mkdir(kPagesFolder);
   const QString back = dir_->path() + "/Back.gif";
-  if (!QFile::exists(backGifSource) || !QFile::copy(backGifSource, back)) {
+  // Only a regular file of a picture's size is copied (a symbolic link counts
+  // by what it points to): a FIFO would stall start-up, a huge file would
+  // fill the temporary folder.
+  const QFileInfo source(backGifSource);
+  const bool usable =
+      !backGifSource.isEmpty() && source.isFile() && source.size() <= kMaxBackGifSize;
+  if (!usable || !QFile::copy(backGifSource, back)) {
+    QFile::remove(back);
     QFile::copy(kOwnBackGif, back);
   }
 }

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -17,8 +18,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include "guifixture.h"
 #include "views/bookview.h"
+#include "views/pagefiles.h"
 
 namespace {
 
@@ -146,6 +150,57 @@ class BookViewTest : public QObject {
     QVERIFY(finished.first().first().toBool());
     QVERIFY(!view_->IsPrinting());
     QVERIFY(QFileInfo(pdf).size() > 0);
+  }
+
+  // A '#' in a folder name is part of the path, not an anchor.
+  void RegressionHashInFolderName() {
+    QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("a#b")));
+    const QString path = dir_.filePath(QStringLiteral("a#b/page.html"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("<html><body>folder</body></html>");
+    file.close();
+    QSignalSpy loaded(view_, &QWebEngineView::loadFinished);
+    view_->Navigate2(path);
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), kTimeout);
+    QVERIFY(loaded.first().first().toBool());
+    QCOMPARE(view_->url().toLocalFile(), path);
+    QVERIFY(!view_->url().hasFragment());
+    view_->Navigate2(path + QStringLiteral("#0001"));
+    QTRY_COMPARE_WITH_TIMEOUT(view_->url().fragment(), QStringLiteral("0001"), kTimeout);
+    QCOMPARE(view_->url().toLocalFile(), path);
+  }
+
+  // Back.gif is copied only from a regular file of at most 1 MB; a FIFO (or a
+  // link to one) or a huge file gives the built-in picture, and start-up does
+  // not wait.
+  void RegressionBackGifOnlyFromASmallRegularFile() {
+    const QString fifo = dir_.filePath("fifo.gif");
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    const QString link = dir_.filePath("link.gif");
+    QVERIFY(QFile::link(fifo, link));
+    const QString huge = dir_.filePath("huge.gif");
+    QFile big(huge);
+    QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(2 * 1024 * 1024));
+    big.close();
+    const QString small = dir_.filePath("small.gif");
+    QFile picture(small);
+    QVERIFY(picture.open(QIODevice::WriteOnly));
+    picture.write("GIF89a-own");
+    picture.close();
+    QFile own(":/art/Back.gif");
+    QVERIFY(own.open(QIODevice::ReadOnly));
+    const QByteArray builtIn = own.readAll();
+    for (const QString& source : {fifo, link, huge}) {
+      CPageFiles pages(source);
+      QFile back(pages.Folder() + "/Back.gif");
+      QVERIFY(back.open(QIODevice::ReadOnly));
+      QCOMPARE(back.readAll(), builtIn);
+    }
+    CPageFiles pages(small);
+    QFile back(pages.Folder() + "/Back.gif");
+    QVERIFY(back.open(QIODevice::ReadOnly));
+    QCOMPARE(back.readAll(), QByteArray("GIF89a-own"));
   }
 
   void ctrlShowsTheHintAndIsConsumed() {

@@ -19,6 +19,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include "app/book.h"
 #include "app/mainfrm.h"
@@ -266,6 +267,21 @@ class FrameTest : public QObject {
     ExpectShown(2, 10);
   }
 
+  // A wheel turn over the slider moves the thumb and shows that page.
+  void RegressionSliderWheelHandsOver() {
+    Form()->SelectTreeItem(kShuVolume1);
+    ExpectShown(2, 7);
+    const QPointF at(Slider()->width() / 2.0, Slider()->height() / 2.0);
+    QWheelEvent wheel(at, Slider()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Slider(), &wheel);
+    QVERIFY(Slider()->value() > 7);
+    QTRY_COMPARE(Form()->currentPageNumber, Slider()->value());
+    QCOMPARE(Frame()->m_toolBar->pageBox->text(),
+             QStringLiteral("12/") + QString::number(Slider()->value()));
+    ExpectShown(2, Slider()->value());
+  }
+
   void sliderWithoutVolumeShowsNothing() {
     Form()->PageSliderMoved(5);
     QCOMPARE(Form()->currentPageNumber, 0);
@@ -350,6 +366,26 @@ class FrameTest : public QObject {
                              QString::fromLatin1(kAppTitle));
     QCOMPARE(settings.value("SplitterWnd/Panes_0").toString(),
              QStringLiteral("-1 260 -1 %1").arg(right));
+  }
+
+  // A symbolic link planted as "qel.txt" is not followed; loading goes on.
+  void RegressionOutlineDoesNotFollowASymlink() {
+    cleanup();
+    QDir work(workDir_.path());
+    const QString outline = work.filePath("qel.txt");
+    const QString victim = work.filePath("victim.txt");
+    QFile::remove(outline);
+    QFile file(victim);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("keep");
+    file.close();
+    QVERIFY(QFile::link(victim, outline));
+    Start(collection_.Folder());
+    QVERIFY(Form()->Tree()->topLevelItemCount() > 0);
+    QCOMPARE(ReadFile(victim), QStringLiteral("keep"));
+    QVERIFY(QFileInfo(outline).isSymLink());
+    QFile::remove(outline);
+    QFile::remove(victim);
   }
 
   void missingDataFilesAreReported() {

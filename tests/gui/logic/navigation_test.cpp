@@ -84,3 +84,22 @@ TEST(ReaderTexts, PageBoxAndHitFragment) {
 }
 
 }  // namespace
+
+namespace {
+
+// A catalog's docNo may hold any number: the range stays within the store's
+// documents and never overflows.
+TEST(ReaderTexts, RegressionVolumePageRangeClampsDocNo) {
+  const PageRange huge = VolumePageRange({u"v", 3, 1, INT32_MAX, 65535}, 12);
+  EXPECT_EQ(huge.first, 65535);
+  EXPECT_EQ(huge.last, 65535 + 11);
+  const PageRange unbounded = VolumePageRange({u"v", 3, 1, INT32_MAX, 65535});
+  EXPECT_EQ(unbounded.last, INT32_MAX);
+  const PageRange negative = VolumePageRange({u"v", 3, 1, INT32_MIN, 5}, 12);
+  EXPECT_EQ(negative.first, 5);
+  EXPECT_EQ(negative.last, 5);
+  const PageRange ordinary = VolumePageRange({u"v", 3, 1, 3, 5}, 12);
+  EXPECT_EQ(ordinary.last, 7);
+}
+
+}  // namespace
