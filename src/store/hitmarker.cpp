@@ -150,19 +150,18 @@ void CFileList::MarkHits(std::string_view item, std::string_view word, std::stri
     SplitPattern(word, scratch.pattern);
     scratch.valid = true;
   }
-  // Every hit begins with the word's first literal; a word without one (made
-  // only of wildcards) marks nothing.
-  if (scratch.pattern.empty() || FindBytes(item, scratch.pattern.front().bytes, 0) == npos) {
-    out.append(item);
-    return;
-  }
   const std::vector<Seg>& pattern = scratch.pattern;
-
   const std::string_view text = item;
   const std::size_t end = text.size();
   std::vector<Finder>& literals = scratch.literals;
   literals.clear();
   for (const Seg& seg : pattern) literals.emplace_back(text, seg.bytes);
+  // Every hit begins with the word's first literal; a word without one (made
+  // only of wildcards) marks nothing. The first pass below reuses this answer.
+  if (literals.empty() || literals.front().Find(0) == npos) {
+    out.append(item);
+    return;
+  }
   Finder paragraphs(text, kParagraphTag);
   Finder headings(text, kHeadingTag);
 

@@ -64,8 +64,6 @@ constexpr int kPageControls[] = {kPreviousPageButton, kNextPageButton, kResultPa
 const QString kPromptText = QStringLiteral("キーワードを入力して下さい。");
 const QString kSearchText = QStringLiteral("検索");
 
-QString FromU16(const std::u16string& text) { return QString::fromStdU16String(text); }
-
 // Clears the mouse's busy shape however a search ends.
 class BusyCursor {
  public:
@@ -264,15 +262,15 @@ void CLeftForm::RunSearch() {
       return;
     case SearchOutcome::kEmptyKeyword:
     case SearchOutcome::kRejected:
-      ShowMessage(this, FromU16(report.message));
+      ShowMessage(this, QString::fromStdU16String(report.message));
       return;
     case SearchOutcome::kNoRange:
-      ShowMessage(this, FromU16(report.message));
+      ShowMessage(this, QString::fromStdU16String(report.message));
       break;
     case SearchOutcome::kSearched: {
       BusyCursor busy;
       resultList_->DeleteAllItems();
-      summary_->setText(FromU16(search_.Summary()));
+      summary_->setText(QString::fromStdU16String(search_.Summary()));
       if (search_.totalPages > 0) {
         SetPageControlsVisible(tabs_->currentIndex() == kTabSearch);
         ShowResultPage();
@@ -300,10 +298,10 @@ void CLeftForm::UpdatePager() {
   previousButton_->setEnabled(pager.previousEnabled);
   nextButton_->setEnabled(pager.nextEnabled);
   resultPageBox_->setEnabled(true);
-  resultPageBox_->setText(FromU16(pager.boxText));
+  resultPageBox_->setText(QString::fromStdU16String(pager.boxText));
   resultPageBox_->setReadOnly(pager.boxReadOnly);
   resultPageBox_->selectAll();
-  pageCount_->setText(FromU16(pager.totalText));
+  pageCount_->setText(QString::fromStdU16String(pager.totalText));
 }
 
 void CLeftForm::GoToTypedPage() {
