@@ -4,10 +4,12 @@
 // Positions number the characters that have an index key, consecutively in
 // reading order over the runs a set takes (the full set takes main text and
 // annotations interleaved as they stand). A surrogate pair is one character;
-// characters without a key take no position. A character of a variant group
-// is also listed under the group's key (variantKeyBase + ordinal); the first
-// group holding a code point is its group, groups from kMaxVariantGroups on
-// are ignored.
+// characters without a key take no position. A character is also listed
+// under the key (variantKeyBase + ordinal) of every variant group that holds
+// it, so that the list of group g holds the occurrences of all members of g
+// whichever group a search looks a member up in; a group that lists a code
+// point twice lists its occurrences once, and groups from kMaxVariantGroups
+// on are ignored.
 //
 // Lists are laid out in key order, each from a fresh block over consecutive
 // blocks, the rest of its last block zero; the chain entry of a list's last
@@ -30,6 +32,7 @@
 #include <memory>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 
 #include "index/index.h"
 
@@ -88,7 +91,10 @@ std::string WithThousands(uint64_t value) {
 // One keyed character of a document in reading order.
 struct KeyedCharacter {
   uint32_t key;
-  uint32_t variantKey;  // kNoDocument when the character is ungrouped
+  // The variant keys of the groups holding it: variantKeys[variantBegin,
+  // variantBegin + variantCount) of the writer's state.
+  uint32_t variantBegin;
+  uint32_t variantCount;
   char32_t codePoint;
   bool annotation;
 };
@@ -175,7 +181,9 @@ struct CIndexWriter::State {
     uint32_t lastDocument;
   };
 
-  std::unordered_map<char32_t, uint32_t> groupOfCodePoint;
+  // Code point -> its groups' keys, as a range of variantKeys.
+  std::unordered_map<char32_t, std::pair<uint32_t, uint32_t>> groupsOfCodePoint;
+  std::vector<uint32_t> variantKeys;
   std::array<Set, kSetCount> sets;
   uint32_t documentCount = 0;
 
@@ -204,10 +212,19 @@ struct CIndexWriter::State {
 
 CIndexWriter::CIndexWriter(std::vector<VariantGroup> groups) : state_(std::make_unique<State>()) {
   const size_t usable = std::min<size_t>(groups.size(), kMaxVariantGroups);
+  std::unordered_map<char32_t, std::vector<uint32_t>> keysOf;
   for (size_t ordinal = 0; ordinal < usable; ++ordinal) {
+    const uint32_t key = variantKeyBase + static_cast<uint32_t>(ordinal);
     for (char32_t member : groups[ordinal]) {
-      state_->groupOfCodePoint.emplace(member, static_cast<uint32_t>(ordinal));
+      std::vector<uint32_t>& keys = keysOf[member];
+      if (keys.empty() || keys.back() != key) keys.push_back(key);  // ordinals ascend
     }
+  }
+  for (const auto& [member, keys] : keysOf) {
+    const auto begin = static_cast<uint32_t>(state_->variantKeys.size());
+    state_->variantKeys.insert(state_->variantKeys.end(), keys.begin(), keys.end());
+    state_->groupsOfCodePoint.emplace(member,
+                                      std::make_pair(begin, static_cast<uint32_t>(keys.size())));
   }
 }
 
@@ -241,12 +258,12 @@ bool CIndexWriter::AddDocument(const std::vector<IndexedRun>& runs, std::string_
       }
       const std::optional<uint32_t> key = CIndex::KeyOfCodePoint(codePoint);
       if (!key) continue;
-      uint32_t variantKey = kNoDocument;
-      if (!s.groupOfCodePoint.empty()) {
-        auto group = s.groupOfCodePoint.find(codePoint);
-        if (group != s.groupOfCodePoint.end()) variantKey = variantKeyBase + group->second;
+      std::pair<uint32_t, uint32_t> groups{0, 0};
+      if (!s.groupsOfCodePoint.empty()) {
+        auto found = s.groupsOfCodePoint.find(codePoint);
+        if (found != s.groupsOfCodePoint.end()) groups = found->second;
       }
-      s.characters.push_back({*key, variantKey, codePoint, run.annotation});
+      s.characters.push_back({*key, groups.first, groups.second, codePoint, run.annotation});
     }
   }
 
@@ -265,8 +282,8 @@ bool CIndexWriter::AddDocument(const std::vector<IndexedRun>& runs, std::string_
       }
       s.itemKeys.push_back(c.key);
       s.itemPositions.push_back(static_cast<uint32_t>(position));
-      if (c.variantKey != kNoDocument) {
-        s.itemKeys.push_back(c.variantKey);
+      for (uint32_t g = 0; g < c.variantCount; ++g) {
+        s.itemKeys.push_back(s.variantKeys[c.variantBegin + g]);
         s.itemPositions.push_back(static_cast<uint32_t>(position));
       }
       ++position;

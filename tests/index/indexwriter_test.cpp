@@ -282,15 +282,18 @@ TEST(IndexWriter, SurrogatePairIsOneCharacterAndOnePosition) {
 }
 
 TEST(IndexWriter, VariantGroupKeysListEveryMember) {
-  // 漢 is in groups 0 and 2: the first wins. 汉 and 𠀀 are in group 0 too.
-  const std::vector<VariantGroup> groups = {{U'汉', U'漢', U'\U00020000'}, {U'字'}, {U'漢', U'中'}};
+  // 漢 is in groups 0 and 2: both lists hold it. 汉 and 𠀀 are in group 0 too;
+  // group 3 lists 中 twice and holds each occurrence once.
+  const std::vector<VariantGroup> groups = {
+      {U'汉', U'漢', U'\U00020000'}, {U'字'}, {U'漢', U'中'}, {U'中', U'中'}};
   TempDir dir;
   ASSERT_TRUE(WriteSets(dir.path(),
                         {{MainRun(u"漢汉中"), NoteRun(u"\U00020000字")}, {MainRun(u"中漢")}}, groups));
   WrittenSet full(dir.path(), indexKindFull);
   EXPECT_EQ(full.Entries(variantKeyBase), (std::vector<Entry>{{0, {0, 1, 3}}, {1, {1}}}));
   EXPECT_EQ(full.Entries(variantKeyBase + 1), (std::vector<Entry>{{0, {4}}}));
-  EXPECT_EQ(full.Entries(variantKeyBase + 2), (std::vector<Entry>{{0, {2}}, {1, {0}}}));
+  EXPECT_EQ(full.Entries(variantKeyBase + 2), (std::vector<Entry>{{0, {0, 2}}, {1, {0, 1}}}));
+  EXPECT_EQ(full.Entries(variantKeyBase + 3), (std::vector<Entry>{{0, {2}}, {1, {0}}}));
   // Each character keeps its own key as well.
   EXPECT_EQ(full.Entries(Key(U'漢')), (std::vector<Entry>{{0, {0}}, {1, {1}}}));
   WrittenSet notes(dir.path(), indexKindNotes);
@@ -420,6 +423,42 @@ TEST(IndexWriterWithIndex, WrittenCollectionOpensAndSearches) {
     index.SearchAll(query, c.variants);
     EXPECT_EQ(index.GetHitList().hitDocuments, c.documents);
     EXPECT_EQ(index.GetHitList().hitCounts, c.counts);
+  }
+}
+
+// A character in several groups is found through each of them: a search
+// looks a character up in its first group, whose list must hold every member
+// even where a member's own first group is another one.
+TEST(IndexWriterWithIndex, CharacterInSeveralGroupsIsFoundThroughEach) {
+  TempDir dir;
+  ASSERT_TRUE(BuildCollection(dir.path(),
+                              {{"vol1\\0001.htm", {MainRun(u"學字")}},
+                               {"vol1\\0002.htm", {MainRun(u"学字")}},
+                               {"vol1\\0003.htm", {MainRun(u"漢字")}},
+                               {"vol1\\0004.htm", {MainRun(u"乾坤"), NoteRun(u"幹")}},
+                               {"vol1\\0005.htm", {MainRun(u"干戈")}}},
+                              {{U'學', U'学'}, {U'學', U'漢'}, {U'干', U'乾', U'幹'}, {U'乾', U'乾'}}));
+  CIndex index;
+  ASSERT_TRUE(index.OpenIndex(dir.path(), u"Index", indexKindFull));
+  struct Case {
+    std::u16string query;
+    bool variants;
+    std::vector<uint32_t> documents;
+  } cases[] = {
+      {u"漢字", false, {2}},
+      {u"漢字", true, {0, 2}},     // 學 through the second group
+      {u"學字", true, {0, 1}},     // 學's first group: 学, not 漢
+      {u"学字", true, {0, 1}},
+      {u"乾", true, {3, 4}},       // 干 and 幹 through 乾's first group
+      {u"幹", true, {3, 4}},
+      {u"乾坤", true, {3}},
+      {u"干", false, {4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "variants " << c.variants << " query #" << (&c - cases));
+    std::u16string query = c.query;
+    index.SearchAll(query, c.variants);
+    EXPECT_EQ(index.GetHitList().hitDocuments, c.documents);
   }
 }
 

@@ -68,6 +68,7 @@ class Reference {
   Reference(const std::vector<FixtureDocument>& documents, const std::vector<VariantGroup>& groups) {
     for (size_t g = 0; g < groups.size() && g < kMaxVariantGroups; ++g) {
       for (char32_t c : groups[g]) groupOf_.emplace(c, g);  // the first group wins
+      groups_.push_back(groups[g]);
     }
     for (int kind : {indexKindFull, indexKindNotes, indexKindMain}) {
       std::vector<std::vector<char32_t>>& sequences = sequences_[kind];
@@ -118,12 +119,14 @@ class Reference {
     uint64_t offset;  // P_total - 1 - termPosition
   };
 
+  // With variants, a query character stands for every member of its group
+  // (the first group holding it), whatever groups those members are in.
   bool Matches(char32_t text, char32_t query, bool variants) const {
     if (variants) {
       auto group = groupOf_.find(query);
       if (group != groupOf_.end()) {
-        auto other = groupOf_.find(text);
-        return other != groupOf_.end() && other->second == group->second;
+        const VariantGroup& members = groups_[group->second];
+        return std::find(members.begin(), members.end(), text) != members.end();
       }
     }
     return text == query;
@@ -262,6 +265,7 @@ class Reference {
   }
 
   std::map<char32_t, size_t> groupOf_;
+  std::vector<VariantGroup> groups_;
   std::map<int, std::vector<std::vector<char32_t>>> sequences_;
 };
 

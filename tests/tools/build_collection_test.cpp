@@ -87,11 +87,16 @@ class BuildCollectionTest : public ::testing::Test {
 TEST_F(BuildCollectionTest, WritesEveryDataFile) {
   for (const char* name : {"Index-fl.h", "Index-fl.cnt", "Index-idx.h", "Index-idx.m", "Index_content-idx.h",
                            "Index_content-idx.m", "Index_desc-idx.h", "Index_desc-idx.m", "qel.dir",
-                           "yitizi.txt", "Back.gif"}) {
+                           "yitizi.txt", "Back.gif", "morvane-build.txt"}) {
     EXPECT_TRUE(fs::exists(out() / name)) << name;
   }
   EXPECT_EQ(ReadAll(out() / "Back.gif").substr(0, 6), "GIF89a");
   EXPECT_EQ(fs::file_size(out() / "yitizi.txt"), 0u);
+  // The format stamp is the number format-version prints.
+  const ToolRun version = RunBuild({"format-version"}, dir.path());
+  ASSERT_EQ(version.code, 0);
+  EXPECT_EQ(ReadAll(out() / "morvane-build.txt"), "format " + version.out);
+  EXPECT_GE(std::stoi(version.out), 2);
 }
 
 TEST_F(BuildCollectionTest, CatalogTreeIsWhatTheSourceSays) {
@@ -311,7 +316,7 @@ TEST_F(BuildCollectionTest, RegressionFailedRebuildLeavesThePreviousCollection) 
   for (const fs::directory_entry& entry : fs::directory_iterator(out())) {
     before[entry.path().filename().string()] = ReadAll(entry.path());
   }
-  ASSERT_EQ(before.size(), 11u);
+  ASSERT_EQ(before.size(), 12u);  // the data files and the format stamp
 
   std::string many;
   for (int i = 0; i < 65536; ++i) many += "之";

@@ -5,6 +5,7 @@
 //   qel.dir                        the catalog: categories, books, volumes
 //   yitizi.txt                     the variant file (given, or empty)
 //   Back.gif                       the page background
+//   morvane-build.txt              "format N": the builder's format version
 //
 // Every file is first written into a staging folder inside the output folder
 // (each of them through <path>.part, renamed when complete); only when all of
@@ -103,6 +104,8 @@ uint64_t FileSizeOr0(const fs::path& path) {
 }
 
 }  // namespace
+
+std::string FormatStampText() { return "format " + std::to_string(kCollectionFormatVersion) + "\n"; }
 
 bool BuildCollection(const fs::path& sourceFile, const fs::path& outDir,
                      const fs::path& variantsFile, CollectionFigures& figures,
@@ -250,6 +253,7 @@ bool BuildCollection(const fs::path& sourceFile, const fs::path& outDir,
   }
   if (!WriteFile(stageDir / "yitizi.txt", variantBytes, error)) return false;
   if (!WriteFile(stageDir / "Back.gif", BackGif(), error)) return false;
+  if (!WriteFile(stageDir / kFormatStampName, FormatStampText(), error)) return false;
 
   // Everything is complete: the staged files replace the folder's files.
   std::vector<fs::path> names;

@@ -19,6 +19,17 @@ inline constexpr char16_t kCollectionBaseName[] = u"Index";
 // Width of the name field of the store's records.
 inline constexpr int kRecordNameWidth = 40;
 
+// The builder stamps every collection folder it makes with the version of
+// what it writes, in the file kFormatStampName holding "format N\n". Raise
+// the version whenever the files a build makes from the same input change,
+// so that a collection made by an older builder can be told apart (it has an
+// older stamp, or none: collections before version 2 were not stamped).
+//   1  variant lists held each code point under its first group only
+//   2  every group's list holds all of its members
+inline constexpr int kCollectionFormatVersion = 2;
+inline constexpr char kFormatStampName[] = "morvane-build.txt";
+std::string FormatStampText();
+
 // Builds into outDir (created when missing). variantsFile may be empty (an
 // empty variant file is written then). False with a message. Every file is
 // built in a staging folder first and replaces the folder's file only once

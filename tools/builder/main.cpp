@@ -3,6 +3,7 @@
 //   morvane-build collection --source PAGES.jsonl --out DIR [--variants yitizi.txt]
 //   morvane-build variants --unihan Unihan_Variants.txt[.bz2] --out yitizi.txt
 //   morvane-build import-poetry --corpus DIR --out PAGES.jsonl [--only BOOK]...
+//   morvane-build format-version
 //
 // The source format and the files made are written down in
 // docs/source-format.md.
@@ -116,7 +117,17 @@ int main(int argc, char** argv) {
   importCommand->add_option("--out", importOut, "source file to write")->required();
   importCommand->add_option("--only", only, "import only this book (repeatable)");
 
+  auto* formatCommand = app.add_subcommand(
+      "format-version",
+      "Prints the version of the collection format this builder writes (the number in a "
+      "collection's morvane-build.txt)");
+
   CLI11_PARSE(app, argc, argv);
+
+  if (*formatCommand) {
+    std::cout << kCollectionFormatVersion << "\n";
+    return 0;
+  }
 
   const auto start = std::chrono::steady_clock::now();
   std::string error;
