@@ -13,7 +13,9 @@
 // nothing.
 #include "unihan.h"
 
+#ifdef MORVANE_HAVE_BZIP2
 #include <bzlib.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -152,6 +154,12 @@ bool ReadMaybeBzip2(const std::filesystem::path& path, std::string& text, std::s
     return true;
   }
   text.clear();
+#ifndef MORVANE_HAVE_BZIP2
+  // Builds without libbz2 (the Windows cross build) read plain files only.
+  error = path.string() + " is bzip2-compressed and this morvane-build reads no bzip2: "
+          "decompress it first (bunzip2 -k)";
+  return false;
+#else
   bz_stream stream{};
   if (BZ2_bzDecompressInit(&stream, 0, 0) != BZ_OK) {
     error = "cannot start bzip2 decompression";
@@ -189,6 +197,7 @@ bool ReadMaybeBzip2(const std::filesystem::path& path, std::string& text, std::s
   }
   BZ2_bzDecompressEnd(&stream);
   return true;
+#endif
 }
 
 bool BuildVariantFile(const std::filesystem::path& unihan, const std::filesystem::path& out,

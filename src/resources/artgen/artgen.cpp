@@ -6,6 +6,8 @@
 //   bmp184/185.png  "<" and ">" result-page buttons, four 32 x 32 states
 //   bmp168.bmp   about picture, 500 x 350
 //   icon128.png, icon143.png  program icons, 48 x 48 and 16 x 16
+//   icons/morvane-N.png  the program icon for the desktop, N x N for the
+//                 usual theme sizes 16 to 512
 //   cursor149.png  slider cursor, 32 x 32
 //   Back.gif     background of a page's left cell, 80 x 477
 //   main.gif     the start-up animation, 480 x 300
@@ -15,6 +17,7 @@
 #include <functional>
 #include <vector>
 
+#include <QDir>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -461,6 +464,11 @@ int main(int argc, char* argv[]) {
   Check(AboutPicture().save(folder + "bmp168.bmp"), "bmp168.bmp");
   Check(IconPicture(48).save(folder + "icon128.png"), "icon128.png");
   Check(IconPicture(16).save(folder + "icon143.png"), "icon143.png");
+  QDir(folder).mkpath("icons");
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+    const QString name = QString("icons/morvane-%1.png").arg(size);
+    Check(IconPicture(size).save(folder + name), name);
+  }
   Check(CursorPicture().save(folder + "cursor149.png"), "cursor149.png");
   const std::vector<uint32_t> palette = GifPalette();
   const QImage back = BackPicture();
