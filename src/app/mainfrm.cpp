@@ -5,8 +5,13 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QAbstractSpinBox>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWebEngineScript>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrintDialog>
@@ -14,20 +19,28 @@
 #include <QUrl>
 #include <QtDebug>
 
-#include "app/messagebox.h"
-#include "app/navigation.h"
+#include "support/messagebox.h"
 #include "app/splash.h"
-#include "app/titles.h"
+#include "support/titles.h"
 #include "controls/scrolltoolbar.h"
 #include "controls/st_splitterwnd.h"
 #include "controls/xedit.h"
 #include "controls/xsliderctrl.h"
 #include "resources/artwork.h"
 #include "resources/commands.h"
+#include "views/bookmarks.h"
 #include "views/bookview.h"
+#include "views/currenthit.h"
 #include "views/leftform.h"
 
 namespace {
+
+bool IsEditField(const QWidget* widget) {
+  return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+         qobject_cast<const QPlainTextEdit*>(widget) ||
+         qobject_cast<const QAbstractSpinBox*>(widget);
+}
+
 constexpr int kIdleInterval = 100;  // milliseconds between idle-time enable updates
 constexpr char kHelpSetting[] = "Settings/HelpFile";
 }  // namespace
@@ -58,14 +71,14 @@ bool CMainFrame::OnCreate() {
   connect(m_splitter, &QSplitter::splitterMoved, m_leftForm, [this] { m_leftForm->update(); });
 
   m_toolBar = new CSCrollToolBar(this);
-  m_toolBar->m_leftForm = m_leftForm;
   if (!m_toolBar->Create([this](int id) { return Action(id); })) {
     qDebug("Failed to create toolbar\n");
     return false;
   }
   m_toolBar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
   addToolBar(Qt::TopToolBarArea, m_toolBar);
-  m_leftForm->AttachFrameParts(m_bookView, m_toolBar->pageSlider, m_toolBar->pageBox);
+  ConnectReaderState();
+  CreateReadingCommands();
 
   setWindowTitle(QString::fromLatin1(kFrameTitle));
   QIcon icon = ArtworkIcon(kIconMain);
@@ -137,10 +150,70 @@ CBookView* CMainFrame::GetBookView() const {
   return qobject_cast<CBookView*>(m_splitter->widget(1));
 }
 
+void CMainFrame::ConnectReaderState() {
+  CReaderState& state = m_leftForm->State();
+  connect(&state, &CReaderState::navigateRequested, m_bookView, &CHtmlView::Navigate2);
+  connect(m_toolBar, &CSCrollToolBar::pageSliderMoved, &state, &CReaderState::PageSliderMoved);
+  if (CXSliderCtrl* slider = m_toolBar->pageSlider) {
+    connect(&state, &CReaderState::volumeChanged, slider, [slider](int first, int last) {
+      slider->setRange(first, last);
+      slider->setValue(first);
+      slider->update();
+    });
+    connect(&state, &CReaderState::pageChanged, slider, &QSlider::setValue);
+  }
+  if (CXEdit* box = m_toolBar->pageBox) {
+    connect(&state, &CReaderState::pageChanged, box,
+            [box](int, const QString& text) { box->setText(text); });
+  }
+  connect(&state, &CReaderState::hitsChanged, this, &CMainFrame::ShowHitCounter);
+  // The current hit gets its own look once its page is loaded, and on every
+  // jump within the page (which loads nothing).
+  connect(m_bookView, &QWebEngineView::loadFinished, this, &CMainFrame::MarkCurrentHit);
+  connect(m_bookView, &QWebEngineView::urlChanged, this, &CMainFrame::MarkCurrentHit);
+
+  // "目録で開く" in the reading view's menu, while it shows a result page.
+  openInCatalogAction_ = new QAction(QStringLiteral("目録で開く"), this);
+  connect(openInCatalogAction_, &QAction::triggered, this, &CMainFrame::OnOpenInCatalog);
+  if (QMenu* menu = m_bookView->ContextMenu()) {
+    menu->addSeparator();
+    menu->addAction(openInCatalogAction_);
+    connect(menu, &QMenu::aboutToShow, this, [this] {
+      openInCatalogAction_->setVisible(m_leftForm->State().ShowsResultPage());
+    });
+  }
+}
+
+void CMainFrame::ShowHitCounter() {
+  QLabel* counter = m_toolBar ? m_toolBar->hitCounter : nullptr;
+  if (counter == nullptr) return;
+  const CReaderState& state = m_leftForm->State();
+  if (!state.ShowsResultPage() || state.HitsOnPage() <= 0) {
+    counter->clear();
+    return;
+  }
+  counter->setText(QStringLiteral("%1 / %2").arg(state.CurrentHit() + 1).arg(state.HitsOnPage()));
+}
+
+void CMainFrame::MarkCurrentHit() {
+  const CReaderState& state = m_leftForm->State();
+  if (!state.ShowsResultPage()) return;
+  const QUrl url = m_bookView->url();
+  if (url.toLocalFile() != state.CurrentResultFile() || url.fragment().size() != 4) return;
+  m_bookView->page()->runJavaScript(
+      QString::fromStdString(CurrentHitScript(url.fragment().toInt())),
+      QWebEngineScript::ApplicationWorld);
+}
+
+void CMainFrame::OnOpenInCatalog() {
+  const CReaderState& state = m_leftForm->State();
+  if (state.ShowsResultPage()) m_leftForm->State().OpenInCatalog(state.ResultDocument());
+}
+
 bool CMainFrame::IsCommandEnabled(int id) const {
   const CommandInfo* info = FindCommand(id);
   if (info == nullptr) return false;
-  const CLeftForm* form = m_leftForm;
+  const CReaderState* state = m_leftForm ? &m_leftForm->State() : nullptr;
   switch (info->rule) {
     case EnableRule::kAlways:
       return true;
@@ -148,17 +221,17 @@ bool CMainFrame::IsCommandEnabled(int id) const {
     case EnableRule::kNoBar:
       return false;
     case EnableRule::kPreviousPage:
-      return form && CanPreviousPage(form->Catalog(), form->currentRecord, form->currentPageNumber);
+      return state && state->CanPreviousPage();
     case EnableRule::kNextPage:
-      return form && CanNextPage(form->Catalog(), form->currentRecord, form->currentPageNumber);
+      return state && state->CanNextPage();
     case EnableRule::kPreviousVolume:
-      return form && CanPreviousVolume(form->Catalog(), form->currentRecord);
+      return state && state->CanPreviousVolume();
     case EnableRule::kNextVolume:
-      return form && CanNextVolume(form->Catalog(), form->currentRecord);
+      return state && state->CanNextVolume();
     case EnableRule::kPreviousHit:
-      return form && CanPreviousHit(form->currentHit);
+      return state && state->CanPreviousHit();
     case EnableRule::kNextHit:
-      return form && CanNextHit(form->currentHit, form->hitsOnPage);
+      return state && state->CanNextHit();
     case EnableRule::kPageShown:
       return m_bookView && m_bookView->ShowsPage();
   }
@@ -170,6 +243,7 @@ void CMainFrame::UpdateCommandUI() {
     action->setEnabled(IsCommandEnabled(id));
     if (id == cmd::kToolBar && m_toolBar) action->setChecked(!m_toolBar->isHidden());
   }
+  UpdateReadingCommands();
 }
 
 void CMainFrame::OnCommand(int id) {
@@ -202,60 +276,25 @@ void CMainFrame::OnCommand(int id) {
   UpdateCommandUI();
 }
 
-void CMainFrame::OnNextPage() {
-  m_leftForm->currentPageNumber += 1;
-  m_leftForm->ShowCatalogPage(m_leftForm->currentRecord, 0, m_leftForm->currentPageNumber);
-  if (m_toolBar->pageSlider) m_toolBar->pageSlider->setValue(m_leftForm->currentPageNumber);
-  m_leftForm->WritePageBox();
-}
+void CMainFrame::OnNextPage() { m_leftForm->State().NextPage(); }
 
-void CMainFrame::OnPreviousPage() {
-  m_leftForm->currentPageNumber -= 1;
-  m_leftForm->ShowCatalogPage(m_leftForm->currentRecord, 0, m_leftForm->currentPageNumber);
-  if (m_toolBar->pageSlider) m_toolBar->pageSlider->setValue(m_leftForm->currentPageNumber);
-  m_leftForm->WritePageBox();
-}
+void CMainFrame::OnPreviousPage() { m_leftForm->State().PreviousPage(); }
 
 void CMainFrame::OnNextVolume() {
-  const int next = NextVolumeRecord(m_leftForm->Catalog(), m_leftForm->currentRecord);
-  if (next == 0) {
+  if (m_leftForm->State().NextVolume() == 0) {
     ShowMessage(this, QStringLiteral("もう最後の巻まで至りました。"));
-    return;
   }
-  m_leftForm->currentRecord = next;
-  m_leftForm->ShowCatalogPage(next, 1, 1);
-  m_leftForm->currentPageNumber = m_leftForm->Catalog().Record(next)->curFileName;
-  m_leftForm->SetSliderToVolume(next);
-  // The tree follows the volume shown.
-  m_leftForm->SelectTreeItem(next);
-  m_leftForm->WritePageBox();
 }
 
 void CMainFrame::OnPreviousVolume() {
-  const int previous = PreviousVolumeRecord(m_leftForm->Catalog(), m_leftForm->currentRecord);
-  if (previous == 0) {
+  if (m_leftForm->State().PreviousVolume() == 0) {
     ShowMessage(this, QStringLiteral("これ以上戻れません。もう巻一に至っています。"));
-    return;
   }
-  m_leftForm->currentRecord = previous;
-  m_leftForm->ShowCatalogPage(previous, 1, 1);
-  m_leftForm->currentPageNumber = m_leftForm->Catalog().Record(previous)->curFileName;
-  m_leftForm->SetSliderToVolume(previous);
-  m_leftForm->SelectTreeItem(previous);
-  m_leftForm->WritePageBox();
 }
 
-void CMainFrame::OnNextHit() {
-  m_leftForm->currentHit += 1;
-  m_bookView->Navigate2(m_leftForm->currentResultFile +
-                        QString::fromStdString(HitFragment(m_leftForm->currentHit)));
-}
+void CMainFrame::OnNextHit() { m_leftForm->State().NextHit(); }
 
-void CMainFrame::OnPreviousHit() {
-  m_leftForm->currentHit -= 1;
-  m_bookView->Navigate2(m_leftForm->currentResultFile +
-                        QString::fromStdString(HitFragment(m_leftForm->currentHit)));
-}
+void CMainFrame::OnPreviousHit() { m_leftForm->State().PreviousHit(); }
 
 void CMainFrame::OnFullDisplay() { m_splitter->TogglePane(0); }
 
@@ -315,10 +354,13 @@ bool CMainFrame::PreTranslateMessage(QObject* target, QEvent* event) {
   QWidget* focus = QApplication::focusWidget();
   if (focus != nullptr ? widget != focus : widget != this) return false;
   auto* key = static_cast<QKeyEvent*>(event);
+  if (TurnPageByKey(target, *key)) return true;
   const QKeyCombination pressed(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key()));
   for (const AcceleratorInfo& accelerator : Accelerators()) {
     const QKeySequence keys(QString::fromLatin1(accelerator.keys), QKeySequence::PortableText);
     if (!keys.isEmpty() && keys[0] == pressed) {
+      // In an edit field the copy keys copy that field's selection only.
+      if (accelerator.id == cmd::kCopy && IsEditField(focus)) break;
       OnCommand(accelerator.id);
       break;
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 
 #include <QMainWindow>
 #include <QString>
@@ -15,7 +16,10 @@ class CBookView;
 class CLeftForm;
 class CSCrollToolBar;
 class ST_SplitterWnd;
+class CBookmarks;
 class QAction;
+class QKeyEvent;
+class QMenu;
 
 class CMainFrame : public QMainWindow {
   Q_OBJECT
@@ -67,6 +71,20 @@ class CMainFrame : public QMainWindow {
   void OnPageSetup();
   void OnHelp();
   void OnNextPane();
+  // "目録で開く" on the result page shown.
+  void OnOpenInCatalog();
+  // "出典付きでコピー": the selection (within the copy limit) and a line
+  // with book, volume and page.
+  void OnCopyWithCitation();
+
+  // Bookmarks ("しおり"): the page on screen; false when it cannot be marked
+  // (no page, no volume holds it, marked already).
+  bool AddBookmark();
+  void OpenBookmark(int i);
+  void RemoveBookmark(int i);
+  const CBookmarks& Bookmarks() const;
+  // A menu of the menu bar by its title, or null.
+  QMenu* Menu(const QString& title) const;
 
  signals:
   // The about command; the application object shows the about box.
@@ -74,6 +92,19 @@ class CMainFrame : public QMainWindow {
 
  private:
   void CreateMenus();
+  // The tool bar's page controls and the reading view follow the reader state.
+  void ConnectReaderState();
+  // History, bookmarks, copy with citation, the keyword key.
+  void CreateReadingCommands();
+  void UpdateReadingCommands();
+  void FillBookmarkMenu();
+  // PageDown / Space at the bottom and PageUp / Shift+Space at the top of
+  // the catalog page on screen turn the page; true when the key was used.
+  bool TurnPageByKey(QObject* target, const QKeyEvent& key);
+  // "n / N" beside the page box.
+  void ShowHitCounter();
+  // Gives the hit anchor the reading view was moved to its own look.
+  void MarkCurrentHit();
   void NoteFocus(QWidget* now);
 
   QString dataFolder_;
@@ -81,4 +112,11 @@ class CMainFrame : public QMainWindow {
   std::map<int, QAction*> actions_;
   QTimer idleTimer_;
   QWidget* activeView_ = nullptr;
+  QAction* openInCatalogAction_ = nullptr;
+  QAction* backAction_ = nullptr;
+  QAction* forwardAction_ = nullptr;
+  QAction* keywordAction_ = nullptr;
+  QAction* citationAction_ = nullptr;
+  QMenu* bookmarkMenu_ = nullptr;
+  std::unique_ptr<CBookmarks> bookmarks_;
 };

@@ -1,8 +1,14 @@
 #include "controls/keywordfield.h"
 
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCompleter>
 #include <QFont>
+#include <QKeyEvent>
 #include <QPalette>
 #include <QStringList>
+#include <QStringListModel>
+#include <QStyle>
 
 CKeywordField::CKeywordField(QWidget* parent) : QLineEdit(parent) {
   setObjectName(QStringLiteral("textfield"));
@@ -25,6 +31,37 @@ CKeywordField::CKeywordField(QWidget* parent) : QLineEdit(parent) {
   setPalette(colours);
   setAutoFillBackground(true);
   setAttribute(Qt::WA_InputMethodEnabled, true);
+
+  keywords_ = new QStringListModel(this);
+  recent_ = new QCompleter(keywords_, this);
+  recent_->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+  recent_->setMaxVisibleItems(20);
+  recent_->setWidget(this);
+  connect(recent_, qOverload<const QString&>(&QCompleter::activated), this,
+          [this](const QString& keyword) { setText(keyword); });
+  QAction* arrow = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+  arrow->setToolTip(QStringLiteral("最近の検索語"));
+  connect(arrow, &QAction::triggered, this, &CKeywordField::ShowRecentKeywords);
+}
+
+void CKeywordField::SetRecentKeywords(const QStringList& keywords) {
+  keywords_->setStringList(keywords);
+}
+
+QStringList CKeywordField::RecentKeywords() const { return keywords_->stringList(); }
+
+void CKeywordField::ShowRecentKeywords() {
+  if (keywords_->rowCount() == 0) return;
+  recent_->setCompletionPrefix(QString());
+  recent_->complete(rect());
+}
+
+void CKeywordField::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Down && event->modifiers() == Qt::AltModifier) {
+    ShowRecentKeywords();
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
 }
 
 std::optional<std::u16string> CKeywordField::Value() const { return text().toStdU16String(); }

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QLabel>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
@@ -10,7 +11,6 @@
 #include "controls/xsliderctrl.h"
 #include "resources/artwork.h"
 #include "resources/commands.h"
-#include "views/leftform.h"
 
 CSCrollToolBar::CSCrollToolBar(QWidget* parent) : CXToolBar(parent) {
   setObjectName(QStringLiteral("toolBar128"));
@@ -85,11 +85,15 @@ bool CSCrollToolBar::Create(const std::function<QAction*(int)>& actionFor) {
       }
     }
   }
+  hitCounter = new QLabel(this);
+  hitCounter->setObjectName(QStringLiteral("hitCounter"));
+  hitCounter->setMinimumWidth(kHitCounterWidth);
+  hitCounter->setAlignment(Qt::AlignCenter);
+  hitCounter->setToolTip(QStringLiteral("検索結果の頁の中の位置"));
+  addWidget(hitCounter);
   return true;
 }
 
 void CSCrollToolBar::HandOverSliderPosition() {
-  if (m_leftForm != nullptr && pageSlider != nullptr) {
-    m_leftForm->PageSliderMoved(pageSlider->value());
-  }
+  if (pageSlider != nullptr) emit pageSliderMoved(pageSlider->value());
 }

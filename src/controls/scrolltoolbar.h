@@ -1,8 +1,8 @@
 // CSCrollToolBar: the main tool bar. Its ten buttons (tool bar 128) carry the
 // frame's commands; behind them sit pageSlider, a slider over the pages of
 // the volume shown, and pageBox, a read-only box with the page counter. The
-// end of a slider move (thumb released, or a key or click move done) hands
-// the position to the left form; moving the thumb shows nothing.
+// end of a slider move (thumb released, or a key or click move done) is
+// announced with the position; moving the thumb shows nothing.
 #pragma once
 
 #include <functional>
@@ -10,10 +10,10 @@
 
 #include "controls/xtoolbar.h"
 
-class CLeftForm;
 class CXEdit;
 class CXSliderCtrl;
 class QAction;
+class QLabel;
 
 class CSCrollToolBar : public CXToolBar {
   Q_OBJECT
@@ -23,6 +23,7 @@ class CSCrollToolBar : public CXToolBar {
   static constexpr int kPageBoxId = 102;
   static constexpr int kSliderWidth = 300;
   static constexpr int kPageBoxWidth = 100;
+  static constexpr int kHitCounterWidth = 80;
 
   explicit CSCrollToolBar(QWidget* parent = nullptr);
 
@@ -33,7 +34,13 @@ class CSCrollToolBar : public CXToolBar {
 
   CXSliderCtrl* pageSlider = nullptr;
   CXEdit* pageBox = nullptr;
-  CLeftForm* m_leftForm = nullptr;
+  // Beside the page box: "n / N", the hit anchor shown among the anchors of
+  // the result page on screen; empty otherwise.
+  QLabel* hitCounter = nullptr;
+
+ signals:
+  // The user ended a move of pageSlider at this position.
+  void pageSliderMoved(int position);
 
  protected:
   std::vector<ToolBarSlot> ButtonSlots() const override;

@@ -3,20 +3,33 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
-#include "views/resultlist.h"
-#include "views/searchlogic.h"
 
 namespace {
 
 constexpr int kItemDataRole = Qt::UserRole;
 
-// A row that orders by the number in the sort column, read like the page box.
+// The number a cell text starts with, read like the page box: leading
+// white space and one sign accepted, reading stops at the first non-digit,
+// 0 without digits.
+long long LeadingNumber(const QString& text) {
+  qsizetype i = 0;
+  while (i < text.size() && text[i].isSpace()) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+  long long value = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+    if (value < (1LL << 40)) value = value * 10 + (text[i].unicode() - u'0');
+  }
+  return negative ? -value : value;
+}
+
+// A row that orders by the number in the sort column.
 class CSortListItem : public QTreeWidgetItem {
  public:
   using QTreeWidgetItem::QTreeWidgetItem;
   bool operator<(const QTreeWidgetItem& other) const override {
-    return ParseDecimal(text(CSortListCtrl::kSortColumn).toStdU16String()) <
-           ParseDecimal(other.text(CSortListCtrl::kSortColumn).toStdU16String());
+    return LeadingNumber(text(CSortListCtrl::kSortColumn)) <
+           LeadingNumber(other.text(CSortListCtrl::kSortColumn));
   }
 };
 
@@ -60,13 +73,6 @@ void CSortListCtrl::AddRow(const std::array<QString, 4>& texts, int32_t itemData
   }
   item->setData(0, kItemDataRole, itemData);
   addTopLevelItem(item);
-}
-
-void CSortListCtrl::AddResult(const SearchNodeTag& entry) {
-  const auto texts = ResultRowTexts(entry);
-  AddRow({QString::fromStdU16String(texts[0]), QString::fromStdU16String(texts[1]),
-          QString::fromStdU16String(texts[2]), QString::fromStdU16String(texts[3])},
-         entry.recordIndex);
 }
 
 int32_t CSortListCtrl::ItemData(int row) const {

@@ -12,8 +12,6 @@
 #include <QString>
 #include <QTreeWidget>
 
-struct SearchNodeTag;
-
 class CSortListCtrl : public QTreeWidget {
   Q_OBJECT
 
@@ -29,8 +27,6 @@ class CSortListCtrl : public QTreeWidget {
 
   // Appends a row with four column texts and its item data.
   void AddRow(const std::array<QString, 4>& texts, int32_t itemData);
-  // Appends the row of a result entry.
-  void AddResult(const SearchNodeTag& entry);
   void DeleteAllItems() { clear(); }
 
   int RowCount() const { return topLevelItemCount(); }

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QSettings>
 
-#include "app/titles.h"
+#include "support/titles.h"
 
 ST_SplitterWnd::ST_SplitterWnd(int level, QWidget* parent)
     : QSplitter(parent), splitterLevel(level) {}

@@ -11,7 +11,7 @@
 #include <QMouseEvent>
 #include <QPrinter>
 
-#include "app/messagebox.h"
+#include "support/messagebox.h"
 #include "views/copylimit.h"
 
 CBookView::CBookView(QWidget* parent)

@@ -18,10 +18,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/messagebox.h"
-#include "app/navigation.h"
 #include "resources/artwork.h"
-#include "views/bookview.h"
+#include "support/messagebox.h"
 
 namespace {
 
@@ -50,10 +48,13 @@ void WriteOutline(const std::string& text) {
 
 CLeftForm::CLeftForm(const QString& dataFolder, QWidget* parent)
     : QWidget(parent), dataFolder_(dataFolder), pages_(dataFolder + "/Back.gif") {
-  index_.SetFailureHook([this](const std::string& message, const std::string&) {
+  state_.Index().SetFailureHook([this](const std::string& message, const std::string&) {
     ShowMessage(this, QString::fromStdString(message));
   });
-  index_.OpenIndex(ToPath(dataFolder_), u"Index", indexKindFull);
+  state_.Index().OpenIndex(ToPath(dataFolder_), u"Index", indexKindFull);
+  state_.SetPageWriter([this](CPageFiles::PageFile which, const std::string& bytes) {
+    return pages_.Write(which, bytes) ? pages_.Path(which) : QString();
+  });
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -69,18 +70,20 @@ CLeftForm::CLeftForm(const QString& dataFolder, QWidget* parent)
   tree_->setRootIsDecorated(false);
   tree_->setSelectionMode(QAbstractItemView::SingleSelection);
   connect(tree_, &QTreeWidget::itemSelectionChanged, this, &CLeftForm::SelectCatalogNode);
+  // The tree follows the volume commands.
+  connect(&state_, &CReaderState::volumeSelected, this, &CLeftForm::SelectTreeItem);
+  connect(&state_, &CReaderState::catalogPositionChanged, this, &CLeftForm::MarkTreeItem);
+  connect(&state_, &CReaderState::rangeChanged, this, [this](const QString& path) {
+    if (rangeLabel_ == nullptr) return;
+    rangeLabel_->setText(path);
+    rangeLabel_->setToolTip(path);
+  });
 }
 
 CLeftForm::~CLeftForm() {
   if (qApp) qApp->removeEventFilter(this);
-  index_.CloseIndex();
+  state_.Index().CloseIndex();
   pages_.Remove();
-}
-
-void CLeftForm::AttachFrameParts(CBookView* bookView, QSlider* pageSlider, QLineEdit* pageBox) {
-  bookView_ = bookView;
-  pageSlider_ = pageSlider;
-  pageBox_ = pageBox;
 }
 
 void CLeftForm::OnInitialUpdate() {
@@ -104,27 +107,38 @@ void CLeftForm::LoadCatalog() {
   tree_->clear();
   items_.clear();
   const QString catalogFile = dataFolder_ + "/" + QString::fromLatin1(kCatalogFileName);
-  if (!catalog_.Load(ToPath(catalogFile))) {
+  CCatalog& catalog = state_.Catalog();
+  if (!catalog.Load(ToPath(catalogFile))) {
     ShowMessage(this, QStringLiteral("you delete data file!"));
     return;
   }
-  WriteOutline(catalog_.OutlineText());
+  WriteOutline(catalog.OutlineText());
 
   QIcon icon;
   icon.addPixmap(ArtworkPixmap(kBitmapClosedBook), QIcon::Normal);
   icon.addPixmap(ArtworkPixmap(kBitmapOpenBook), QIcon::Selected);
 
   const QSignalBlocker block(tree_);
-  const int next = catalog_.NextRecord();
+  const int next = catalog.NextRecord();
   items_.assign(static_cast<size_t>(next), nullptr);
   for (int i = 1; i < next; ++i) {
-    const int parent = catalog_.TreeParent(i);
+    const int parent = catalog.TreeParent(i);
     QTreeWidgetItem* parentItem = parent > 0 ? items_[static_cast<size_t>(parent)] : nullptr;
     auto* item = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(tree_);
-    item->setText(0, FromU16(catalog_.Records()[static_cast<size_t>(i)].name));
+    item->setText(0, FromU16(catalog.Records()[static_cast<size_t>(i)].name));
     item->setIcon(0, icon);
     item->setData(0, Qt::UserRole, i);
     items_[static_cast<size_t>(i)] = item;
+  }
+  // The range label names the range a search covers from the start: the
+  // range kept from the last run, else record 1, as if it had been selected.
+  const std::optional<int> kept = settings_.SearchRange();
+  if (kept == kWholeCollectionRange) {
+    state_.SetWholeCollectionRange();
+  } else if (kept && catalog.Node(*kept) != nullptr) {
+    state_.SetRange(*kept, state_.RecordPath(*kept));
+  } else {
+    state_.SetRange(1, state_.RecordPath(1));
   }
 }
 
@@ -141,62 +155,27 @@ void CLeftForm::SelectTreeItem(int record) {
   if (!item->isSelected()) item->setSelected(true);
 }
 
+void CLeftForm::MarkTreeItem(int record) {
+  QTreeWidgetItem* item = TreeItem(record);
+  if (item == nullptr) return;
+  const QSignalBlocker block(tree_);
+  tree_->setCurrentItem(item);
+  item->setSelected(true);
+  tree_->scrollToItem(item);
+  tree_->viewport()->update();
+}
+
 void CLeftForm::SelectCatalogNode() {
   const QList<QTreeWidgetItem*> selected = tree_->selectedItems();
   if (selected.isEmpty()) return;
   QTreeWidgetItem* item = selected.first();
   const int record = item->data(0, Qt::UserRole).toInt();
-  scopeRecord = static_cast<uint16_t>(record);
-
-  scopePath = item->text(0);
+  QString path = item->text(0);
   for (QTreeWidgetItem* up = item->parent(); up != nullptr; up = up->parent()) {
-    scopePath = up->text(0) + "\\" + scopePath;
+    path = up->text(0) + "\\" + path;
   }
-  if (rangeLabel_) rangeLabel_->setText(scopePath);
-
-  if (item->childCount() != 0) return;
-  const CatalogRecord* volume = catalog_.Record(record);
-  if (volume == nullptr) return;
-  currentRecord = record;
-  currentPageNumber = volume->curFileName;
-  ShowCatalogPage(record, 1, 1);
-  SetSliderToVolume(record);
-  WritePageBox();
-}
-
-void CLeftForm::SetSliderToVolume(int record) {
-  const CatalogRecord* volume = catalog_.Record(record);
-  if (volume == nullptr || pageSlider_ == nullptr) return;
-  const PageRange range = VolumePageRange(*volume, index_.Store().GetRecordCount());
-  pageSlider_->setRange(range.first, range.last);
-  pageSlider_->setValue(range.first);
-  pageSlider_->update();
-}
-
-void CLeftForm::ShowCatalogPage(int record, int useFirstPage, int page) {
-  const CatalogRecord* volume = catalog_.Record(record);
-  if (volume == nullptr) return;
-  if (useFirstPage == 1) page = volume->curFileName;
-  // A volume must start at a document of the store (docID counts from 1).
-  if (volume->docID < 1) return;
-  int32_t found = 0;
-  index_.FindByNumber(volume->docID - 1, page, found);
-  std::string document;
-  // A document that cannot be read shows nothing new: the view keeps its page.
-  if (!index_.ReadDocument(found, document)) return;
-  if (!pages_.Write(CPageFiles::kCatalogPage, document)) return;
-  if (bookView_) bookView_->Navigate2(pages_.Path(CPageFiles::kCatalogPage));
-}
-
-void CLeftForm::PageSliderMoved(int p) {
-  if (currentRecord == 0) return;
-  ShowCatalogPage(currentRecord, 0, p);
-  currentPageNumber = p;
-  WritePageBox();
-}
-
-void CLeftForm::WritePageBox() {
-  if (pageBox_ == nullptr) return;
-  pageBox_->setText(
-      QString::fromStdString(PageBoxText(index_.GetHeaderValue(), currentPageNumber)));
+  state_.SetRange(record, path);
+  settings_.SetSearchRange(record);
+  // A node with children only sets the range.
+  if (item->childCount() == 0) state_.OpenVolume(record);
 }

@@ -1,9 +1,9 @@
 // CLeftForm: the left pane of the main window. A tab control with the
-// catalog tree ("目録") and the search page ("検索"); the one index of the
-// program with its document store; the catalog; and the reader state that
-// the frame's commands share (the volume and page shown, the hit anchors of
-// the result page shown). This file holds the form and its catalog side:
-// loading the catalog into tree 1009, selecting a node, showing a stored page.
+// catalog tree ("目録") and the search page ("検索"). It owns the reader
+// state (readerstate.h: the index, the catalog, the range, the page and the
+// hits shown), which the frame's commands share through signals. This file
+// holds the form and its catalog side: loading the catalog into tree 1009
+// and selecting a node.
 // Its search side (the controls of the search page, running a search, paging
 // the results, showing a result page) is in leftformsearch.cpp.
 #pragma once
@@ -15,12 +15,12 @@
 #include <QString>
 #include <QWidget>
 
-#include "index/index.h"
 #include "views/catalog.h"
 #include "views/pagefiles.h"
+#include "views/readersettings.h"
+#include "views/readerstate.h"
 #include "views/searchlogic.h"
 
-class CBookView;
 class CKeywordField;
 class CSortListCtrl;
 class CToolTipResourceButton;
@@ -28,7 +28,7 @@ class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QSlider;
+class QPushButton;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -42,26 +42,16 @@ class CLeftForm : public QWidget {
   explicit CLeftForm(const QString& dataFolder, QWidget* parent = nullptr);
   ~CLeftForm() override;
 
-  // The reading view and the tool bar's page controls, set by the frame.
-  void AttachFrameParts(CBookView* bookView, QSlider* pageSlider, QLineEdit* pageBox);
-
   // Builds the two tabs and loads the catalog.
   void OnInitialUpdate();
 
   void LoadCatalog();
   void SelectCatalogNode();
-  // Writes the stored page to "windows.html" and shows it. With
-  // useFirstPage 1 the volume's first page is shown and page is ignored.
-  void ShowCatalogPage(int record, int useFirstPage, int page);
-  // The end of a page slider move at position p.
-  void PageSliderMoved(int p);
-  // Writes "%d/%d" (header value, currentPageNumber) into the page box.
-  void WritePageBox();
-  // Sets the page slider to the range of volume record and the position first.
-  void SetSliderToVolume(int record);
 
-  const CCatalog& Catalog() const { return catalog_; }
-  CIndex& Index() { return index_; }
+  CReaderState& State() { return state_; }
+  const CReaderState& State() const { return state_; }
+  const CCatalog& Catalog() const { return state_.Catalog(); }
+  CIndex& Index() { return state_.Index(); }
   CPageFiles& PageFiles() { return pages_; }
   QTreeWidget* Tree() const { return tree_; }
   QTabWidget* Tabs() const { return tabs_; }
@@ -70,6 +60,15 @@ class CLeftForm : public QWidget {
   QTreeWidgetItem* TreeItem(int record) const;
   // Selects the tree item of a catalog record (runs SelectCatalogNode).
   void SelectTreeItem(int record);
+  // Shows the tree item of a catalog record as selected without running
+  // SelectCatalogNode.
+  void MarkTreeItem(int record);
+  // "目録で開く" on a row of the result list.
+  void OpenResultInCatalog(int row);
+
+  // The "全体" button: the whole collection becomes the search range.
+  QPushButton* WholeButton() const { return wholeButton_; }
+  CReaderSettings& Settings() { return settings_; }
 
   // The search side.
   // Places the controls of the tab shown; sets the frame title.
@@ -84,28 +83,23 @@ class CLeftForm : public QWidget {
   void ShowHitPage();
   // Enter inside the form: the page box with several result pages, else a search.
   void OnEnterKey();
+  // The search tab with the focus in the keyword field, its text selected.
+  void FocusKeywordField();
 
   // A control of the form by its dialog id (1001 ... 1062), or null.
   QWidget* Control(int id) const;
   CSortListCtrl* ResultList() const { return resultList_; }
   CKeywordField* KeywordField() const { return keywordField_; }
-  SearchPanelState& Search() { return search_; }
-  const SearchPanelState& Search() const { return search_; }
-
-  // Reader state.
-  uint16_t scopeRecord = 1;
-  QString scopePath = QStringLiteral("\uFF7E\uFF6D");
-  int currentRecord = 0;
-  int currentPageNumber = 0;
-  int hitsOnPage = 0;
-  int currentHit = 0;
-  QString currentResultFile;
+  SearchPanelState& Search() { return state_.Search(); }
+  const SearchPanelState& Search() const { return state_.Search(); }
 
  private:
   void BuildSearchPage(QWidget* page);
   void ReadOptions();
   void WriteOptions();
   void SetPageControlsVisible(bool visible);
+  // The keyword of the search just run goes to the front of the drop-down.
+  void RememberSearchedKeyword();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -116,13 +110,14 @@ class CLeftForm : public QWidget {
 
  private:
   QString dataFolder_;
-  CIndex index_;
-  CCatalog catalog_;
   CPageFiles pages_;
+  CReaderState state_;
+  CReaderSettings settings_;
 
   QTabWidget* tabs_ = nullptr;
   QTreeWidget* tree_ = nullptr;
   QLabel* rangeLabel_ = nullptr;  // 1035
+  QPushButton* wholeButton_ = nullptr;  // "全体", beside the range label
   QLabel* summary_ = nullptr;     // 1030
   std::map<int, QWidget*> controls_;  // search-page controls by dialog id
   CKeywordField* keywordField_ = nullptr;  // 1041
@@ -135,11 +130,5 @@ class CLeftForm : public QWidget {
   QCheckBox* variantCheck_ = nullptr;      // 1061
   QButtonGroup* modeButtons_ = nullptr;    // 1019, 1020
   QButtonGroup* targetButtons_ = nullptr;  // 1042, 1043, 1044
-  SearchPanelState search_;
-  ResultFileSwitch resultFile_;
   std::vector<QTreeWidgetItem*> items_;  // by catalog record index
-
-  CBookView* bookView_ = nullptr;
-  QSlider* pageSlider_ = nullptr;
-  QLineEdit* pageBox_ = nullptr;
 };

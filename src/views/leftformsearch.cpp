@@ -14,20 +14,22 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QTreeWidget>
 
-#include "app/messagebox.h"
-#include "app/titles.h"
+#include "support/messagebox.h"
+#include "support/titles.h"
 #include "controls/keywordfield.h"
 #include "controls/sortlistctrl.h"
 #include "controls/tooltipresourcebutton.h"
 #include "resources/artwork.h"
-#include "views/bookview.h"
 #include "views/leftform.h"
+#include "views/history.h"
+#include "views/resultrows.h"
 
 namespace {
 
@@ -52,13 +54,15 @@ constexpr int kResultPageBox = 1058;
 constexpr int kPageCount = 1059;
 constexpr int kVariantCheck = 1061;
 constexpr int kSeparator = 1062;
+// Not in the dialog: the "全体" button beside the range label.
+constexpr int kWholeButton = 2001;
 
 // Every search-page control, hidden on the catalog tab.
 constexpr int kSearchPageControls[] = {
     kHiddenEdit, kPrompt, kSearchButton, kModeAnd, kModeOr, kModeGroup, kSummary, kRangeGroup,
     kRangeLabel, kKeyword, kTargetFullText, kTargetMainText, kTargetAnnotations, kTargetGroup,
     kPreviousPageButton, kNextPageButton, kResultPageBox, kPageCount, kVariantCheck, kSeparator,
-    kResultListId};
+    kResultListId, kWholeButton};
 constexpr int kPageControls[] = {kPreviousPageButton, kNextPageButton, kResultPageBox, kPageCount};
 
 const QString kPromptText = QStringLiteral("キーワードを入力して下さい。");
@@ -128,6 +132,9 @@ void CLeftForm::BuildSearchPage(QWidget*) {
 
   rangeLabel_ = static_cast<QLabel*>(add(kRangeLabel, new QLabel(this), "static1035"));
   rangeLabel_->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
+  wholeButton_ = static_cast<QPushButton*>(
+      add(kWholeButton, new QPushButton(QStringLiteral("全体"), this), "buttonWhole"));
+  wholeButton_->setToolTip(QStringLiteral("コレクション全体を検索範囲にする"));
   summary_ = static_cast<QLabel*>(add(kSummary, new QLabel(this), "static1030"));
 
   resultList_ = static_cast<CSortListCtrl*>(add(kResultListId, new CSortListCtrl(this), "list1007"));
@@ -143,13 +150,17 @@ void CLeftForm::BuildSearchPage(QWidget*) {
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), resultPageBox_));
   pageCount_ = static_cast<QLabel*>(add(kPageCount, new QLabel(this), "static1059"));
 
+  QStringList recent = settings_.Keywords();
+  while (recent.size() > static_cast<qsizetype>(kMaxKeywords)) recent.removeLast();
+  keywordField_->SetRecentKeywords(recent);
+
   // The member values go to the controls: "and", "全文", the check box.
   WriteOptions();
-  targetButtons_->button(ButtonOfScopeMode(search_.scopeMode))->setChecked(true);
+  targetButtons_->button(ButtonOfScopeMode(Search().scopeMode))->setChecked(true);
 
   // Start-up of the search page.
   summary_->setText(QStringLiteral("検索集計："));
-  rangeLabel_->setText(scopePath);
+  rangeLabel_->setText(state_.ScopePath());
   previousButton_->LoadStateBitmap(kBitmapPreviousPage);
   previousButton_->SetButtonTip(QStringLiteral("Previous Page"), true);
   nextButton_->LoadStateBitmap(kBitmapNextPage);
@@ -157,13 +168,27 @@ void CLeftForm::BuildSearchPage(QWidget*) {
 
   connect(searchButton, &QPushButton::clicked, this, &CLeftForm::RunSearch);
   connect(targetButtons_, &QButtonGroup::idClicked, this, &CLeftForm::SwitchIndex);
+  connect(wholeButton_, &QPushButton::clicked, this, [this] {
+    state_.SetWholeCollectionRange();
+    settings_.SetSearchRange(kWholeCollectionRange);
+  });
   connect(previousButton_, &QPushButton::clicked, this, [this] {
-    if (search_.PreviousPage()) ShowResultPage();
+    if (Search().PreviousPage()) ShowResultPage();
   });
   connect(nextButton_, &QPushButton::clicked, this, [this] {
-    if (search_.NextPage()) ShowResultPage();
+    if (Search().NextPage()) ShowResultPage();
   });
   connect(resultList_, &CSortListCtrl::rowSelected, this, &CLeftForm::ShowHitPage);
+  resultList_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(resultList_, &QWidget::customContextMenuRequested, this, [this](const QPoint& where) {
+    QTreeWidgetItem* item = resultList_->itemAt(where);
+    if (item == nullptr) return;
+    const int row = resultList_->indexOfTopLevelItem(item);
+    QMenu menu(this);
+    connect(menu.addAction(QStringLiteral("目録で開く")), &QAction::triggered, this,
+            [this, row] { OpenResultInCatalog(row); });
+    menu.exec(resultList_->viewport()->mapToGlobal(where));
+  });
 }
 
 QWidget* CLeftForm::Control(int id) const {
@@ -174,13 +199,13 @@ QWidget* CLeftForm::Control(int id) const {
 }
 
 void CLeftForm::ReadOptions() {
-  search_.searchMode = modeButtons_->checkedId() == 1 ? 1 : 0;
-  search_.variantFlag = variantCheck_->isChecked();
+  Search().searchMode = modeButtons_->checkedId() == 1 ? 1 : 0;
+  Search().variantFlag = variantCheck_->isChecked();
 }
 
 void CLeftForm::WriteOptions() {
-  modeButtons_->button(search_.searchMode == 1 ? 1 : 0)->setChecked(true);
-  variantCheck_->setChecked(search_.variantFlag);
+  modeButtons_->button(Search().searchMode == 1 ? 1 : 0)->setChecked(true);
+  variantCheck_->setChecked(Search().variantFlag);
 }
 
 void CLeftForm::SetPageControlsVisible(bool visible) {
@@ -216,20 +241,21 @@ void CLeftForm::LayOutControls() {
     place(kTargetMainText, 97, 160, 60, 20);
     place(kTargetAnnotations, 189, 160, 60, 20);
     place(kRangeGroup, 5, 190, w - 10, 40);
-    place(kRangeLabel, 10, 205, w - 20, 20);
+    place(kRangeLabel, 10, 205, w - 70, 20);
+    place(kWholeButton, w - 57, 202, 47, 24);
     place(kSummary, 5, 235, w - 10, 15);
 
     int b = 0;
-    if (search_.totalPages > 0) {
+    if (Search().totalPages > 0) {
       const int buttonWidth = previousButton_->width();
       b = previousButton_->height() + 2;
       const int y = h - b - 3;
       place(kPreviousPageButton, 5, y, buttonWidth, 32);
       previousButton_->SetButtonTip(previousButton_->TipText(), true);
-      if (search_.currentPage == 1) previousButton_->setEnabled(false);
+      if (Search().currentPage == 1) previousButton_->setEnabled(false);
       place(kNextPageButton, w - buttonWidth - 5, y, buttonWidth, 32);
       nextButton_->SetButtonTip(nextButton_->TipText(), true);
-      if (search_.currentPage == search_.totalPages) nextButton_->setEnabled(false);
+      if (Search().currentPage == Search().totalPages) nextButton_->setEnabled(false);
       const int x = (w - 139) / 2 + 37;
       place(kResultPageBox, x, y + 6, 35, 20);
       place(kPageCount, x + 37, y + 8, 30, 24);
@@ -251,11 +277,11 @@ void CLeftForm::showEvent(QShowEvent* event) {
 
 void CLeftForm::RunSearch() {
   if (controls_.empty()) return;
-  currentHit = 0;
+  state_.ResetCurrentHit();
   ReadOptions();
   const SearchReport report = [&] {
     BusyCursor busy;
-    return search_.RunSearch(index_, catalog_, scopeRecord, keywordField_->Value());
+    return Search().RunSearch(Index(), Catalog(), state_.ScopeRecord(), keywordField_->Value());
   }();
   switch (report.outcome) {
     case SearchOutcome::kNoValue:
@@ -268,10 +294,11 @@ void CLeftForm::RunSearch() {
       ShowMessage(this, QString::fromStdU16String(report.message));
       break;
     case SearchOutcome::kSearched: {
+      RememberSearchedKeyword();
       BusyCursor busy;
       resultList_->DeleteAllItems();
-      summary_->setText(QString::fromStdU16String(search_.Summary()));
-      if (search_.totalPages > 0) {
+      summary_->setText(QString::fromStdU16String(Search().Summary()));
+      if (Search().totalPages > 0) {
         SetPageControlsVisible(tabs_->currentIndex() == kTabSearch);
         ShowResultPage();
       } else {
@@ -285,16 +312,33 @@ void CLeftForm::RunSearch() {
   hiddenEdit_->clear();
 }
 
+void CLeftForm::RememberSearchedKeyword() {
+  std::vector<std::u16string> keywords;
+  for (const QString& kept : keywordField_->RecentKeywords()) keywords.push_back(kept.toStdU16String());
+  QStringList list;
+  for (const auto& keyword : RememberKeyword(std::move(keywords), Search().keyword)) {
+    list << QString::fromStdU16String(keyword);
+  }
+  keywordField_->SetRecentKeywords(list);
+  settings_.SetKeywords(list);
+}
+
+void CLeftForm::FocusKeywordField() {
+  tabs_->setCurrentIndex(kTabSearch);
+  keywordField_->setFocus(Qt::ShortcutFocusReason);
+  keywordField_->selectAll();
+}
+
 void CLeftForm::ShowResultPage() {
-  const RowRange rows = search_.CurrentRows();
+  const RowRange rows = Search().CurrentRows();
   if (rows.count == 0) return;
   resultList_->DeleteAllItems();
   UpdatePager();
-  for (std::size_t i = 0; i < rows.count; ++i) resultList_->AddResult(search_.results[rows.first + i]);
+  for (std::size_t i = 0; i < rows.count; ++i) AddResultRow(*resultList_, Search().results[rows.first + i]);
 }
 
 void CLeftForm::UpdatePager() {
-  const PagerState pager = search_.Pager();
+  const PagerState pager = Search().Pager();
   previousButton_->setEnabled(pager.previousEnabled);
   nextButton_->setEnabled(pager.nextEnabled);
   resultPageBox_->setEnabled(true);
@@ -306,9 +350,9 @@ void CLeftForm::UpdatePager() {
 
 void CLeftForm::GoToTypedPage() {
   if (resultPageBox_ == nullptr) return;
-  const TypedPage typed = search_.GoToTypedPage(resultPageBox_->text().toStdU16String());
+  const TypedPage typed = Search().GoToTypedPage(resultPageBox_->text().toStdU16String());
   if (typed.action == TypedPage::kRestore) {
-    resultPageBox_->setText(QString::number(search_.currentPage));
+    resultPageBox_->setText(QString::number(Search().currentPage));
     resultPageBox_->selectAll();
   } else if (typed.action == TypedPage::kShow) {
     ShowResultPage();
@@ -316,34 +360,24 @@ void CLeftForm::GoToTypedPage() {
 }
 
 void CLeftForm::SwitchIndex(int button) {
-  search_.SwitchIndex(index_, std::filesystem::path(dataFolder_.toStdU16String()), button);
+  Search().SwitchIndex(Index(), std::filesystem::path(dataFolder_.toStdU16String()), button);
 }
 
 void CLeftForm::ShowHitPage() {
   const int row = resultList_->FirstSelectedRow();
   if (row < 0) return;
-  const CPageFiles::PageFile which =
-      resultFile_.FileNumber() == 1 ? CPageFiles::kResultPage1 : CPageFiles::kResultPage2;
-  const int32_t recordIndex = resultList_->ItemData(row);
-  std::string page;
-  int anchors = 0;
-  {
-    BusyCursor busy;
-    anchors = search_.ComposeResultPage(index_, recordIndex, page);
-  }
-  // A page that cannot be composed or written leaves the view and the hit
-  // state as they were.
-  if (page.empty() || !pages_.Write(which, page)) return;
-  hitsOnPage = anchors;
-  currentHit = 0;
-  const QString path = pages_.Path(which);
-  if (bookView_) bookView_->Navigate2(path + QStringLiteral("#0000"));
-  resultFile_.Flip();
-  currentResultFile = path;
+  BusyCursor busy;
+  state_.ShowHitPage(resultList_->ItemData(row));
+}
+
+void CLeftForm::OpenResultInCatalog(int row) {
+  if (row < 0 || row >= resultList_->RowCount()) return;
+  state_.OpenInCatalog(resultList_->ItemData(row));
 }
 
 void CLeftForm::OnEnterKey() {
-  if (EnterKeyAction(search_.totalPages) == EnterAction::kGoToTypedPage) {
+  const bool keywordChanged = Search().KeywordDiffers(keywordField_->Value());
+  if (EnterKeyAction(Search().totalPages, keywordChanged) == EnterAction::kGoToTypedPage) {
     GoToTypedPage();
   } else {
     RunSearch();

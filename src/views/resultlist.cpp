@@ -31,26 +31,32 @@ int BuildResultList(const ContentsNodeTag* range, std::vector<uint32_t>& resultD
   results.clear();
   int64_t places = 0;  // counts are unsigned 32-bit: sum wide, clamp at the end
   if (range != nullptr) {
-    const ContentsNodeTag& s = *range;
     for (size_t i = 0; i < resultDocuments.size(); ++i) {
       const uint32_t d = resultDocuments[i];
       const uint32_t docID1 = d + 1u;
-      if (!s.Holds(docID1)) continue;
+      // The root stands for the whole collection: every document is in it,
+      // under the first category that holds it.
+      const ContentsNodeTag* category =
+          range->level == 0 ? FirstChildHolding(*range, docID1) : nullptr;
+      if (range->level != 0 && !range->Holds(docID1)) continue;
 
       SearchNodeTag entry;
       const ContentsNodeTag* volume = nullptr;
-      if (s.level == 1) {
-        entry.category = s.name;
-        entry.bookTitle = NameOf(FirstChildHolding(s, docID1));
-        volume = FirstGrandchildHolding(s, docID1);
-      } else if (s.level == 2) {
-        entry.category = NameOf(s.parent);
-        entry.bookTitle = s.name;
-        volume = FirstChildHolding(s, docID1);
-      } else {
-        entry.category = NameOf(s.parent ? s.parent->parent : nullptr);
-        if (s.level == 3) entry.bookTitle = NameOf(s.parent);
-        volume = &s;
+      if (range->level != 0 || category != nullptr) {
+        const ContentsNodeTag& s = category != nullptr ? *category : *range;
+        if (s.level == 1) {
+          entry.category = s.name;
+          entry.bookTitle = NameOf(FirstChildHolding(s, docID1));
+          volume = FirstGrandchildHolding(s, docID1);
+        } else if (s.level == 2) {
+          entry.category = NameOf(s.parent);
+          entry.bookTitle = s.name;
+          volume = FirstChildHolding(s, docID1);
+        } else {
+          entry.category = NameOf(s.parent ? s.parent->parent : nullptr);
+          if (s.level == 3) entry.bookTitle = NameOf(s.parent);
+          volume = &s;
+        }
       }
       if (volume != nullptr) {
         entry.volumeName = volume->name;
@@ -66,8 +72,13 @@ int BuildResultList(const ContentsNodeTag* range, std::vector<uint32_t>& resultD
   }
   resultDocuments.clear();
   resultCounts.clear();
+  // Page number first; equal page numbers (pages of different volumes) keep
+  // collection order, so that the same search always lists the same way.
   std::sort(results.begin(), results.end(), [](const SearchNodeTag& a, const SearchNodeTag& b) {
-    return static_cast<uint32_t>(a.pageNumber) < static_cast<uint32_t>(b.pageNumber);
+    const auto pageA = static_cast<uint32_t>(a.pageNumber);
+    const auto pageB = static_cast<uint32_t>(b.pageNumber);
+    if (pageA != pageB) return pageA < pageB;
+    return a.recordIndex < b.recordIndex;
   });
   return static_cast<int>(std::min<int64_t>(places, INT_MAX));
 }

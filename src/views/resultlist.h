@@ -23,8 +23,10 @@ struct SearchNodeTag {
 // Makes one entry per document of resultDocuments (recordIndexes, with their
 // counts at the same positions in resultCounts) that lies inside the range
 // node's docID .. docID + docNo - 1, replacing results; sorts the entries by
-// ascending page number (entries with equal page numbers in no defined order)
-// and empties resultDocuments and resultCounts. Returns the number of places:
+// ascending page number, then recordIndex, and empties resultDocuments and
+// resultCounts. The root (level 0) stands for the whole collection: every
+// document is listed, named after the first category that holds it (empty
+// names and page 0 for a document outside every category). Returns the number of places:
 // the sum of the counts of the entries made. A null range makes no entries
 // and returns 0. A count missing from a shorter resultCounts counts as 0.
 int BuildResultList(const ContentsNodeTag* range, std::vector<uint32_t>& resultDocuments,

@@ -104,8 +104,8 @@ TypedPage ResolveTypedPage(std::u16string_view text, int currentPage, int totalP
   return {TypedPage::kNothing, currentPage};
 }
 
-EnterAction EnterKeyAction(int totalPages) {
-  return totalPages > 1 ? EnterAction::kGoToTypedPage : EnterAction::kRunSearch;
+EnterAction EnterKeyAction(int totalPages, bool keywordChanged) {
+  return totalPages > 1 && !keywordChanged ? EnterAction::kGoToTypedPage : EnterAction::kRunSearch;
 }
 
 std::optional<SearchTarget> TargetOfButton(int button) {
@@ -161,7 +161,8 @@ SearchReport SearchPanelState::RunSearch(CIndex& index, const CCatalog& catalog,
   } else {
     index.SearchAny(keyword, variantFlag);
   }
-  const ContentsNodeTag* range = catalog.ScopeNode(scopeRecord);
+  const ContentsNodeTag* range =
+      scopeRecord == kWholeCollectionRange ? &catalog.Root() : catalog.ScopeNode(scopeRecord);
   const HitList& hits = index.GetHitList();
   resultDocuments = hits.hitDocuments;
   resultCounts = hits.hitCounts;
@@ -169,6 +170,10 @@ SearchReport SearchPanelState::RunSearch(CIndex& index, const CCatalog& catalog,
   totalPages = TotalPages(results.size());
   currentPage = totalPages > 0 ? 1 : 0;
   return {SearchOutcome::kSearched, {}};
+}
+
+bool SearchPanelState::KeywordDiffers(const std::optional<std::u16string>& fieldValue) const {
+  return fieldValue && NormalizeKeyword(*fieldValue) != NormalizeKeyword(keyword);
 }
 
 std::u16string SearchPanelState::Summary() const {

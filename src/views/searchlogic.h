@@ -26,6 +26,9 @@ inline constexpr int kResultsPerPage = 100;
 inline constexpr char16_t kNoRangeMessage[] = u"検索範囲をまた指定していません。";
 inline constexpr char16_t kEmptyKeywordMessage[] = u"何かキーワードを入力して検索をして下さい。";
 
+// The search range value that stands for the whole collection ("全体").
+inline constexpr int kWholeCollectionRange = -1;
+
 // Ids of the search-target buttons.
 inline constexpr int kTargetFullText = 1042;     // "全文"
 inline constexpr int kTargetMainText = 1043;     // "正文"
@@ -78,9 +81,10 @@ struct TypedPage {
 TypedPage ResolveTypedPage(std::u16string_view text, int currentPage, int totalPages);
 
 // Enter inside the form: with more than one result page it applies the page
-// box, otherwise it searches.
+// box, otherwise it searches; it searches in any case when the keyword field
+// holds another keyword than the last search (keywordChanged).
 enum class EnterAction { kGoToTypedPage, kRunSearch };
-EnterAction EnterKeyAction(int totalPages);
+EnterAction EnterKeyAction(int totalPages, bool keywordChanged = false);
 
 // A search-target button with the index set it opens and the part of a page
 // that is marked; nullopt for any other id. The two numberings differ.
@@ -142,12 +146,17 @@ struct SearchPanelState {
   std::vector<uint32_t> resultDocuments;
   std::vector<uint32_t> resultCounts;
 
-  // Runs a search with the current searchMode and variantFlag. fieldValue is
-  // the keyword field's value (nullopt: no value). A search that does not
+  // Runs a search with the current searchMode and variantFlag inside the
+  // range of catalog record scopeRecord (kWholeCollectionRange: the whole
+  // collection). fieldValue is the keyword field's value (nullopt: no value). A search that does not
   // run keeps keyword, results, pages and summary as they were; a search
   // that runs replaces them, currentPage becoming 1 (0 without results).
   SearchReport RunSearch(CIndex& index, const CCatalog& catalog, int scopeRecord,
                          const std::optional<std::u16string>& fieldValue);
+
+  // True when a field value would search another keyword than the last
+  // search did (ideographic and plain spaces count as the same).
+  bool KeywordDiffers(const std::optional<std::u16string>& fieldValue) const;
 
   // "全部で %d 頁で、%d 箇所でした。" for the last search.
   std::u16string Summary() const;

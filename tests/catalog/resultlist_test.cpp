@@ -91,6 +91,42 @@ TEST_F(ResultListTest, SortsByPageNumberWithEqualPagesTogether) {
   EXPECT_EQ(results[4].recordIndex, 303);
 }
 
+TEST_F(ResultListTest, EqualPagesKeepCollectionOrder) {
+  // Pages 12 of A2 (107) and B1 (302), pages 1 of A1 (0) and A2 would be 5:
+  // whatever order the hit list has, equal pages come by recordIndex.
+  for (const auto& order : {std::vector<uint32_t>{302, 107, 0}, std::vector<uint32_t>{0, 107, 302},
+                            std::vector<uint32_t>{107, 302, 0}}) {
+    Build(1, order, {1, 1, 1});
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(results[0].recordIndex, 0);
+    EXPECT_EQ(results[1].recordIndex, 107);
+    EXPECT_EQ(results[2].recordIndex, 302);
+  }
+}
+
+TEST_F(ResultListTest, WholeCollectionListsEveryDocumentWithItsNames) {
+  // A second category 401..410 with one book and volume; 450 lies outside
+  // every category and is still listed, without names.
+  catalog.LoadRecords({Rec(u"經", 1, 1, 400, 1), Rec(u"A", 2, 1, 300, 1), Rec(u"A1", 3, 1, 100, 1),
+                       Rec(u"A2", 3, 101, 200, 5), Rec(u"B", 2, 301, 100, 10),
+                       Rec(u"B1", 3, 301, 100, 10), Rec(u"史", 1, 401, 10, 1),
+                       Rec(u"C", 2, 401, 10, 1), Rec(u"C1", 3, 401, 10, 3)});
+  documents = {102, 400, 449};
+  hitCounts = {1, 2, 4};
+  EXPECT_EQ(BuildResultList(&catalog.Root(), documents, hitCounts, results), 7);
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_EQ(results[0].recordIndex, 449);  // page 0 sorts first
+  EXPECT_EQ(results[0].category, u"");
+  EXPECT_EQ(results[1].recordIndex, 400);
+  EXPECT_EQ(results[1].category, u"史");
+  EXPECT_EQ(results[1].bookTitle, u"C");
+  EXPECT_EQ(results[1].volumeName, u"C1");
+  EXPECT_EQ(results[1].pageNumber, 3);
+  EXPECT_EQ(results[2].category, u"經");
+  EXPECT_EQ(results[2].volumeName, u"A2");
+  EXPECT_EQ(results[2].pageNumber, 7);
+}
+
 TEST_F(ResultListTest, NoRangeMakesNoEntries) {
   std::vector<uint32_t> docs{1, 2}, counts{1, 1};
   results.push_back({});

@@ -8,7 +8,7 @@
 #include <QSettings>
 #include <QTest>
 
-#include "app/titles.h"
+#include "support/titles.h"
 #include "controls/scrolltoolbar.h"
 #include "controls/st_splitterwnd.h"
 #include "controls/xsliderctrl.h"

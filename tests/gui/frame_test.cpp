@@ -24,7 +24,7 @@
 #include "app/book.h"
 #include "app/mainfrm.h"
 #include "app/splash.h"
-#include "app/titles.h"
+#include "support/titles.h"
 #include "controls/scrolltoolbar.h"
 #include "controls/st_splitterwnd.h"
 #include "controls/xedit.h"
@@ -100,6 +100,7 @@ class FrameTest : public QObject {
   }
 
   void init() {
+    ClearSettings();
     TakeMessages();
     Start(collection_.Folder());
   }
@@ -157,16 +158,16 @@ class FrameTest : public QObject {
     QCOMPARE(category->child(0)->childCount(), 2);
     QCOMPARE(category->child(1)->text(0), QStringLiteral("書經"));
     QCOMPARE(category->child(1)->child(0)->data(0, Qt::UserRole).toInt(), kShuVolume1);
-    QCOMPARE(Form()->scopeRecord, 1);
+    QCOMPARE(Form()->State().ScopeRecord(), 1);
   }
 
   void selectingAVolumeShowsItsFirstPage() {
     Form()->SelectTreeItem(kShuVolume1);
-    QCOMPARE(Form()->currentRecord, kShuVolume1);
-    QCOMPARE(Form()->currentPageNumber, 7);
-    QCOMPARE(Form()->scopeRecord, kShuVolume1);
-    QCOMPARE(Form()->scopePath, QStringLiteral("經部\\書經\\卷一"));
-    QCOMPARE(Form()->RangeLabel()->text(), Form()->scopePath);
+    QCOMPARE(Form()->State().CurrentRecord(), kShuVolume1);
+    QCOMPARE(Form()->State().CurrentPageNumber(), 7);
+    QCOMPARE(Form()->State().ScopeRecord(), kShuVolume1);
+    QCOMPARE(Form()->State().ScopePath(), QStringLiteral("經部\\書經\\卷一"));
+    QCOMPARE(Form()->RangeLabel()->text(), Form()->State().ScopePath());
     ExpectShown(2, 7);
     QCOMPARE(Slider()->minimum(), 7);
     QCOMPARE(Slider()->maximum(), 10);
@@ -180,9 +181,9 @@ class FrameTest : public QObject {
     Form()->SelectTreeItem(kShiVolume1);
     ExpectShown(0, 1);
     Form()->SelectTreeItem(kShiBook);
-    QCOMPARE(Form()->scopeRecord, kShiBook);
-    QCOMPARE(Form()->scopePath, QStringLiteral("經部\\詩經"));
-    QCOMPARE(Form()->currentRecord, kShiVolume1);
+    QCOMPARE(Form()->State().ScopeRecord(), kShiBook);
+    QCOMPARE(Form()->State().ScopePath(), QStringLiteral("經部\\詩經"));
+    QCOMPARE(Form()->State().CurrentRecord(), kShiVolume1);
     ExpectShown(0, 1);
     QCOMPARE(Frame()->m_toolBar->pageBox->text(), QStringLiteral("12/1"));
   }
@@ -193,7 +194,7 @@ class FrameTest : public QObject {
     QVERIFY(Enabled(cmd::kNextPage));
     for (int page = 2; page <= 5; ++page) {
       Frame()->OnCommand(cmd::kNextPage);
-      QCOMPARE(Form()->currentPageNumber, page);
+      QCOMPARE(Form()->State().CurrentPageNumber(), page);
       QCOMPARE(Slider()->value(), page);
       QCOMPARE(Frame()->m_toolBar->pageBox->text(), QStringLiteral("12/%1").arg(page));
     }
@@ -202,9 +203,9 @@ class FrameTest : public QObject {
     QVERIFY(Enabled(cmd::kPreviousPage));
     // A disabled command does not run, from any source.
     Frame()->OnCommand(cmd::kNextPage);
-    QCOMPARE(Form()->currentPageNumber, 5);
+    QCOMPARE(Form()->State().CurrentPageNumber(), 5);
     Frame()->OnCommand(cmd::kPreviousPage);
-    QCOMPARE(Form()->currentPageNumber, 4);
+    QCOMPARE(Form()->State().CurrentPageNumber(), 4);
     ExpectShown(0, 4);
   }
 
@@ -213,20 +214,20 @@ class FrameTest : public QObject {
     QVERIFY(!Enabled(cmd::kPreviousVolume));
     QVERIFY(Enabled(cmd::kNextVolume));
     Frame()->OnCommand(cmd::kNextVolume);
-    QCOMPARE(Form()->currentRecord, kShiVolume2);
+    QCOMPARE(Form()->State().CurrentRecord(), kShiVolume2);
     QCOMPARE(Form()->Tree()->currentItem(), Form()->TreeItem(kShiVolume2));
     ExpectShown(1, 1);
     // From the last volume of one book to the first of the next.
     Frame()->OnCommand(cmd::kNextVolume);
-    QCOMPARE(Form()->currentRecord, kShuVolume1);
+    QCOMPARE(Form()->State().CurrentRecord(), kShuVolume1);
     QCOMPARE(Form()->Tree()->currentItem(), Form()->TreeItem(kShuVolume1));
-    QCOMPARE(Form()->currentPageNumber, 7);
+    QCOMPARE(Form()->State().CurrentPageNumber(), 7);
     QCOMPARE(Slider()->minimum(), 7);
     QCOMPARE(Frame()->m_toolBar->pageBox->text(), QStringLiteral("12/7"));
     ExpectShown(2, 7);
     QVERIFY(!Enabled(cmd::kNextVolume));
     Frame()->OnCommand(cmd::kPreviousVolume);
-    QCOMPARE(Form()->currentRecord, kShiVolume2);
+    QCOMPARE(Form()->State().CurrentRecord(), kShiVolume2);
     QCOMPARE(Form()->Tree()->currentItem(), Form()->TreeItem(kShiVolume2));
     ExpectShown(1, 1);
     QVERIFY(TakeMessages().isEmpty());
@@ -238,15 +239,15 @@ class FrameTest : public QObject {
     ExpectShown(2, 8);
     Frame()->OnNextVolume();  // asked for although disabled
     QCOMPARE(TakeMessages(), QStringList{QStringLiteral("もう最後の巻まで至りました。")});
-    QCOMPARE(Form()->currentRecord, kShuVolume1);
-    QCOMPARE(Form()->currentPageNumber, 8);
+    QCOMPARE(Form()->State().CurrentRecord(), kShuVolume1);
+    QCOMPARE(Form()->State().CurrentPageNumber(), 8);
     ExpectShown(2, 8);
 
     Form()->SelectTreeItem(kShiVolume1);
     Frame()->OnPreviousVolume();
     QCOMPARE(TakeMessages(),
              QStringList{QStringLiteral("これ以上戻れません。もう巻一に至っています。")});
-    QCOMPARE(Form()->currentRecord, kShiVolume1);
+    QCOMPARE(Form()->State().CurrentRecord(), kShiVolume1);
     ExpectShown(0, 1);
   }
 
@@ -255,15 +256,15 @@ class FrameTest : public QObject {
     ExpectShown(2, 7);
     Slider()->setSliderDown(true);
     Slider()->setSliderPosition(9);
-    QCOMPARE(Form()->currentPageNumber, 7);  // dragging shows nothing
+    QCOMPARE(Form()->State().CurrentPageNumber(), 7);  // dragging shows nothing
     Slider()->setSliderDown(false);          // released
-    QCOMPARE(Form()->currentPageNumber, 9);
+    QCOMPARE(Form()->State().CurrentPageNumber(), 9);
     QCOMPARE(Frame()->m_toolBar->pageBox->text(), QStringLiteral("12/9"));
     ExpectShown(2, 9);
     // A key move ends at once.
     Slider()->setFocus();
     QTest::keyClick(Slider(), Qt::Key_Right);
-    QTRY_COMPARE(Form()->currentPageNumber, 10);
+    QTRY_COMPARE(Form()->State().CurrentPageNumber(), 10);
     ExpectShown(2, 10);
   }
 
@@ -276,15 +277,15 @@ class FrameTest : public QObject {
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(Slider(), &wheel);
     QVERIFY(Slider()->value() > 7);
-    QTRY_COMPARE(Form()->currentPageNumber, Slider()->value());
+    QTRY_COMPARE(Form()->State().CurrentPageNumber(), Slider()->value());
     QCOMPARE(Frame()->m_toolBar->pageBox->text(),
              QStringLiteral("12/") + QString::number(Slider()->value()));
     ExpectShown(2, Slider()->value());
   }
 
   void sliderWithoutVolumeShowsNothing() {
-    Form()->PageSliderMoved(5);
-    QCOMPARE(Form()->currentPageNumber, 0);
+    Form()->State().PageSliderMoved(5);
+    QCOMPARE(Form()->State().CurrentPageNumber(), 0);
     QVERIFY(!QFileInfo::exists(CatalogPagePath()));
     QCOMPARE(View()->GetLocationURL(), QStringLiteral("about:blank"));
   }
@@ -319,10 +320,7 @@ class FrameTest : public QObject {
     for (int i = 0; i < 3; ++i) page += "<a name=\"000" + std::to_string(i) + "\">hit</a><br>";
     page += "</body></html>";
     QVERIFY(Form()->PageFiles().Write(CPageFiles::kResultPage1, page));
-    Form()->currentResultFile = result;
-    Form()->hitsOnPage = 3;
-    Form()->currentHit = 0;
-    View()->Navigate2(result + "#0000");
+    Form()->State().ShowResultFile(result, 3);
 
     Frame()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(Frame()));
@@ -332,16 +330,16 @@ class FrameTest : public QObject {
     KeyCounter counter;
     box->installEventFilter(&counter);
     QTest::keyClick(box, Qt::Key_F3);
-    QCOMPARE(Form()->currentHit, 1);
+    QCOMPARE(Form()->State().CurrentHit(), 1);
     QCOMPARE(counter.presses, 1);
     QTRY_COMPARE_WITH_TIMEOUT(View()->url().fragment(), QStringLiteral("0001"), kTimeout);
     QTest::keyClick(box, Qt::Key_F3);
-    QCOMPARE(Form()->currentHit, 2);
+    QCOMPARE(Form()->State().CurrentHit(), 2);
     QVERIFY(!Enabled(cmd::kNextHit));
     QTest::keyClick(box, Qt::Key_F3);  // disabled: nothing runs
-    QCOMPARE(Form()->currentHit, 2);
+    QCOMPARE(Form()->State().CurrentHit(), 2);
     QTest::keyClick(box, Qt::Key_F3, Qt::AltModifier);
-    QCOMPARE(Form()->currentHit, 1);
+    QCOMPARE(Form()->State().CurrentHit(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(View()->url().fragment(), QStringLiteral("0001"), kTimeout);
     QCOMPARE(counter.presses, 4);
     box->removeEventFilter(&counter);

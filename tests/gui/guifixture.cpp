@@ -10,9 +10,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSettings>
 #include <QTemporaryDir>
 
-#include "app/messagebox.h"
+#include "support/messagebox.h"
+#include "support/titles.h"
 #include "support/collectionfixture.h"
 #include "views/catalog.h"
 
@@ -47,6 +49,10 @@ FixtureDocument DocumentOf(int volume, int page) {
 }
 
 }  // namespace
+
+void ClearSettings() {
+  QSettings(QString::fromLatin1(kSettingsOrganization), QString::fromLatin1(kAppTitle)).clear();
+}
 
 void RecordMessages() {
   SetMessageHook([](const QString& text) { Messages().append(text); });

@@ -14,6 +14,9 @@
 // Call first in main(), before the application object exists.
 void PrepareGuiTestEnvironment();
 
+// Empties the program's settings store, so that a test starts as a first run.
+void ClearSettings();
+
 // Every message the program showed since the last TakeMessages().
 QStringList TakeMessages();
 // Installs the recording hook (PrepareGuiTestEnvironment does it too).

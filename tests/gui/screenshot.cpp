@@ -20,7 +20,7 @@
 
 #include "app/book.h"
 #include "app/mainfrm.h"
-#include "app/messagebox.h"
+#include "support/messagebox.h"
 #include "views/bookview.h"
 #include "views/leftform.h"
 

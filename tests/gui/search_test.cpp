@@ -25,7 +25,7 @@
 
 #include "app/book.h"
 #include "app/mainfrm.h"
-#include "app/titles.h"
+#include "support/titles.h"
 #include "controls/keywordfield.h"
 #include "controls/sortlistctrl.h"
 #include "controls/tooltipresourcebutton.h"
@@ -141,6 +141,7 @@ class SearchTest : public QObject {
   }
 
   void init() {
+    ClearSettings();
     TakeMessages();
     app_ = std::make_unique<CBookApp>();
     const QString folder = QString::fromStdU16String(collection_->path().u16string());
@@ -202,7 +203,7 @@ class SearchTest : public QObject {
     Search(QStringLiteral("漢ab"));
     QCOMPARE(TakeMessages(),
              QStringList{QStringLiteral("「a」は検索できない文字です。漢字か仮名で入力して下さい。")});
-    Form()->scopeRecord = 0;
+    Form()->State().SetRange(0, QString());
     Search(QStringLiteral("漢"));
     QCOMPARE(TakeMessages(), QStringList{QStringLiteral("検索範囲をまた指定していません。")});
     QCOMPARE(Summary(), summary);
@@ -257,16 +258,24 @@ class SearchTest : public QObject {
       QCOMPARE(PageBox()->text(), QStringLiteral("2"));
       QCOMPARE(Form()->Search().currentPage, 2);
     }
-    // With several pages Enter in the keyword field applies the page box.
+    // With several pages Enter in the keyword field applies the page box
+    // while the keyword is the one searched.
     PageBox()->setText(QStringLiteral("1"));
-    Keyword()->setText(QStringLiteral("典"));
+    Keyword()->setText(QStringLiteral("漢"));
     PressEnter(Keyword());
     QCOMPARE(Form()->Search().currentPage, 1);
     QCOMPARE(Form()->Search().keyword, std::u16string(u"漢"));
     QVERIFY(!previous->isEnabled());
-    // The search button still searches.
-    QTest::mouseClick(static_cast<QPushButton*>(Control(1011)), Qt::LeftButton);
+    // A new keyword: Enter searches it.
+    PageBox()->setText(QStringLiteral("2"));
+    Keyword()->setText(QStringLiteral("典"));
+    PressEnter(Keyword());
     QCOMPARE(Form()->Search().keyword, std::u16string(u"典"));
+    QCOMPARE(Form()->Search().totalPages, 1);
+    // The search button still searches.
+    Keyword()->setText(QStringLiteral("漢"));
+    QTest::mouseClick(static_cast<QPushButton*>(Control(1011)), Qt::LeftButton);
+    QCOMPARE(Form()->Search().keyword, std::u16string(u"漢"));
   }
 
   void exactlyOneHundredIsOnePage() {
@@ -309,14 +318,14 @@ class SearchTest : public QObject {
     Search(QStringLiteral("字"));
     QCOMPARE(List()->RowCount(), 10);
     List()->SelectRow(RowOf(kAnnotated));
-    QCOMPARE(Form()->hitsOnPage, 2);
+    QCOMPARE(Form()->State().HitsOnPage(), 2);
     QTest::mouseClick(static_cast<QRadioButton*>(Control(1043)), Qt::LeftButton);
     QCOMPARE(Form()->Search().scopeMode, 1);
     QCOMPARE(List()->RowCount(), 10);
     QCOMPARE(Summary(), QStringLiteral("全部で 10 頁で、15 箇所でした。"));
     List()->clearSelection();
     List()->SelectRow(RowOf(kAnnotated));
-    QCOMPARE(Form()->hitsOnPage, 1);
+    QCOMPARE(Form()->State().HitsOnPage(), 1);
     QTest::mouseClick(static_cast<QRadioButton*>(Control(1044)), Qt::LeftButton);
     QCOMPARE(Form()->Search().scopeMode, 2);
     Search(QStringLiteral("字"));
@@ -353,18 +362,18 @@ class SearchTest : public QObject {
     const QStringList expected = {one, two, one};
     for (int i = 0; i < 3; ++i) {
       List()->SelectRow(i);
-      QCOMPARE(Form()->currentResultFile, expected[i]);
+      QCOMPARE(Form()->State().CurrentResultFile(), expected[i]);
       QVERIFY(ReadFile(expected[i]).contains(QStringLiteral("0000")));
       QTRY_COMPARE_WITH_TIMEOUT(View()->url().toLocalFile(), expected[i], kTimeout);
       QCOMPARE(View()->url().fragment(), QStringLiteral("0000"));
     }
     // Deselection composes nothing.
     List()->clearSelection();
-    QCOMPARE(Form()->currentResultFile, one);
+    QCOMPARE(Form()->State().CurrentResultFile(), one);
     // A result is composed with the keyword of the last search.
     Keyword()->setText(QStringLiteral("漢"));
     List()->SelectRow(5);
-    QCOMPARE(Form()->hitsOnPage, 1);
+    QCOMPARE(Form()->State().HitsOnPage(), 1);
     QVERIFY(ReadFile(two).contains(QStringLiteral("典")));
   }
 
@@ -375,8 +384,8 @@ class SearchTest : public QObject {
     Search(QStringLiteral("鳥"));
     QCOMPARE(List()->RowCount(), 1);
     List()->SelectRow(0);
-    QCOMPARE(Form()->hitsOnPage, 3);
-    QCOMPARE(Form()->currentHit, 0);
+    QCOMPARE(Form()->State().HitsOnPage(), 3);
+    QCOMPARE(Form()->State().CurrentHit(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(View()->url().fragment(), QStringLiteral("0000"), kTimeout);
     QVERIFY(!Enabled(cmd::kPreviousHit));
     Keyword()->setFocus();
@@ -396,7 +405,7 @@ class SearchTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(View()->url().fragment(), QStringLiteral("0000"), kTimeout);
     QVERIFY(!Enabled(cmd::kPreviousHit));
     QVERIFY(Enabled(cmd::kNextHit));
-    QCOMPARE(View()->url().toLocalFile(), Form()->currentResultFile);
+    QCOMPARE(View()->url().toLocalFile(), Form()->State().CurrentResultFile());
     // A catalog page in between keeps the hit state: F3 brings the result back.
     Form()->SelectTreeItem(3);
     const QString catalogPage = Form()->PageFiles().Path(CPageFiles::kCatalogPage);
@@ -405,11 +414,11 @@ class SearchTest : public QObject {
     Keyword()->setFocus();
     QTRY_VERIFY(QApplication::focusWidget() == Keyword());
     press(Qt::NoModifier);
-    QTRY_COMPARE_WITH_TIMEOUT(View()->url().toLocalFile(), Form()->currentResultFile, kTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(View()->url().toLocalFile(), Form()->State().CurrentResultFile(), kTimeout);
     QCOMPARE(View()->url().fragment(), QStringLiteral("0001"));
     // A new search resets the current hit, not the page's anchors.
     Search(QStringLiteral("漢"));
-    QCOMPARE(Form()->currentHit, 0);
+    QCOMPARE(Form()->State().CurrentHit(), 0);
   }
 };
 

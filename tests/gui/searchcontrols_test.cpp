@@ -15,6 +15,7 @@
 #include "guifixture.h"
 #include "resources/artwork.h"
 #include "views/resultlist.h"
+#include "views/resultrows.h"
 
 class SearchControlsTest : public QObject {
   Q_OBJECT
@@ -52,7 +53,7 @@ class SearchControlsTest : public QObject {
     entry.volumeName = u"卷一";
     entry.pageNumber = 7;
     entry.recordIndex = 102;
-    list.AddResult(entry);
+    AddResultRow(list, entry);
     QCOMPARE(list.RowCount(), 1);
     QCOMPARE(list.RowText(0, 0), QString("經部"));
     QCOMPARE(list.RowText(0, 3), QString("7"));

@@ -24,7 +24,7 @@
 
 #include "app/book.h"
 #include "app/mainfrm.h"
-#include "app/messagebox.h"
+#include "support/messagebox.h"
 #include "controls/keywordfield.h"
 #include "controls/sortlistctrl.h"
 #include "views/bookview.h"

@@ -136,6 +136,19 @@ TEST(EnterKeyTest, PageBoxOnlyWithSeveralPages) {
   EXPECT_EQ(EnterKeyAction(0), EnterAction::kRunSearch);
   EXPECT_EQ(EnterKeyAction(1), EnterAction::kRunSearch);
   EXPECT_EQ(EnterKeyAction(2), EnterAction::kGoToTypedPage);
+  // A new keyword searches even with several pages.
+  EXPECT_EQ(EnterKeyAction(2, true), EnterAction::kRunSearch);
+  EXPECT_EQ(EnterKeyAction(0, true), EnterAction::kRunSearch);
+}
+
+TEST(EnterKeyTest, KeywordDiffersFromTheLastSearch) {
+  SearchPanelState state;
+  state.keyword = u"漢\u3000字";  // as the index rewrote "漢 字"
+  EXPECT_FALSE(state.KeywordDiffers(u"漢 字"));
+  EXPECT_FALSE(state.KeywordDiffers(u"漢\u3000字"));
+  EXPECT_TRUE(state.KeywordDiffers(u"漢字"));
+  EXPECT_TRUE(state.KeywordDiffers(u""));
+  EXPECT_FALSE(state.KeywordDiffers(std::nullopt));  // no value: nothing to search
 }
 
 TEST(TargetTest, ButtonsMapToIndexSetAndScope) {

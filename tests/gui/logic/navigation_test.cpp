@@ -1,4 +1,4 @@
-#include "app/navigation.h"
+#include "views/navigation.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +100,31 @@ TEST(ReaderTexts, RegressionVolumePageRangeClampsDocNo) {
   EXPECT_EQ(negative.last, 5);
   const PageRange ordinary = VolumePageRange({u"v", 3, 1, 3, 5}, 12);
   EXPECT_EQ(ordinary.last, 7);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReaderNavigation, CatalogPositionAndCitationOfADocument) {
+  struct {
+    int32_t recordIndex;
+    int record, page;
+    const char16_t* citation;
+  } const cases[] = {
+      {0, 3, 1, u"《book》v1 第1頁"},     // first document
+      {39, 3, 40, u"《book》v1 第40頁"},  // last of a volume
+      {40, 4, 5, u"《book》v2 第5頁"},    // first of the next, its pages from 5
+      {44, 6, 13, u"《book2》v3 第13頁"},
+      {45, 0, 0, u""},                    // outside every volume
+      {-1, 0, 0, u""},
+  };
+  for (const auto& c : cases) {
+    const CatalogPosition position = FindCatalogPosition(catalog, c.recordIndex);
+    EXPECT_EQ(position.record, c.record) << c.recordIndex;
+    EXPECT_EQ(position.page, c.page) << c.recordIndex;
+    EXPECT_EQ(Citation(catalog, c.recordIndex), c.citation) << c.recordIndex;
+  }
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "app/messagebox.h"
+#include "support/messagebox.h"
 
 #include <QMessageBox>
 
-#include "app/titles.h"
+#include "support/titles.h"
 
 namespace {
 MessageHook& Hook() {

@@ -1,4 +1,4 @@
-#include "app/navigation.h"
+#include "views/navigation.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -65,6 +65,31 @@ PageRange VolumePageRange(const CatalogRecord& record, int32_t recordCount) {
   const int64_t documents = std::clamp<int64_t>(record.docNo, 1, most);
   const int64_t last = std::min<int64_t>(first + documents - 1, INT32_MAX);
   return {static_cast<int>(first), static_cast<int>(last)};
+}
+
+CatalogPosition FindCatalogPosition(const CCatalog& catalog, int32_t recordIndex) {
+  if (recordIndex < 0) return {};
+  const uint32_t docID1 = static_cast<uint32_t>(recordIndex) + 1u;
+  for (int i = 1; i < catalog.NextRecord(); ++i) {
+    const CatalogRecord& record = catalog.Records()[static_cast<size_t>(i)];
+    if (record.level != 3 || record.docID < 1 || record.docNo < 1) continue;
+    const uint32_t first = static_cast<uint32_t>(record.docID);
+    if (docID1 < first || docID1 - first >= static_cast<uint32_t>(record.docNo)) continue;
+    return {i, static_cast<int>(record.curFileName + (docID1 - first))};
+  }
+  return {};
+}
+
+std::u16string Citation(const CCatalog& catalog, int32_t recordIndex) {
+  const CatalogPosition position = FindCatalogPosition(catalog, recordIndex);
+  if (position.record == 0) return {};
+  std::u16string text;
+  const CatalogRecord* book = catalog.Record(catalog.TreeParent(position.record));
+  if (book != nullptr) text = u"《" + book->name + u"》";
+  text += catalog.Records()[static_cast<size_t>(position.record)].name + u" 第";
+  for (char c : std::to_string(position.page)) text.push_back(static_cast<char16_t>(c));
+  text += u"頁";
+  return text;
 }
 
 std::string PageBoxText(int headerValue, int pageNumber) {

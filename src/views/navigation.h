@@ -35,6 +35,20 @@ struct PageRange {
 };
 PageRange VolumePageRange(const CatalogRecord& record, int32_t recordCount = INT32_MAX);
 
+// Where a document stands in the catalog: the first volume record (level 3)
+// whose documents hold it, and its page number there; record 0 when no
+// volume holds it.
+struct CatalogPosition {
+  int record = 0;
+  int page = 0;
+};
+CatalogPosition FindCatalogPosition(const CCatalog& catalog, int32_t recordIndex);
+
+// The citation of a document: "《book》volume 第N頁" (for example
+// 《論語》學而第一 第2頁), the book being the volume's tree parent; without a
+// book "volume 第N頁". Empty when no volume holds the document.
+std::u16string Citation(const CCatalog& catalog, int32_t recordIndex);
+
 // "%d/%d" filled with the store's header value and the page number.
 std::string PageBoxText(int headerValue, int pageNumber);
 // "#%04d" filled with a hit anchor number.

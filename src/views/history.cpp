@@ -1,0 +1,38 @@
+#include "views/history.h"
+
+#include <algorithm>
+
+void CHistory::Visit(const ReaderLocation& location) {
+  if (!entries_.empty() && entries_[current_] == location) return;
+  if (!entries_.empty()) entries_.resize(current_ + 1);
+  entries_.push_back(location);
+  if (entries_.size() > kMaxEntries) entries_.erase(entries_.begin());
+  current_ = entries_.size() - 1;
+}
+
+std::optional<ReaderLocation> CHistory::Back() {
+  if (!CanGoBack()) return std::nullopt;
+  return entries_[--current_];
+}
+
+std::optional<ReaderLocation> CHistory::Forward() {
+  if (!CanGoForward()) return std::nullopt;
+  return entries_[++current_];
+}
+
+namespace {
+std::u16string Spaced(std::u16string text) {
+  std::replace(text.begin(), text.end(), u'\u3000', u' ');
+  return text;
+}
+}  // namespace
+
+std::vector<std::u16string> RememberKeyword(std::vector<std::u16string> keywords,
+                                            const std::u16string& keyword, std::size_t max) {
+  const std::u16string plain = Spaced(keyword);
+  if (plain.find_first_not_of(u' ') == std::u16string::npos) return keywords;
+  std::erase_if(keywords, [&](const std::u16string& kept) { return Spaced(kept) == plain; });
+  keywords.insert(keywords.begin(), plain);
+  if (keywords.size() > max) keywords.resize(max);
+  return keywords;
+}

@@ -1,0 +1,234 @@
+#include "views/readerstate.h"
+
+#include "views/navigation.h"
+
+CReaderState::CReaderState(QObject* parent) : QObject(parent) {}
+
+CReaderState::~CReaderState() { index_.CloseIndex(); }
+
+void CReaderState::SetRange(int record, const QString& path) {
+  scopeRecord_ = record;
+  scopePath_ = path;
+  emit rangeChanged(scopePath_);
+}
+
+void CReaderState::SetWholeCollectionRange() {
+  SetRange(kWholeCollectionRange, QStringLiteral("全体"));
+}
+
+QString CReaderState::RecordPath(int record) const {
+  if (catalog_.Record(record) == nullptr) return QString();
+  QString path = QString::fromStdU16String(catalog_.Record(record)->name);
+  // Tree parents always come earlier in the file: the walk ends.
+  for (int up = catalog_.TreeParent(record); up > 0 && up < record; up = catalog_.TreeParent(up)) {
+    path = QString::fromStdU16String(catalog_.Record(up)->name) + "\\" + path;
+    record = up;
+  }
+  return path;
+}
+
+QString CReaderState::PageBoxText() const {
+  return QString::fromStdString(::PageBoxText(index_.GetHeaderValue(), currentPageNumber_));
+}
+
+bool CReaderState::CanPreviousPage() const {
+  return ::CanPreviousPage(catalog_, currentRecord_, currentPageNumber_);
+}
+bool CReaderState::CanNextPage() const {
+  return ::CanNextPage(catalog_, currentRecord_, currentPageNumber_);
+}
+bool CReaderState::CanPreviousVolume() const { return ::CanPreviousVolume(catalog_, currentRecord_); }
+bool CReaderState::CanNextVolume() const { return ::CanNextVolume(catalog_, currentRecord_); }
+bool CReaderState::CanPreviousHit() const { return ::CanPreviousHit(currentHit_); }
+bool CReaderState::CanNextHit() const { return ::CanNextHit(currentHit_, hitsOnPage_); }
+
+QString CReaderState::Write(CPageFiles::PageFile which, const std::string& bytes) const {
+  return writer_ ? writer_(which, bytes) : QString();
+}
+
+bool CReaderState::ShowCatalogPage(int record, int useFirstPage, int page) {
+  const CatalogRecord* volume = catalog_.Record(record);
+  if (volume == nullptr) return false;
+  if (useFirstPage == 1) page = volume->curFileName;
+  // A volume must start at a document of the store (docID counts from 1).
+  if (volume->docID < 1) return false;
+  int32_t found = 0;
+  index_.FindByNumber(volume->docID - 1, page, found);
+  std::string document;
+  // A document that cannot be read shows nothing new: the view keeps its page.
+  if (!index_.ReadDocument(found, document)) return false;
+  const QString path = Write(CPageFiles::kCatalogPage, document);
+  if (path.isEmpty()) return false;
+  const bool wasResult = showsResultPage_;
+  shownDocument_ = found;
+  showsResultPage_ = false;
+  ReaderLocation location;
+  location.record = record;
+  location.page = page;
+  Visit(location);
+  emit navigateRequested(path);
+  if (wasResult) emit hitsChanged(currentHit_, hitsOnPage_);
+  return true;
+}
+
+void CReaderState::EmitPage() { emit pageChanged(currentPageNumber_, PageBoxText()); }
+
+void CReaderState::OpenVolume(int record) {
+  const CatalogRecord* volume = catalog_.Record(record);
+  if (volume == nullptr) return;
+  currentRecord_ = record;
+  currentPageNumber_ = volume->curFileName;
+  ShowCatalogPage(record, 1, 1);
+  const PageRange range = VolumePageRange(*volume, index_.Store().GetRecordCount());
+  emit volumeChanged(range.first, range.last);
+  EmitPage();
+}
+
+void CReaderState::OpenPage(int record, int page, bool show) {
+  const CatalogRecord* volume = catalog_.Record(record);
+  if (volume == nullptr) return;
+  const bool newVolume = record != currentRecord_;
+  currentRecord_ = record;
+  currentPageNumber_ = page;
+  if (show) ShowCatalogPage(record, 0, page);
+  if (newVolume) {
+    const PageRange range = VolumePageRange(*volume, index_.Store().GetRecordCount());
+    emit volumeChanged(range.first, range.last);
+  }
+  EmitPage();
+}
+
+void CReaderState::NextPage() {
+  currentPageNumber_ += 1;
+  ShowCatalogPage(currentRecord_, 0, currentPageNumber_);
+  EmitPage();
+}
+
+void CReaderState::PreviousPage() {
+  currentPageNumber_ -= 1;
+  ShowCatalogPage(currentRecord_, 0, currentPageNumber_);
+  EmitPage();
+}
+
+void CReaderState::PageSliderMoved(int p) {
+  if (currentRecord_ == 0) return;
+  ShowCatalogPage(currentRecord_, 0, p);
+  currentPageNumber_ = p;
+  EmitPage();
+}
+
+int CReaderState::NextVolume() {
+  const int next = NextVolumeRecord(catalog_, currentRecord_);
+  if (next == 0) return 0;
+  OpenVolume(next);
+  emit volumeSelected(next);
+  return next;
+}
+
+int CReaderState::PreviousVolume() {
+  const int previous = PreviousVolumeRecord(catalog_, currentRecord_);
+  if (previous == 0) return 0;
+  OpenVolume(previous);
+  emit volumeSelected(previous);
+  return previous;
+}
+
+void CReaderState::OpenCatalogPage(int record, int page) {
+  if (catalog_.Record(record) == nullptr) return;
+  OpenPage(record, page, true);
+  emit catalogPositionChanged(record);
+}
+
+void CReaderState::Visit(const ReaderLocation& location) {
+  if (!restoring_) history_.Visit(location);
+}
+
+ReaderLocation CReaderState::ResultLocation(int32_t recordIndex) const {
+  ReaderLocation location;
+  location.kind = ReaderLocation::kHitPage;
+  location.recordIndex = recordIndex;
+  location.keyword = search_.keyword;
+  location.scopeMode = search_.scopeMode;
+  location.variantFlag = search_.variantFlag;
+  return location;
+}
+
+void CReaderState::GoBack() {
+  if (const auto location = history_.Back()) ShowLocation(*location);
+}
+
+void CReaderState::GoForward() {
+  if (const auto location = history_.Forward()) ShowLocation(*location);
+}
+
+void CReaderState::ShowLocation(const ReaderLocation& location) {
+  restoring_ = true;
+  if (location.kind == ReaderLocation::kCatalogPage) {
+    OpenCatalogPage(location.record, location.page);
+  } else {
+    // The page as its search marked it, whatever was searched since.
+    std::string page;
+    const int anchors = index_.ComposeHitPage(location.recordIndex, page, location.keyword,
+                                              location.scopeMode, location.variantFlag);
+    const CPageFiles::PageFile which =
+        resultFile_.FileNumber() == 1 ? CPageFiles::kResultPage1 : CPageFiles::kResultPage2;
+    const QString path = page.empty() ? QString() : Write(which, page);
+    if (!path.isEmpty()) {
+      resultFile_.Flip();
+      resultLocation_ = location;
+      ShowResultFile(path, anchors, location.recordIndex);
+    }
+  }
+  restoring_ = false;
+}
+
+bool CReaderState::OpenInCatalog(int32_t recordIndex) {
+  const CatalogPosition position = FindCatalogPosition(catalog_, recordIndex);
+  if (position.record == 0) return false;
+  OpenPage(position.record, position.page, shownDocument_ != recordIndex);
+  emit catalogPositionChanged(position.record);
+  return true;
+}
+
+bool CReaderState::ShowHitPage(int32_t recordIndex) {
+  const CPageFiles::PageFile which =
+      resultFile_.FileNumber() == 1 ? CPageFiles::kResultPage1 : CPageFiles::kResultPage2;
+  std::string page;
+  const int anchors = search_.ComposeResultPage(index_, recordIndex, page);
+  // A page that cannot be composed or written leaves the view and the hit
+  // state as they were.
+  if (page.empty()) return false;
+  const QString path = Write(which, page);
+  if (path.isEmpty()) return false;
+  resultFile_.Flip();
+  resultLocation_ = ResultLocation(recordIndex);
+  ShowResultFile(path, anchors, recordIndex);
+  return true;
+}
+
+void CReaderState::ShowResultFile(const QString& path, int anchors, int32_t recordIndex) {
+  hitsOnPage_ = anchors;
+  currentHit_ = 0;
+  shownDocument_ = recordIndex;
+  resultDocument_ = recordIndex;
+  showsResultPage_ = true;
+  currentResultFile_ = path;
+  if (recordIndex >= 0) Visit(resultLocation_);
+  emit navigateRequested(path + QString::fromStdString(HitFragment(0)));
+  emit hitsChanged(currentHit_, hitsOnPage_);
+}
+
+void CReaderState::GoToHit(int hit) {
+  currentHit_ = hit;
+  if (resultDocument_ >= 0) shownDocument_ = resultDocument_;
+  // Coming back from a catalog page is a page shown again.
+  if (!showsResultPage_ && resultDocument_ >= 0) Visit(resultLocation_);
+  showsResultPage_ = true;
+  emit navigateRequested(currentResultFile_ + QString::fromStdString(HitFragment(currentHit_)));
+  emit hitsChanged(currentHit_, hitsOnPage_);
+}
+
+void CReaderState::ResetCurrentHit() {
+  currentHit_ = 0;
+  emit hitsChanged(currentHit_, hitsOnPage_);
+}

@@ -1,0 +1,178 @@
+// CReaderState: the state of the reader in one object without windows. It
+// holds the open index (with its document store), the catalog, the search
+// panel's state and results, the search range, the volume and page shown,
+// and the hit anchors of the result page shown, and carries out the
+// page, volume and hit stepping on them. What changes is announced by
+// signals; the left form owns the object and the frame, the tool bar, the
+// slider, the page box, the tree and the reading view connect to it.
+//
+// Page files are written through a PageWriter, so that the object needs no
+// widget and its navigation can be tested on its own.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <QObject>
+#include <QString>
+
+#include "index/index.h"
+#include "views/catalog.h"
+#include "views/history.h"
+#include "views/pagefiles.h"
+#include "views/searchlogic.h"
+
+class CReaderState : public QObject {
+  Q_OBJECT
+
+ public:
+  // Writes the bytes of a page into one of the temporary page files and
+  // returns its path; an empty path when it cannot be written.
+  using PageWriter = std::function<QString(CPageFiles::PageFile which, const std::string& bytes)>;
+
+  explicit CReaderState(QObject* parent = nullptr);
+  ~CReaderState() override;
+
+  void SetPageWriter(PageWriter writer) { writer_ = std::move(writer); }
+
+  CIndex& Index() { return index_; }
+  const CIndex& Index() const { return index_; }
+  CCatalog& Catalog() { return catalog_; }
+  const CCatalog& Catalog() const { return catalog_; }
+  SearchPanelState& Search() { return search_; }
+  const SearchPanelState& Search() const { return search_; }
+
+  // The search range: a catalog record index (0: none), or
+  // kWholeCollectionRange; and the text of the range label.
+  int ScopeRecord() const { return scopeRecord_; }
+  const QString& ScopePath() const { return scopePath_; }
+  bool IsWholeCollection() const { return scopeRecord_ == kWholeCollectionRange; }
+  void SetRange(int record, const QString& path);
+  void SetWholeCollectionRange();
+  // The path of a catalog record as the tree shows it: its ancestors' names
+  // and its own, joined by '\'. Empty for a record outside the catalog.
+  QString RecordPath(int record) const;
+
+  // The volume and page shown (0 while no volume has been shown).
+  int CurrentRecord() const { return currentRecord_; }
+  int CurrentPageNumber() const { return currentPageNumber_; }
+  // The hit anchors of the result page shown.
+  int HitsOnPage() const { return hitsOnPage_; }
+  int CurrentHit() const { return currentHit_; }
+  const QString& CurrentResultFile() const { return currentResultFile_; }
+  // The recordIndex of the document on screen, -1 while none; and whether
+  // that is the result page (true) or a catalog page (false).
+  int32_t ShownDocument() const { return shownDocument_; }
+  bool ShowsResultPage() const { return showsResultPage_; }
+  // The recordIndex of the result page shown last (-1 while none).
+  int32_t ResultDocument() const { return resultDocument_; }
+
+  // "%d/%d": the store's header value and the page number shown.
+  QString PageBoxText() const;
+
+  // Enable rules of the page, volume and hit commands.
+  bool CanPreviousPage() const;
+  bool CanNextPage() const;
+  bool CanPreviousVolume() const;
+  bool CanNextVolume() const;
+  bool CanPreviousHit() const;
+  bool CanNextHit() const;
+
+  // Writes a stored page to the catalog page file and shows it. With
+  // useFirstPage 1 the volume's first page is shown and page is ignored.
+  // Does not change the volume or page shown: its callers do. False when
+  // nothing new is shown.
+  bool ShowCatalogPage(int record, int useFirstPage, int page);
+  // Makes a volume the one shown, at its first page.
+  void OpenVolume(int record);
+  // Makes page p of a volume the one shown; the reading view is left as it
+  // is when show is false (the page is already on screen).
+  void OpenPage(int record, int page, bool show = true);
+  void NextPage();
+  void PreviousPage();
+  // The end of a page slider move at position p: nothing without a volume.
+  void PageSliderMoved(int p);
+  // The next / previous volume record in the catalog, opened and announced
+  // by volumeSelected; 0 (and nothing changed) when there is none.
+  int NextVolume();
+  int PreviousVolume();
+
+  // Shows page p of a volume and makes it the catalog page shown; the tree
+  // marks the volume without running its selection (bookmarks, history).
+  void OpenCatalogPage(int record, int page);
+
+  // Back and forward through the pages shown (catalog pages and hit pages).
+  bool CanGoBack() const { return history_.CanGoBack(); }
+  bool CanGoForward() const { return history_.CanGoForward(); }
+  void GoBack();
+  void GoForward();
+  const CHistory& History() const { return history_; }
+
+  // "目録で開く": the page of a document becomes the catalog page shown
+  // (volume, page, slider, page box, tree), so that the page and volume
+  // commands step from it. The reading view keeps a result page of that
+  // document; any other page is replaced by the catalog page. False when no
+  // volume holds the document.
+  bool OpenInCatalog(int32_t recordIndex);
+
+  // The hit page of a result: composed with the last search's keyword,
+  // written to the result file in turn and shown at "#0000". False (and
+  // nothing changed) when it cannot be composed or written.
+  bool ShowHitPage(int32_t recordIndex);
+  // Shows a result page already written to path, with its number of hit
+  // anchors, at "#0000"; recordIndex names its document (-1: unknown).
+  void ShowResultFile(const QString& path, int anchors, int32_t recordIndex = -1);
+  // Shows the result page shown last at a hit anchor.
+  void GoToHit(int hit);
+  void NextHit() { GoToHit(currentHit_ + 1); }
+  void PreviousHit() { GoToHit(currentHit_ - 1); }
+  // A new search starts: the current hit goes back to 0.
+  void ResetCurrentHit();
+
+ signals:
+  // The reading view is to show this file, "#%04d" anchor included.
+  void navigateRequested(const QString& target);
+  // The volume shown changed: the slider's range.
+  void volumeChanged(int firstPage, int lastPage);
+  // The page shown changed: the slider's position and the page box text.
+  void pageChanged(int pageNumber, const QString& pageBoxText);
+  // A volume command chose a volume: the catalog tree follows it.
+  void volumeSelected(int record);
+  // "目録で開く" chose a catalog position: the tree shows it as selected
+  // without running its selection (the range stays).
+  void catalogPositionChanged(int record);
+  // The search range changed: the range label.
+  void rangeChanged(const QString& path);
+  // The hit anchors or the current hit changed, or the page on screen
+  // changed between a result page and a catalog page.
+  void hitsChanged(int currentHit, int hitsOnPage);
+
+ private:
+  QString Write(CPageFiles::PageFile which, const std::string& bytes) const;
+  void EmitPage();
+  void Visit(const ReaderLocation& location);
+  ReaderLocation ResultLocation(int32_t recordIndex) const;
+  void ShowLocation(const ReaderLocation& location);
+
+  CIndex index_;
+  CCatalog catalog_;
+  SearchPanelState search_;
+  ResultFileSwitch resultFile_;
+  PageWriter writer_;
+  CHistory history_;
+  bool restoring_ = false;  // showing a page of the history: not a new visit
+  // The search that composed the result page shown last.
+  ReaderLocation resultLocation_;
+
+  int scopeRecord_ = 1;
+  QString scopePath_;
+  int currentRecord_ = 0;
+  int currentPageNumber_ = 0;
+  int hitsOnPage_ = 0;
+  int currentHit_ = 0;
+  QString currentResultFile_;
+  int32_t shownDocument_ = -1;
+  bool showsResultPage_ = false;
+  int32_t resultDocument_ = -1;
+};
