@@ -1,5 +1,9 @@
 #include "controls/sortlistctrl.h"
 
+#include <algorithm>
+#include <vector>
+
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
@@ -23,13 +27,18 @@ long long LeadingNumber(const QString& text) {
   return negative ? -value : value;
 }
 
-// A row that orders by the number in the sort column.
+// A row that orders by the cell of the list's sort column: by number in the
+// page column, by text elsewhere. Equal cells are not "less": the model's
+// sort is stable, so they keep the order they had.
 class CSortListItem : public QTreeWidgetItem {
  public:
   using QTreeWidgetItem::QTreeWidgetItem;
   bool operator<(const QTreeWidgetItem& other) const override {
-    return LeadingNumber(text(CSortListCtrl::kSortColumn)) <
-           LeadingNumber(other.text(CSortListCtrl::kSortColumn));
+    const int column = treeWidget() ? treeWidget()->sortColumn() : CSortListCtrl::kSortColumn;
+    if (column == CSortListCtrl::kSortColumn) {
+      return LeadingNumber(text(column)) < LeadingNumber(other.text(column));
+    }
+    return text(column) < other.text(column);
   }
 };
 
@@ -65,10 +74,20 @@ void CSortListCtrl::SetUpResultColumns() {
   }
 }
 
-void CSortListCtrl::AddRow(const std::array<QString, 4>& texts, int32_t itemData) {
+void CSortListCtrl::DeleteAllItems() {
+  clear();
+  sortedColumn_ = -1;
+  sortedOrder_ = Qt::AscendingOrder;
+  header()->setSortIndicatorShown(false);
+}
+
+void CSortListCtrl::AddRow(const QStringList& texts, int32_t itemData) {
   auto* item = new CSortListItem;
-  for (int column = 0; column < 4; ++column) {
-    item->setText(column, texts[static_cast<size_t>(column)]);
+  const int columns = std::min(static_cast<int>(texts.size()), columnCount());
+  for (int column = 0; column < columns; ++column) {
+    item->setText(column, texts[column]);
+    // The whole text, however narrow the column.
+    if (!texts[column].isEmpty()) item->setToolTip(column, texts[column]);
     item->setTextAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);
   }
   item->setData(0, kItemDataRole, itemData);
@@ -99,14 +118,80 @@ void CSortListCtrl::SelectRow(int row) {
   item->setSelected(true);
 }
 
-void CSortListCtrl::SortByPageNumber() {
-  // The model sort is stable and moves the selection with its rows without
-  // reporting a change.
-  sortItems(kSortColumn, Qt::AscendingOrder);
-}
+void CSortListCtrl::SortByPageNumber() { SortBy(kSortColumn, Qt::AscendingOrder); }
 
 void CSortListCtrl::OnHeaderClicked(int column) {
-  if (column == kSortColumn) SortByPageNumber();
+  // A click sorts by the column; the next click on the same column reverses.
+  const Qt::SortOrder order = column == sortedColumn_ && sortedOrder_ == Qt::AscendingOrder
+                                  ? Qt::DescendingOrder
+                                  : Qt::AscendingOrder;
+  SortBy(column, order);
+}
+
+void CSortListCtrl::SortBy(int column, Qt::SortOrder order) {
+  if (column < 0 || column >= columnCount()) return;
+  // The model sort is stable and moves the selection with its rows without
+  // reporting a change.
+  sortItems(column, order);
+  sortedColumn_ = column;
+  sortedOrder_ = order;
+  header()->setSortIndicator(column, order);
+  header()->setSortIndicatorShown(true);
+}
+
+void CSortListCtrl::FitColumns() {
+  const int columns = columnCount();
+  const int available = viewport()->width();
+  if (columns == 0 || available <= 0 || topLevelItemCount() == 0) return;
+  const QFontMetrics metrics(font());
+  const QFontMetrics headerMetrics(header()->font());
+  constexpr int kPadding = 14;
+  constexpr int kNarrowest = 36;
+  std::vector<int> wanted(static_cast<size_t>(columns));
+  for (int column = 0; column < columns; ++column) {
+    int width = headerMetrics.horizontalAdvance(headerItem()->text(column));
+    for (int row = 0; row < topLevelItemCount(); ++row) {
+      width = std::max(width, metrics.horizontalAdvance(topLevelItem(row)->text(column)));
+    }
+    wanted[static_cast<size_t>(column)] = width + kPadding;
+  }
+  int total = 0;
+  for (int width : wanted) total += width;
+  std::vector<int> widths = wanted;
+  if (total <= available) {
+    // Room to spare goes to the book column, the one most often cut.
+    widths[std::min(1, columns - 1)] += available - total;
+  } else {
+    // The category and page columns keep their widths (within a quarter of
+    // the pane each); the name columns share the rest by what they need.
+    int fixed = 0;
+    int flexible = 0;
+    for (int column = 0; column < columns; ++column) {
+      auto& width = widths[static_cast<size_t>(column)];
+      if (column == 0 || column == kSortColumn) {
+        width = std::min(width, available / 4);
+        fixed += width;
+      } else {
+        flexible += width;
+      }
+    }
+    const int rest = std::max(available - fixed, 0);
+    for (int column = 0; column < columns; ++column) {
+      if (column == 0 || column == kSortColumn) continue;
+      auto& width = widths[static_cast<size_t>(column)];
+      width = std::max(kNarrowest, flexible > 0 ? static_cast<int>(static_cast<long long>(width) *
+                                                                     rest / flexible)
+                                                : kNarrowest);
+    }
+  }
+  for (int column = 0; column < columns; ++column) {
+    header()->resizeSection(column, widths[static_cast<size_t>(column)]);
+  }
+}
+
+void CSortListCtrl::resizeEvent(QResizeEvent* event) {
+  QTreeWidget::resizeEvent(event);
+  FitColumns();
 }
 
 void CSortListCtrl::OnSelectionChanged(const QItemSelection& selected, const QItemSelection&) {

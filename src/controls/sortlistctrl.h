@@ -1,15 +1,16 @@
 // CSortListCtrl: the result list. A report-style list (one row per result,
 // full-row single selection that stays visible) whose rows carry a
-// recordIndex as item data. A click on the header of column 3 ("頁") sorts
-// the rows by the number in that column, ascending every time; the other
-// headers do nothing. Sorting keeps the selection and reports no selection
-// change.
+// recordIndex as item data. A click on a column's header sorts the rows by
+// that column (column 3, "頁", by number; the others by text), a second
+// click on it reverses; equal cells keep their order. Sorting keeps the
+// selection and reports no selection change. Every cell carries its whole
+// text as a tool tip, and the columns fit their texts into the list's width.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include <QString>
+#include <QStringList>
 #include <QTreeWidget>
 
 class CSortListCtrl : public QTreeWidget {
@@ -25,9 +26,10 @@ class CSortListCtrl : public QTreeWidget {
   // "頁" 60 pixels wide.
   void SetUpResultColumns();
 
-  // Appends a row with four column texts and its item data.
-  void AddRow(const std::array<QString, 4>& texts, int32_t itemData);
-  void DeleteAllItems() { clear(); }
+  // Appends a row with its column texts and its item data.
+  void AddRow(const QStringList& texts, int32_t itemData);
+  // Removes every row; the rows come unsorted again.
+  void DeleteAllItems();
 
   int RowCount() const { return topLevelItemCount(); }
   int32_t ItemData(int row) const;
@@ -36,14 +38,26 @@ class CSortListCtrl : public QTreeWidget {
   int FirstSelectedRow() const;
   void SelectRow(int row);
 
-  // Sorts the rows by their column-3 numbers (what a header click does).
+  // Sorts the rows by their column-3 numbers, ascending.
   void SortByPageNumber();
+  // Sorts by a column in an order (what header clicks do).
+  void SortBy(int column, Qt::SortOrder order);
+  // Column widths from the texts of the rows and the list's width: all of
+  // every text when there is room, else the name columns share what the
+  // category and page columns leave.
+  void FitColumns();
 
  signals:
   // A row became selected (not sent for deselection or while sorting).
   void rowSelected(int row);
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void OnHeaderClicked(int column);
   void OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+
+  int sortedColumn_ = -1;
+  Qt::SortOrder sortedOrder_ = Qt::AscendingOrder;
 };

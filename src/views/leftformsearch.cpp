@@ -335,6 +335,7 @@ void CLeftForm::ShowResultPage() {
   resultList_->DeleteAllItems();
   UpdatePager();
   for (std::size_t i = 0; i < rows.count; ++i) AddResultRow(*resultList_, Search().results[rows.first + i]);
+  resultList_->FitColumns();
 }
 
 void CLeftForm::UpdatePager() {

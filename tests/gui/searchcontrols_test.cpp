@@ -2,6 +2,7 @@
 // data and page-number sort, the four-state bitmap buttons with their tips,
 // and the keyword field's look.
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QInputMethodEvent>
@@ -60,29 +61,66 @@ class SearchControlsTest : public QObject {
     QCOMPARE(list.ItemData(0), 102);
   }
 
-  void pageHeaderSortsAscendingEveryTime() {
+  void headerSortsByAnyColumnAndReverses() {
     CSortListCtrl list;
     list.SetUpResultColumns();
     list.resize(300, 200);
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
-    list.AddRow({"a", "", "", "12"}, 12);
-    list.AddRow({"b", "", "", "3"}, 3);
+    list.AddRow({"b", "", "", "12"}, 12);
+    list.AddRow({"a", "", "", "3"}, 3);
     list.AddRow({"c", "", "", "100"}, 100);
+    list.AddRow({"a", "", "", "12"}, 13);
     // Selected row moves with the sort, and no selection is reported.
     list.SelectRow(2);
     QSignalSpy selected(&list, &CSortListCtrl::rowSelected);
 
     ClickHeader(list, 0);
-    QCOMPARE(PageColumn(list), QStringList({"12", "3", "100"}));
-    for (int click = 0; click < 2; ++click) {
-      ClickHeader(list, 3);
-      QCOMPARE(PageColumn(list), QStringList({"3", "12", "100"}));
-      QCOMPARE(list.ItemData(0), 3);
-      QCOMPARE(list.ItemData(2), 100);
-    }
-    QCOMPARE(list.FirstSelectedRow(), 2);
+    QCOMPARE(PageColumn(list), QStringList({"3", "12", "12", "100"}));
+    ClickHeader(list, 0);  // again: reversed, equal cells keep their order
+    QCOMPARE(PageColumn(list), QStringList({"100", "12", "3", "12"}));
+    ClickHeader(list, 3);  // by number, not by text; equal pages keep their order
+    QCOMPARE(PageColumn(list), QStringList({"3", "12", "12", "100"}));
+    QCOMPARE(list.ItemData(1), 12);
+    QCOMPARE(list.ItemData(2), 13);
+    ClickHeader(list, 3);
+    QCOMPARE(PageColumn(list), QStringList({"100", "12", "12", "3"}));
+    QCOMPARE(list.ItemData(0), 100);
+    QCOMPARE(list.FirstSelectedRow(), 0);
     QCOMPARE(selected.count(), 0);
+    // Emptied and filled again, the rows come in the order they are added.
+    list.DeleteAllItems();
+    list.AddRow({"z", "", "", "9"}, 9);
+    list.AddRow({"y", "", "", "1"}, 1);
+    QCOMPARE(PageColumn(list), QStringList({"9", "1"}));
+    ClickHeader(list, 3);
+    QCOMPARE(PageColumn(list), QStringList({"1", "9"}));
+  }
+
+  void columnsShowTheirNames() {
+    CSortListCtrl list;
+    list.SetUpResultColumns();
+    list.resize(420, 200);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    const QStringList row = {"經部", "欽定四庫全書總目", "卷一百二十三", "1234"};
+    list.AddRow(row, 1);
+    list.AddRow({"經部", "欽定四庫全書總目", "卷一百二十三", "1234"}, 2);
+    list.FitColumns();
+    const QFontMetrics metrics(list.font());
+    for (int column = 0; column < 4; ++column) {
+      QCOMPARE(list.topLevelItem(0)->toolTip(column), row[column]);
+      QVERIFY2(list.header()->sectionSize(column) > metrics.horizontalAdvance(row[column]),
+               qPrintable(QString::number(column)));
+    }
+    // Too narrow for everything: the page and category columns stay whole,
+    // the names share the rest, and the list needs no more than its width.
+    list.resize(200, 200);
+    QTRY_VERIFY(list.header()->sectionSize(3) > metrics.horizontalAdvance(row[3]));
+    QVERIFY(list.header()->sectionSize(0) > metrics.horizontalAdvance(row[0]));
+    int total = 0;
+    for (int column = 0; column < 4; ++column) total += list.header()->sectionSize(column);
+    QVERIFY(total <= list.viewport()->width() + 36);
   }
 
   void selectionIsReportedButNotDeselection() {
