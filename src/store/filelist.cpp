@@ -53,6 +53,7 @@ constexpr int64_t kPrefixSize = 268;  // headerValue, nameWidth, reserved
 constexpr int32_t kMaxNameWidth = 260;
 constexpr size_t kMaxNumberText = 11;
 constexpr size_t kScanBlockSize = 16 * 1024;  // bytes of records read at once by FindByNumber
+constexpr size_t kNamePieceSize = 256 * 1024;  // by GetRecordNames
 
 uint32_t LittleEndian32(const unsigned char* bytes) {
   return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
@@ -239,6 +240,42 @@ bool CFileList::GetRecordName(int32_t recordIndex, std::string& name) {
     return false;
   }
   name.assign(field, ::strnlen(field, width));
+  return true;
+}
+
+bool CFileList::GetRecordNames(const std::vector<uint32_t>& recordIndexes,
+                               std::vector<std::string>& names) {
+  names.clear();
+  if (!open_) return false;
+  const uint32_t count = static_cast<uint32_t>(GetRecordCount());
+  // The requests in header order, so that each piece of the header is read
+  // once.
+  std::vector<uint64_t> order(recordIndexes.size());
+  for (size_t i = 0; i < recordIndexes.size(); ++i) {
+    if (recordIndexes[i] >= count) return false;
+    order[i] = (static_cast<uint64_t>(recordIndexes[i]) << 32) | i;
+  }
+  if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
+  names.resize(recordIndexes.size());
+  const int64_t recordSize = nameWidth_ + 8;
+  const size_t width = static_cast<size_t>(nameWidth_);
+  const uint32_t perPiece = static_cast<uint32_t>(kNamePieceSize / recordSize);
+  std::vector<char> piece(static_cast<size_t>(perPiece * recordSize));
+  uint32_t pieceFirst = 0, pieceCount = 0;
+  for (const uint64_t request : order) {
+    const uint32_t record = static_cast<uint32_t>(request >> 32);
+    if (record < pieceFirst || record >= pieceFirst + pieceCount) {
+      pieceFirst = record;
+      pieceCount = std::min(perPiece, count - record);
+      if (!ReadAt(header_, kPrefixSize + int64_t{pieceFirst} * recordSize, piece.data(),
+                  static_cast<size_t>(pieceCount * recordSize))) {
+        names.clear();
+        return false;
+      }
+    }
+    const char* field = piece.data() + (record - pieceFirst) * recordSize;
+    names[request & 0xFFFFFFFFu].assign(field, ::strnlen(field, width));
+  }
   return true;
 }
 

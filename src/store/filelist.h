@@ -55,6 +55,11 @@ class CFileList {
   bool ReadDocument(int32_t recordIndex, std::string& buffer);
   // The record's name field up to its first NUL.
   bool GetRecordName(int32_t recordIndex, std::string& name);
+  // The names of many records at once (any order, repeats allowed): names[i]
+  // is the name of recordIndexes[i]. The header is read in large pieces
+  // instead of one read per record. False, with names emptied, when a
+  // recordIndex is out of range or the header cannot be read.
+  bool GetRecordNames(const std::vector<uint32_t>& recordIndexes, std::vector<std::string>& names);
   bool FindByNumber(int32_t start, int32_t number, int32_t& found);
 
   // The reading page of a record with every hit of the query marked; returns

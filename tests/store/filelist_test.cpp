@@ -533,3 +533,21 @@ TEST(StoreWriter, RegressionWriteErrorIsReported) {
 }
 
 }  // namespace
+
+// Names read together come back in request order, across the pieces the
+// header is read in (about 980 records of width 260 each), repeats included.
+TEST_F(StoreTest, RecordNamesOfManyRecordsInAnyOrder) {
+  std::vector<std::pair<std::string, std::string>> records;
+  for (int i = 0; i < 2500; ++i) records.push_back({"v\\" + std::to_string(i) + ".htm", "d"});
+  ASSERT_TRUE(WriteStore(dir_.path(), records, 0, 260));
+  ASSERT_TRUE(OpenStore());
+  const std::vector<uint32_t> wanted = {2499, 0, 1500, 7, 7, 980, 979, 2000, 0};
+  std::vector<std::string> names;
+  ASSERT_TRUE(store_.GetRecordNames(wanted, names));
+  ASSERT_EQ(names.size(), wanted.size());
+  for (size_t i = 0; i < wanted.size(); ++i) EXPECT_EQ(names[i], records[wanted[i]].first) << i;
+
+  EXPECT_FALSE(store_.GetRecordNames({1, 2500}, names));
+  EXPECT_TRUE(names.empty());
+  EXPECT_TRUE(store_.GetRecordNames({}, names));
+}

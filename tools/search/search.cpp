@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "hitwriter.h"
 #include "index/index.h"
 #include "utf8.h"
 #include "views/catalog.h"
@@ -71,10 +72,16 @@ bool OpenData(CIndex& index, const SearchRequest& request, std::ostream& err) {
   return index.OpenIndex(request.data, u"Index", request.indexKind);
 }
 
-std::string RecordName(CIndex& index, uint32_t recordIndex) {
-  std::string name;
-  if (!index.Store().GetRecordName(static_cast<int32_t>(recordIndex), name)) return {};
-  return name;
+// The record names of the results, read together; a name that cannot be
+// read is empty.
+std::vector<std::string> RecordNames(CIndex& index, const std::vector<uint32_t>& records) {
+  std::vector<std::string> names;
+  if (index.Store().GetRecordNames(records, names)) return names;
+  names.assign(records.size(), std::string());
+  for (size_t i = 0; i < records.size(); ++i) {
+    index.Store().GetRecordName(static_cast<int32_t>(records[i]), names[i]);
+  }
+  return names;
 }
 
 int ComposePage(CIndex& index, const SearchRequest& request, std::u16string keyword,
@@ -157,62 +164,30 @@ int RunSearch(const SearchRequest& request, std::ostream& out, std::ostream& err
     index.SearchAll(text, request.variants);
   }
   const HitList& hits = index.GetHitList();
-
-  Json results = Json::array();
+  HitWriter writer(out, request.json);
+  const std::string keywordText = Utf16ToUtf8(keyword);
   uint64_t places = 0;
-  size_t documents = 0;
   if (range) {
     std::vector<uint32_t> resultDocuments = hits.hitDocuments;
     std::vector<uint32_t> resultCounts = hits.hitCounts;
     std::vector<SearchNodeTag> entries;
     places = static_cast<uint64_t>(BuildResultList(range, resultDocuments, resultCounts, entries));
-    documents = entries.size();
-    for (const SearchNodeTag& entry : entries) {
-      const std::string name = RecordName(index, static_cast<uint32_t>(entry.recordIndex));
-      if (request.json) {
-        Json item;
-        item["recordIndex"] = entry.recordIndex;
-        item["name"] = name;
-        item["hits"] = entry.hits;
-        item["category"] = Utf16ToUtf8(entry.category);
-        item["bookTitle"] = Utf16ToUtf8(entry.bookTitle);
-        item["volumeName"] = Utf16ToUtf8(entry.volumeName);
-        item["pageNumber"] = entry.pageNumber;
-        results.push_back(std::move(item));
-      } else {
-        out << entry.recordIndex << '\t' << entry.hits << '\t' << name << '\t'
-            << Utf16ToUtf8(entry.category) << '\t' << Utf16ToUtf8(entry.bookTitle) << '\t'
-            << Utf16ToUtf8(entry.volumeName) << '\t' << entry.pageNumber << '\n';
-      }
-    }
+    std::vector<uint32_t> records;
+    records.reserve(entries.size());
+    for (const SearchNodeTag& entry : entries) records.push_back(static_cast<uint32_t>(entry.recordIndex));
+    const std::vector<std::string> names = RecordNames(index, records);
+    writer.Begin(keywordText, entries.size(), places);
+    for (size_t i = 0; i < entries.size(); ++i) writer.Add(entries[i], names[i]);
+    writer.End(Utf16ToUtf8(ResultSummary(static_cast<int>(entries.size()), static_cast<int>(places))));
   } else {
-    documents = hits.hitDocuments.size();
-    for (size_t i = 0; i < hits.hitDocuments.size(); ++i) {
-      const uint32_t recordIndex = hits.hitDocuments[i];
-      const uint32_t count = i < hits.hitCounts.size() ? hits.hitCounts[i] : 0;
-      places += count;
-      const std::string name = RecordName(index, recordIndex);
-      if (request.json) {
-        Json item;
-        item["recordIndex"] = recordIndex;
-        item["name"] = name;
-        item["hits"] = count;
-        results.push_back(std::move(item));
-      } else {
-        out << recordIndex << '\t' << count << '\t' << name << '\n';
-      }
+    const size_t documents = hits.hitDocuments.size();
+    for (size_t i = 0; i < documents && i < hits.hitCounts.size(); ++i) places += hits.hitCounts[i];
+    const std::vector<std::string> names = RecordNames(index, hits.hitDocuments);
+    writer.Begin(keywordText, documents, places);
+    for (size_t i = 0; i < documents; ++i) {
+      writer.Add(hits.hitDocuments[i], i < hits.hitCounts.size() ? hits.hitCounts[i] : 0, names[i]);
     }
-  }
-
-  if (request.json) {
-    Json json;
-    json["keyword"] = Utf16ToUtf8(keyword);
-    json["documents"] = documents;
-    json["places"] = places;
-    json["results"] = std::move(results);
-    out << Dump(json) << '\n';
-  } else {
-    out << Utf16ToUtf8(ResultSummary(static_cast<int>(documents), static_cast<int>(places))) << '\n';
+    writer.End(Utf16ToUtf8(ResultSummary(static_cast<int>(documents), static_cast<int>(places))));
   }
   return exitOk;
 }

@@ -1,0 +1,47 @@
+// Prints a hit list as morvane-search shows it, as plain lines or as one JSON
+// object, streamed: each result is written as it is formatted, through a
+// buffer, without building a document tree first.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "views/resultlist.h"
+
+// Appends text as a JSON string (quotes included). Invalid UTF-8 sequences
+// become U+FFFD, one per byte that starts no valid sequence.
+void AppendJsonString(std::string_view text, std::string& out);
+
+class HitWriter {
+ public:
+  HitWriter(std::ostream& out, bool json) : out_(out), json_(json) {}
+  ~HitWriter() { Flush(); }
+  HitWriter(const HitWriter&) = delete;
+  HitWriter& operator=(const HitWriter&) = delete;
+
+  // The opening of the JSON object: keyword, documents, places, then the
+  // results follow; nothing for plain output.
+  void Begin(std::string_view keyword, uint64_t documents, uint64_t places);
+  // One result without range (recordIndex, hits, name).
+  void Add(uint32_t recordIndex, uint32_t hits, std::string_view name);
+  // One result of a range search.
+  void Add(const SearchNodeTag& entry, std::string_view name);
+  // The summary line (plain), or the end of the JSON object.
+  void End(std::string_view summary);
+
+ private:
+  void Number(uint64_t value);
+  void MaybeFlush() {
+    if (buffer_.size() >= kFlushSize) Flush();
+  }
+  void Flush();
+
+  static constexpr size_t kFlushSize = 1 << 16;
+  std::ostream& out_;
+  bool json_;
+  bool first_ = true;
+  std::string buffer_;
+};
