@@ -27,6 +27,7 @@
 #include "support/messagebox.h"
 #include "controls/keywordfield.h"
 #include "controls/sortlistctrl.h"
+#include "resources/commands.h"
 #include "views/bookview.h"
 #include "views/leftform.h"
 
@@ -102,12 +103,26 @@ int main(int argc, char* argv[]) {
   clock.start();
   qint64 composed = -1;
   if (form->ResultList()->RowCount() > 0) {
-    form->ResultList()->SelectRow(0);
+    // The row with the most hits, to show the current one among them.
+    int row = 0;
+    int most = 0;
+    const auto& results = form->Search().results;
+    for (int i = 0; i < form->ResultList()->RowCount() && static_cast<size_t>(i) < results.size(); ++i) {
+      if (results[static_cast<size_t>(i)].hits > most) {
+        most = results[static_cast<size_t>(i)].hits;
+        row = i;
+      }
+    }
+    form->ResultList()->SelectRow(row);
     composed = clock.elapsed();
     while (loaded.isEmpty() && clock.elapsed() < 30000) QTest::qWait(20);
   }
   const qint64 pageShown = clock.elapsed();
-  QTest::qWait(500);  // let the page paint once more
+  QTest::qWait(300);
+  // One step on to the second hit, as F3 does: it gets the current hit's look
+  // and the count beside the page box follows.
+  if (frame->IsCommandEnabled(cmd::kNextHit)) frame->OnCommand(cmd::kNextHit);
+  QTest::qWait(700);  // let the page paint once more
 
   if (parser.isSet(out) && !frame->grab().save(parser.value(out))) {
     std::fprintf(stderr, "could not write %s\n", qPrintable(parser.value(out)));
