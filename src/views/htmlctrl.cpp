@@ -1,18 +1,89 @@
 #include "views/htmlctrl.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QMutex>
 #include <QEventLoop>
 #include <QPageSetupDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QUrl>
+#include <QWebEngineScript>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
 
 namespace {
 constexpr char kBlank[] = "about:blank";
-}
+
+// The page decides nothing about which local files it gets: the page we
+// navigate to loads, and it may use files of its own folder and of the
+// folder above it (where its "../Back.gif" lies); every other local file, a
+// frame or a refresh to one included, is refused. Runs on the browser's IO
+// thread: the page in view is only read under the lock.
+class LocalFileGuard : public QWebEngineUrlRequestInterceptor {
+ public:
+  using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+
+  void SetPage(const QUrl& page) {
+    QMutexLocker lock(&mutex_);
+    page_ = page.adjusted(QUrl::RemoveFragment);
+  }
+
+  void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+    const QUrl target = info.requestUrl();
+    if (!target.isLocalFile()) return;
+    QMutexLocker lock(&mutex_);
+    if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame) {
+      info.block(target.adjusted(QUrl::RemoveFragment) != page_);
+      return;
+    }
+    QDir folder = QFileInfo(page_.toLocalFile()).absoluteDir();
+    folder.cdUp();
+    const QString path = QDir::cleanPath(target.toLocalFile());
+    info.block(!page_.isLocalFile() || !path.startsWith(folder.absolutePath() + QLatin1Char('/')));
+  }
+
+ private:
+  QMutex mutex_;
+  QUrl page_;
+};
+
+// A navigation of the page itself (a refresh, a link) to another document
+// is not followed: the view shows what it was asked to show, and a refused
+// load would replace the page by an error page.
+class GuardedPage : public QWebEnginePage {
+ public:
+  GuardedPage(LocalFileGuard* guard, QObject* parent) : QWebEnginePage(parent), guard_(guard) {}
+  void SetPage(const QUrl& page) {
+    page_ = page.adjusted(QUrl::RemoveFragment);
+    guard_->SetPage(page);
+  }
+
+ protected:
+  bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
+    return !isMainFrame || url.adjusted(QUrl::RemoveFragment) == page_;
+  }
+
+ private:
+  LocalFileGuard* guard_;
+  QUrl page_;
+};
+}  // namespace
 
 CHtmlView::CHtmlView(QWidget* parent) : QWebEngineView(parent) {
   setContextMenuPolicy(Qt::NoContextMenu);
+  // Collections come from elsewhere (--data): no script of a page runs, and a
+  // local page reaches neither the network nor local files beyond its own
+  // (LocalFileGuard). Our own scripts run in the application world, which
+  // these settings leave alone. LocalContentCanAccessFileUrls stays on: off,
+  // it also refuses the page its "../Back.gif".
+  auto* guard = new LocalFileGuard(this);
+  auto* page = new GuardedPage(guard, this);
+  page->setUrlRequestInterceptor(guard);
+  setPage(page);
+  QWebEngineSettings* web = settings();
+  web->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+  web->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
   connect(this, &QWebEngineView::printFinished, this, [this](bool) { printing_ = false; });
 }
 
@@ -29,6 +100,7 @@ void CHtmlView::Navigate2(const QString& target) {
   }
   QUrl url = QDir::isAbsolutePath(location) ? QUrl::fromLocalFile(location) : QUrl(location);
   if (hash >= 0) url.setFragment(fragment);
+  static_cast<GuardedPage*>(page())->SetPage(url);
   setUrl(url);
 }
 
@@ -41,7 +113,8 @@ QString CHtmlView::GetLocationURL() const {
 void CHtmlView::ExecCopy() { triggerPageAction(QWebEnginePage::Copy); }
 
 void CHtmlView::ExecSelectAll() {
-  page()->runJavaScript(QStringLiteral("document.execCommand('selectAll')"));
+  page()->runJavaScript(QStringLiteral("document.execCommand('selectAll')"),
+                        QWebEngineScript::ApplicationWorld);
 }
 
 bool CHtmlView::ExecPrint(QPrinter& printer) {

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWebEngineScript>
+#include <QWebEngineSettings>
 
 #include <sys/stat.h>
 
@@ -65,6 +67,19 @@ class BookViewTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), kTimeout);
     view_->SelectAllText();
     QTRY_COMPARE_WITH_TIMEOUT(view_->selectedText(), body, kTimeout);
+  }
+
+  // The value of expression, evaluated by our own script world.
+  QVariant Evaluate(const QString& expression) {
+    QVariant value;
+    bool done = false;
+    view_->page()->runJavaScript(expression, QWebEngineScript::ApplicationWorld,
+                                 [&](const QVariant& result) {
+                                   value = result;
+                                   done = true;
+                                 });
+    if (!QTest::qWaitFor([&] { return done; }, kTimeout)) return QStringLiteral("no answer");
+    return value;
   }
 
   QTemporaryDir dir_;
@@ -201,6 +216,63 @@ class BookViewTest : public QObject {
     QFile back(pages.Folder() + "/Back.gif");
     QVERIFY(back.open(QIODevice::ReadOnly));
     QCOMPARE(back.readAll(), QByteArray("GIF89a-own"));
+  }
+
+  // A stored page comes from whoever made the collection: none of its
+  // scripts runs (inline, handler or timer), it cannot show or read a local
+  // file outside its folders (frame, refresh, script), yet its picture in the
+  // folder above still shows and our own scripts work.
+  void RegressionPageScriptsDoNotRunNorReadLocalFiles() {
+    QTemporaryDir elsewhere;
+    const QString secret = elsewhere.filePath("secret.txt");
+    QFile secretFile(secret);
+    QVERIFY(secretFile.open(QIODevice::WriteOnly));
+    secretFile.write("secret");
+    secretFile.close();
+    const QString secretUrl = QUrl::fromLocalFile(secret).toString();
+    QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("pages")));
+    QFile::remove(dir_.filePath("Back.gif"));
+    QVERIFY(QFile::copy(":/art/Back.gif", dir_.filePath("Back.gif")));
+    const QString page = dir_.filePath("pages/page.html");
+    QFile file(page);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QStringLiteral(
+                   "<html><head><meta charset=\"utf-8\"><title>stored</title>"
+                   "<meta http-equiv=\"refresh\" content=\"0; url=%1\"></head><body>"
+                   "<p id=\"text\">本文</p><img id=\"back\" src=\"../Back.gif\">"
+                   "<iframe id=\"frame\" src=\"%1\"></iframe>"
+                   "<script>document.title = 'script ran';"
+                   "var request = new XMLHttpRequest(); request.open('GET', '%1', false);"
+                   "request.send(); document.getElementById('text').textContent = "
+                   "request.responseText;</script>"
+                   "<img src=\"missing.png\" onerror=\"document.title = 'handler ran'\">"
+                   "<script>setTimeout(function () { document.title = 'timer ran'; }, 0);"
+                   "</script></body></html>")
+                   .arg(secretUrl)
+                   .toUtf8());
+    file.close();
+    QSignalSpy loaded(view_, &QWebEngineView::loadFinished);
+    view_->Navigate2(page);
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), kTimeout);
+    QTest::qWait(500);  // time for a timer, a late handler or the refresh
+
+    QCOMPARE(view_->url().toLocalFile(), page);
+    QCOMPARE(Evaluate("document.title").toString(), QStringLiteral("stored"));
+    QCOMPARE(Evaluate("document.getElementById('text').textContent").toString(),
+             QStringLiteral("本文"));
+    QTRY_VERIFY_WITH_TIMEOUT(Evaluate("document.getElementById('back').naturalWidth > 0").toBool(),
+                             kTimeout);
+    QVERIFY(!Evaluate("(function () { try { var d = document.getElementById('frame')"
+                      ".contentDocument; return d ? d.body.textContent : ''; }"
+                      " catch (e) { return ''; } })()")
+                 .toString()
+                 .contains("secret"));
+    // Nothing rendered in the view came from the secret file either.
+    view_->SelectAllText();
+    QTRY_VERIFY_WITH_TIMEOUT(view_->selectedText().contains(QStringLiteral("本文")), kTimeout);
+    QVERIFY(!view_->selectedText().contains("secret"));
+    QVERIFY(!view_->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
+    QVERIFY(!view_->settings()->testAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls));
   }
 
   void ctrlShowsTheHintAndIsConsumed() {
