@@ -1,0 +1,138 @@
+// Index set opening and query evaluation over it, with the hit pages.
+//   parts: 0 header table entries, 1 nextBlockTable (as stored),
+//          2 postings blocks, 3 store header, 4 store content,
+//          5 variant file, 6 keyword (UTF-16 code units),
+//          7 options (byte 0: bit 0 any instead of all, bit 1 variants;
+//                     byte 1: index set 0..2)
+//
+// The header's fixed tables take 1.4 MB; the input holds only the entries
+// that differ from an empty index, as 12-byte records
+//   key (uint32) firstBlock (int32) lastDocument (uint32)
+// (little-endian; a key beyond the table is taken modulo its size). The
+// harness patches them into a header file it keeps and undoes them after
+// the run, so each input costs its own size, not the table's.
+//
+// The postings file is mostly zero bytes (each list fills its last block
+// only partly), so the input holds its blocks as records
+//   block (uint16, taken modulo kMaxBlocks) length (uint16) bytes
+// of which at most 4096 bytes count; the file ends after the last block
+// given, its last block cut after the bytes given (so a short final block
+// can be made) and every other byte is 0.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "fuzzinput.h"
+#include "index/index.h"
+
+namespace {
+
+constexpr uint64_t kLastDocumentTableOffset = 1000000;
+constexpr uint64_t kTablesSize = 1400000;
+constexpr int kMaxHitPages = 8;
+constexpr uint32_t kMaxBlocks = 1024;
+
+// The file's bytes; one buffer kept between runs, so that a large file costs
+// no fresh pages each time.
+const std::string& PostingsFile(std::string_view records) {
+  static std::string file;
+  file.clear();
+  size_t at = 0;
+  while (at + 4 <= records.size()) {
+    const uint32_t block = (static_cast<unsigned char>(records[at]) |
+                            static_cast<unsigned char>(records[at + 1]) << 8) % kMaxBlocks;
+    const size_t length = static_cast<unsigned char>(records[at + 2]) |
+                          static_cast<unsigned char>(records[at + 3]) << 8;
+    at += 4;
+    std::string_view bytes = records.substr(at, length);
+    at += bytes.size();
+    if (bytes.size() > kPostingBlockSize) bytes = bytes.substr(0, kPostingBlockSize);
+    const size_t start = static_cast<size_t>(block) * kPostingBlockSize;
+    if (file.size() < start + bytes.size()) file.resize(start + bytes.size(), '\0');
+    file.replace(start, bytes.size(), bytes);
+  }
+  return file;
+}
+
+uint32_t Read32(std::string_view bytes, size_t at) {
+  uint32_t value = 0;
+  std::memcpy(&value, bytes.data() + at, 4);
+  return value;
+}
+
+void WriteAt(int descriptor, uint64_t offset, const void* bytes, size_t count) {
+  if (::pwrite(descriptor, bytes, count, static_cast<off_t>(offset)) != static_cast<ssize_t>(count))
+    __builtin_trap();
+}
+
+// The kept header file of the full-text, annotation and main-text sets: the
+// empty index's tables (every firstBlock -1, every lastDocument 0).
+int HeaderFile(int kind) {
+  static int descriptors[3] = {-1, -1, -1};
+  if (descriptors[kind] >= 0) return descriptors[kind];
+  static const char* const kNames[3] = {"Index-idx.h", "Index_desc-idx.h", "Index_content-idx.h"};
+  std::string empty(kTablesSize, '\0');
+  std::memset(empty.data(), 0xFF, kIndexKeySlots * 4);
+  PutFile(kNames[kind], empty);
+  descriptors[kind] = ::open((FuzzFolder() / kNames[kind]).c_str(), O_RDWR | O_CLOEXEC);
+  if (descriptors[kind] < 0) __builtin_trap();
+  return descriptors[kind];
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const auto parts = SplitParts(data, size, 8);
+  const std::string_view options = parts[7];
+  const bool any = !options.empty() && (options[0] & 1);
+  const bool variants = !options.empty() && (options[0] & 2);
+  const int kind = options.size() > 1 ? static_cast<unsigned char>(options[1]) % 3 : 0;
+  static const char* const kPostings[3] = {"Index-idx.m", "Index_desc-idx.m", "Index_content-idx.m"};
+
+  const int header = HeaderFile(kind);
+  std::vector<uint32_t> keys;
+  for (size_t at = 0; at + 12 <= parts[0].size(); at += 12) {
+    const uint32_t key = Read32(parts[0], at) % kIndexKeySlots;
+    const uint32_t first = Read32(parts[0], at + 4);
+    const uint32_t last = Read32(parts[0], at + 8);
+    WriteAt(header, key * 4ull, &first, 4);
+    WriteAt(header, kLastDocumentTableOffset + key * 4ull, &last, 4);
+    keys.push_back(key);
+  }
+  if (::ftruncate(header, static_cast<off_t>(kTablesSize)) != 0) __builtin_trap();
+  WriteAt(header, kTablesSize, parts[1].data(), parts[1].size());
+  PutFile(kPostings[kind], PostingsFile(parts[2]));
+  PutFile("Index-fl.h", parts[3]);
+  PutFile("Index-fl.cnt", parts[4]);
+  PutFile("yitizi.txt", parts[5]);
+
+  CIndex index;
+  index.SetFailureHook([](const std::string&, const std::string&) {});
+  if (index.OpenIndex(FuzzFolder(), u"Index", kind)) {
+    std::u16string keyword = CodeUnits(parts[6]);
+    const std::u16string query = keyword;
+    any ? index.SearchAny(keyword, variants) : index.SearchAll(keyword, variants);
+    const HitList hits = index.GetHitList();
+    const int32_t records = index.Store().GetRecordCount();
+    std::string page;
+    for (int32_t i = 0; i < hits.hitCount && i < kMaxHitPages; ++i) {
+      const uint32_t record = hits.hitDocuments[static_cast<size_t>(i)];
+      // A hit names a document of the store; anything else is damage that
+      // must have ended the list.
+      if (record >= static_cast<uint32_t>(records)) __builtin_trap();
+      index.ComposeHitPage(static_cast<int32_t>(record), page, query, kind, variants);
+    }
+  }
+  index.CloseIndex();
+
+  const uint32_t none = 0xFFFFFFFFu, zero = 0;
+  for (uint32_t key : keys) {
+    WriteAt(header, key * 4ull, &none, 4);
+    WriteAt(header, kLastDocumentTableOffset + key * 4ull, &zero, 4);
+  }
+  return 0;
+}
