@@ -7,19 +7,10 @@
 
 #include <sys/stat.h>
 
+#include "support/catalogfixture.h"
 #include "support/tempdir.h"
 
 namespace {
-
-CatalogRecord Rec(std::u16string name, int level, int docID, int docNo, uint16_t page) {
-  CatalogRecord r;
-  r.name = std::move(name);
-  r.level = level;
-  r.docID = docID;
-  r.docNo = docNo;
-  r.curFileName = page;
-  return r;
-}
 
 std::string Encode(const std::vector<CatalogRecord>& records) {
   std::string bytes, error;

@@ -3,17 +3,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "support/catalogfixture.h"
 
-CatalogRecord Rec(std::u16string name, int level, int docID, int docNo, uint16_t page) {
-  CatalogRecord r;
-  r.name = std::move(name);
-  r.level = level;
-  r.docID = docID;
-  r.docNo = docNo;
-  r.curFileName = page;
-  return r;
-}
+namespace {
 
 // Category 1..400: book A (1..300: volume A1 1..100 from page 1, A2
 // 101..300 from page 5), book B (301..400: volume B1 from page 10).

@@ -32,6 +32,7 @@
 #include "guifixture.h"
 #include "resources/commands.h"
 #include "support/collectionfixture.h"
+#include "support/searchcollection.h"
 #include "support/tempdir.h"
 #include "views/bookview.h"
 #include "views/catalog.h"
@@ -49,32 +50,8 @@ constexpr int kDocuments = 262;
 constexpr int kAnnotated = 257;
 constexpr int kThreeBirds = 261;
 
-std::vector<FixtureDocument> Documents() {
-  std::vector<FixtureDocument> documents;
-  for (int i = 0; i < kDocuments; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "vol\\%04d.htm", i);
-    std::vector<IndexedRun> runs;
-    if (i < 100) {
-      runs = {MainRun(u"漢文典籍")};
-    } else if (i < 250) {
-      runs = {MainRun(u"漢文")};
-    } else if (i < 255) {
-      runs = {MainRun(u"本字")};
-    } else if (i < 260) {
-      runs = {MainRun(u"本字"), NoteRun(u"注字")};
-    } else if (i == 260) {
-      runs = {MainRun(u"乾坤")};
-    } else {
-      runs = {MainRun(u"鳥飛鳥鳴鳥")};
-    }
-    documents.emplace_back(name, runs);
-  }
-  return documents;
-}
-
 bool BuildSearchCollection(const std::filesystem::path& dir) {
-  if (!BuildCollection(dir, Documents(), {{0x4E7E, 0x5E72, 0x4E81}})) return false;
+  if (!BuildCollection(dir, SearchDocuments(true), kSearchGroups)) return false;
   const std::vector<CatalogRecord> records = {
       {u"經", 1, 1, kDocuments, 1}, {u"A", 2, 1, 200, 1}, {u"A1", 3, 1, 200, 1},
       {u"B", 2, 201, kDocuments - 200, 1}, {u"B1", 3, 201, kDocuments - 200, 1}};

@@ -11,6 +11,7 @@
 
 #include "index/index.h"
 #include "support/collectionfixture.h"
+#include "support/files.h"
 #include "support/storefixture.h"
 #include "support/tempdir.h"
 
@@ -36,11 +37,6 @@ std::vector<FixtureDocument> Documents() {
 }
 
 uint32_t KeyOf(char32_t c) { return *CIndex::KeyOfCodePoint(c); }
-
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 uint32_t ReadU32(const std::filesystem::path& path, uint64_t offset) {
   const std::string bytes = ReadAll(path);

@@ -12,6 +12,7 @@
 #include "index/index.h"
 #include "index/indexwriter.h"
 #include "support/collectionfixture.h"
+#include "support/files.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -19,11 +20,6 @@ namespace {
 constexpr size_t kTables = 1400000;
 
 uint32_t Key(char32_t c) { return *CIndex::KeyOfCodePoint(c); }
-
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 uint32_t Le32(const std::string& bytes, size_t at) {
   return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) |

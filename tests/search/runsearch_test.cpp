@@ -8,50 +8,16 @@
 #include <vector>
 
 #include "index/index.h"
+#include "support/catalogfixture.h"
 #include "support/collectionfixture.h"
+#include "support/searchcollection.h"
 #include "support/storefixture.h"
 #include "support/tempdir.h"
 #include "views/searchlogic.h"
 
 namespace {
 
-// 乾 干 亁 form one variant group.
-const std::vector<VariantGroup> kGroups = {{0x4E7E, 0x5E72, 0x4E81}};
-
-// recordIndex 0..249 hold 漢 (0..99 also 典); 250..259 hold 字 in the main
-// text, 255..259 also in the annotations; 260 holds 乾.
-std::vector<FixtureDocument> Documents() {
-  std::vector<FixtureDocument> documents;
-  for (int i = 0; i <= 260; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "vol\\%04d.htm", i);
-    std::vector<IndexedRun> runs;
-    if (i < 100) {
-      runs = {MainRun(u"漢文典籍")};
-    } else if (i < 250) {
-      runs = {MainRun(u"漢文")};
-    } else if (i < 255) {
-      runs = {MainRun(u"本字")};
-    } else if (i < 260) {
-      runs = {MainRun(u"本字"), NoteRun(u"注字")};
-    } else {
-      runs = {MainRun(u"乾坤")};
-    }
-    documents.emplace_back(name, runs);
-  }
-  return documents;
-}
-
-CatalogRecord Rec(std::u16string name, int level, int docID, int docNo, uint16_t page) {
-  CatalogRecord r;
-  r.name = std::move(name);
-  r.level = level;
-  r.docID = docID;
-  r.docNo = docNo;
-  r.curFileName = page;
-  return r;
-}
-
+// The collection of SearchDocuments without the birds (0..260).
 // Record 1: everything; 2/3: book A with volume A1 (recordIndex 0..199, pages
 // from 1); 4/5: book B with volume B1 (200..260, pages from 1).
 constexpr int kAll = 1;
@@ -61,7 +27,7 @@ class RunSearchTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new TempDir;
-    ASSERT_TRUE(BuildCollection(dir_->path(), Documents(), kGroups));
+    ASSERT_TRUE(BuildCollection(dir_->path(), SearchDocuments(false), kSearchGroups));
   }
   static void TearDownTestSuite() {
     delete dir_;

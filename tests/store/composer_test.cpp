@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "store/filelist.h"
+#include "support/pagemarkup.h"
 #include "support/storefixture.h"
 #include "support/tempdir.h"
 
@@ -27,19 +28,6 @@ const std::string kSecondMiddle = "</TD>\t\t<TD height=477 width=450 vAlign=top 
 const std::string kTail = "</TD> \t\t</tr></table></div></div>\t\t</center></BODY></html>";
 const std::string kNoteStart = "<font size=-1 color=\"#993366\">";
 const std::string kNoteEnd = "</font>";
-const std::string kHitStart = "<b style='color:red;background:#D9D9D9;'>";
-const std::string kHitEnd = "</b>";
-
-std::string Anchor(int number) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "<a name=\"%04d\"></a>", number);
-  return buffer;
-}
-
-std::string Lit(int number, const std::string& bytes) {
-  return Anchor(number) + kHitStart + bytes + kHitEnd;
-}
-
 std::string Note(const std::string& text) { return kNoteStart + text + kNoteEnd; }
 
 std::string Frame(const std::string& title, const std::string& first, const std::string& second) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "store/filelist.h"
+#include "support/pagemarkup.h"
 
 namespace {
 
@@ -19,20 +20,6 @@ const std::string D = "丁";
 const std::string x = "子";
 const std::string y = "丑";
 const std::string z = "寅";
-
-const std::string kHitStart = "<b style='color:red;background:#D9D9D9;'>";
-const std::string kHitEnd = "</b>";
-
-std::string Anchor(int number) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "<a name=\"%04d\"></a>", number);
-  return buffer;
-}
-
-// A marked literal: its anchor, then the highlighted bytes.
-std::string Lit(int number, const std::string& bytes) {
-  return Anchor(number) + kHitStart + bytes + kHitEnd;
-}
 
 // A marked '?' gap: highlighted, with its anchor inside the highlight.
 std::string Gap(int number, const std::string& bytes) {

@@ -11,6 +11,7 @@
 
 #include "index/index.h"
 #include "store/filelist.h"
+#include "support/files.h"
 #include "support/tempdir.h"
 #include "views/catalog.h"
 #include "views/resultlist.h"
@@ -19,38 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ToolRun {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-std::string Quote(const std::string& arg) {
-  std::string q = "'";
-  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-ToolRun RunBuild(const std::vector<std::string>& args, const fs::path& scratch) {
-  std::string command = Quote(MORVANE_BIN_DIR "/morvane-build");
-  for (const auto& a : args) command += " " + Quote(a);
-  command += " >" + Quote((scratch / "out.txt").string()) + " 2>" + Quote((scratch / "err.txt").string());
-  ToolRun run;
-  const int status = std::system(command.c_str());
-  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = ReadAll(scratch / "out.txt");
-  run.err = ReadAll(scratch / "err.txt");
-  return run;
+ToolRun RunBuild(const std::vector<std::string>& args) {
+  return RunTool(MORVANE_BIN_DIR "/morvane-build", args);
 }
 
 // Two categories; the second volume starts at page 12; one page holds an
@@ -68,9 +39,8 @@ class BuildCollectionTest : public ::testing::Test {
   void SetUp() override {
     WriteAll(dir.path() / "pages.jsonl", kSource);
     const ToolRun run = RunBuild({"collection", "--source", (dir.path() / "pages.jsonl").string(),
-                                  "--out", out().string()},
-                                 dir.path());
-    ASSERT_EQ(run.code, 0) << run.err;
+                                  "--out", out().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
   }
   fs::path out() const { return dir.path() / "collection"; }
 
@@ -93,8 +63,8 @@ TEST_F(BuildCollectionTest, WritesEveryDataFile) {
   EXPECT_EQ(ReadAll(out() / "Back.gif").substr(0, 6), "GIF89a");
   EXPECT_EQ(fs::file_size(out() / "yitizi.txt"), 0u);
   // The format stamp is the number format-version prints.
-  const ToolRun version = RunBuild({"format-version"}, dir.path());
-  ASSERT_EQ(version.code, 0);
+  const ToolRun version = RunBuild({"format-version"});
+  ASSERT_EQ(version.status, 0);
   EXPECT_EQ(ReadAll(out() / "morvane-build.txt"), "format " + version.out);
   EXPECT_GE(std::stoi(version.out), 2);
 }
@@ -235,9 +205,8 @@ TEST_F(BuildCollectionTest, BuildingTwiceGivesIdenticalBytes) {
   for (const char* target : {"again1", "again2"}) {
     const ToolRun run = RunBuild({"collection", "--source", (dir.path() / "pages.jsonl").string(), "--out",
                                   (dir.path() / target).string(), "--variants",
-                                  (dir.path() / "yitizi.txt").string()},
-                                 dir.path());
-    ASSERT_EQ(run.code, 0) << run.err;
+                                  (dir.path() / "yitizi.txt").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
   }
   for (const auto& entry : fs::directory_iterator(dir.path() / "again1")) {
     const fs::path other = dir.path() / "again2" / entry.path().filename();
@@ -301,8 +270,8 @@ TEST(BuildCollectionErrorsTest, BrokenSourcesAndLimitsGiveClearErrors) {
       args.push_back("--variants");
       args.push_back((dir.path() / "v.txt").string());
     }
-    const ToolRun run = RunBuild(args, dir.path());
-    EXPECT_EQ(run.code, 1) << c.what;
+    const ToolRun run = RunBuild(args);
+    EXPECT_EQ(run.status, 1) << c.what;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << ": " << run.err;
     // Limits are checked before anything is written.
     EXPECT_FALSE(fs::exists(dir.path() / "out" / "Index-fl.h")) << c.what;
@@ -324,9 +293,8 @@ TEST_F(BuildCollectionTest, RegressionFailedRebuildLeavesThePreviousCollection) 
            R"({"category":"c","book":"b","volume":"v","body":[{"p":["學而"]}]})" "\n"
            R"({"category":"c","book":"b","volume":"v","body":[{"p":[")" + many + "\"]}]}\n");
   const ToolRun run = RunBuild({"collection", "--source", (dir.path() / "bad.jsonl").string(), "--out",
-                                out().string()},
-                               dir.path());
-  EXPECT_EQ(run.code, 1);
+                                out().string()});
+  EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("65,535"), std::string::npos) << run.err;
 
   std::map<std::string, std::string> after;
@@ -344,9 +312,8 @@ TEST(BuildCollectionErrorsTest, LimitsThemselvesAreAllowed) {
   source += Line("last", R"(,"firstPage":65535)");
   WriteAll(dir.path() / "pages.jsonl", source);
   const ToolRun run = RunBuild(
-      {"collection", "--source", (dir.path() / "pages.jsonl").string(), "--out", (dir.path() / "out").string()},
-      dir.path());
-  ASSERT_EQ(run.code, 0) << run.err;
+      {"collection", "--source", (dir.path() / "pages.jsonl").string(), "--out", (dir.path() / "out").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
   CCatalog catalog;
   ASSERT_TRUE(catalog.Load(dir.path() / "out" / "qel.dir"));
   EXPECT_EQ(catalog.NextRecord(), 10000);
@@ -356,11 +323,11 @@ TEST(BuildCollectionErrorsTest, LimitsThemselvesAreAllowed) {
 TEST(BuildToolTest, EverySubcommandHasHelp) {
   TempDir dir;
   for (const char* sub : {"collection", "variants", "import-poetry"}) {
-    const ToolRun run = RunBuild({sub, "--help"}, dir.path());
-    EXPECT_EQ(run.code, 0) << sub;
+    const ToolRun run = RunBuild({sub, "--help"});
+    EXPECT_EQ(run.status, 0) << sub;
     EXPECT_NE(run.out.find("--out"), std::string::npos) << sub;
   }
-  EXPECT_NE(RunBuild({}, dir.path()).code, 0);
+  EXPECT_NE(RunBuild({}).status, 0);
 }
 
 }  // namespace

@@ -8,16 +8,12 @@
 #include <iterator>
 #include <sstream>
 
+#include "support/files.h"
 #include "support/tempdir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 int RunImport(const fs::path& corpus, const fs::path& out, const std::string& extra, std::string& err) {
   const fs::path errFile = out.parent_path() / "err.txt";

@@ -6,21 +6,12 @@
 #include <iterator>
 
 #include "index/variants.h"
+#include "support/files.h"
 #include "support/tempdir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 // Runs morvane-build variants; returns the exit code, stderr in err.
 int RunVariants(const fs::path& unihan, const fs::path& out, std::string& err) {

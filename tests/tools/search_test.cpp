@@ -14,30 +14,11 @@
 #include <nlohmann/json.hpp>
 
 #include "support/collectionfixture.h"
+#include "support/files.h"
 #include "support/tempdir.h"
 #include "views/catalog.h"
 
 namespace {
-
-struct ToolRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Quote(const std::string& argument) {
-  std::string quoted = "'";
-  for (char c : argument) {
-    if (c == '\'') quoted += "'\\''";
-    else quoted += c;
-  }
-  return quoted + "'";
-}
-
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The collection: two volumes of 論語 with two pages each.
 //   0 學而\1: 學而時習之 (note 時者)    1 學而\2: 不亦說乎 (note 学也)
@@ -67,18 +48,10 @@ class SearchTool : public ::testing::Test {
   }
 
   static ToolRun Search(const std::vector<std::string>& arguments, bool withData = true) {
-    TempDir output;
-    std::string command = Quote(std::string(MORVANE_BIN_DIR) + "/morvane-search");
-    if (withData) command += " --data " + Quote(dir_->path().string());
-    for (const std::string& argument : arguments) command += " " + Quote(argument);
-    command += " >" + Quote((output.path() / "out").string()) + " 2>" +
-               Quote((output.path() / "err").string());
-    const int raw = std::system(command.c_str());
-    ToolRun run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = ReadAll(output.path() / "out");
-    run.err = ReadAll(output.path() / "err");
-    return run;
+    std::vector<std::string> all;
+    if (withData) all = {"--data", dir_->path().string()};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return RunTool(MORVANE_BIN_DIR "/morvane-search", all);
   }
 
   static nlohmann::json Json(const std::vector<std::string>& arguments) {
