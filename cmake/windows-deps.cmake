@@ -41,3 +41,16 @@ endif()
 endfunction()
 morvane_header_package(CLI11 CLI11::CLI11 CLI)
 morvane_header_package(nlohmann_json nlohmann_json::nlohmann_json nlohmann)
+
+# Every program runs with UTF-8 as its ANSI code page (Windows 10 1903 and
+# later, and wine): main() gets its arguments, keywords and paths, as UTF-8.
+# The manifest is compiled once here and linked into every executable.
+set(utf8_manifest_object ${CMAKE_BINARY_DIR}/utf8-manifest.o)
+execute_process(
+  COMMAND ${CMAKE_RC_COMPILER} -O coff -I ${CMAKE_CURRENT_LIST_DIR}/windows
+          ${CMAKE_CURRENT_LIST_DIR}/windows/utf8.rc ${utf8_manifest_object}
+  RESULT_VARIABLE manifest_result)
+if(NOT manifest_result EQUAL 0)
+  message(FATAL_ERROR "could not compile cmake/windows/utf8.rc with ${CMAKE_RC_COMPILER}")
+endif()
+string(APPEND CMAKE_EXE_LINKER_FLAGS " ${utf8_manifest_object}")
