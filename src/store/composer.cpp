@@ -24,16 +24,18 @@
 //
 // Composed page (output), with no separators between the pieces:
 //   page        = head title firstMiddle firstCell secondMiddle secondCell tail
-//   head        = <html><head>TT<meta http-equiv="Content-Type" content="text/html;
-//   charset=UTF-8"><title> firstMiddle = </title></head><div align="center"><center><BODY>TT<TABLE
-//   border=1 cellPadding=0
-//                 cellSpacing=1 class=wd_gray height=477 width=635
-//                 bordercolor="#FFCC66">TT<tr>SS<TD height=477 width=80 vAlign=top align="center"
+//   head        = <html><head>TT<meta http-equiv="Content-Type"
+//                 content="text/html; charset=UTF-8"><title>
+//   firstMiddle = </title></head><div align="center"><center><BODY>TT
+//                 <TABLE border=1 cellPadding=0 cellSpacing=1 class=wd_gray
+//                 height=477 width=635 bordercolor="#FFCC66">TT<tr>SS
+//                 <TD height=477 width=80 vAlign=top align="center"
 //                 background="../Back.gif">
 //   secondMiddle= </TD>TT<TD height=477 width=450 vAlign=top align="center">
 //   tail        = </TD>STT</tr></table></div></div>TT</center></BODY></html>
-// where T is one tab (code 9), S one space, and firstMiddle is one line (its
-// line breaks above are for reading only; a single space stands at each).
+// where T is one tab (code 9) and S one space. Each piece is one line: its
+// line breaks above are for reading only, and a single space stands at each
+// (none after "TT" and "SS", which end where the next tag begins).
 // The cell selected by the parity of the record's document number (first cell
 // for even numbers, second for odd; a negative number takes the parity of its
 // absolute value, a name without a number counts as even) is rewritten as its
