@@ -134,7 +134,9 @@ int CReaderState::PreviousVolume() {
 }
 
 void CReaderState::OpenCatalogPage(int record, int page) {
-  if (catalog_.Record(record) == nullptr) return;
+  // A kept bookmark may name a record of another collection: volumes only.
+  const CatalogRecord* volume = catalog_.Record(record);
+  if (volume == nullptr || volume->level != 3) return;
   OpenPage(record, page, true);
   emit catalogPositionChanged(record);
 }

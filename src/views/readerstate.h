@@ -100,6 +100,7 @@ class CReaderState : public QObject {
 
   // Shows page p of a volume and makes it the catalog page shown; the tree
   // marks the volume without running its selection (bookmarks, history).
+  // Nothing happens for a record that is not a volume.
   void OpenCatalogPage(int record, int page);
 
   // Back and forward through the pages shown (catalog pages and hit pages).

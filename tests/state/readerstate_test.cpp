@@ -245,6 +245,15 @@ TEST_F(ReaderStateTest, HistoryGoesBackOverCatalogAndHitPages) {
   EXPECT_EQ(state_.History().Entries().size(), 3u);
 }
 
+TEST_F(ReaderStateTest, RegressionOpenCatalogPageTakesVolumesOnly) {
+  // A bookmark kept from another collection may name a book or no record.
+  for (int record : {0, 2, 99}) state_.OpenCatalogPage(record, 1);
+  EXPECT_TRUE(recorder_.Take().empty());
+  EXPECT_EQ(state_.CurrentRecord(), 0);
+  state_.OpenCatalogPage(4, 2);
+  EXPECT_EQ(state_.ShownDocument(), 4);
+}
+
 TEST_F(ReaderStateTest, RangeAndRecordPaths) {
   EXPECT_EQ(state_.RecordPath(6), QStringLiteral("經\\書\\一"));
   EXPECT_EQ(state_.RecordPath(1), QStringLiteral("經"));
