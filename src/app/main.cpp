@@ -1,4 +1,4 @@
-// The reader program: morvane [--data DIR] [--no-splash]
+// The reader program: morvane [--data DIR] [--no-splash] [--timing]
 #include <cstdlib>
 
 #ifndef _WIN32
@@ -9,8 +9,10 @@
 
 #include "app/book.h"
 #include "app/quitonsignal.h"
+#include "app/timing.h"
 
 int main(int argc, char* argv[]) {
+  CTiming::Begin("start");
   // Qt WebEngine refuses to start its sandbox for the superuser.
 #ifndef _WIN32
   if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);

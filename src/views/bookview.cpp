@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPrinter>
 
+#include "app/timing.h"
 #include "support/messagebox.h"
 #include "views/copylimit.h"
 
@@ -22,6 +23,10 @@ CBookView::CBookView(QWidget* parent)
   QAction* all = contextMenu_->addAction(QStringLiteral("すべて選択。"));
   all->setData(kSelectAllCommand);
   connect(all, &QAction::triggered, this, &CBookView::SelectAllText);
+  connect(this, &QWebEngineView::loadFinished, this, [this] {
+    CTiming::Mark("loaded");
+    CTiming::MarkNextPaint(this, "painted");
+  });
 }
 
 CBookView::~CBookView() = default;

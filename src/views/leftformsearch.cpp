@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include "app/timing.h"
 #include "support/messagebox.h"
 #include "support/titles.h"
 #include "controls/keywordfield.h"
@@ -279,10 +280,12 @@ void CLeftForm::RunSearch() {
   if (controls_.empty()) return;
   state_.ResetCurrentHit();
   ReadOptions();
+  CTiming::Begin("search");
   const SearchReport report = [&] {
     BusyCursor busy;
     return Search().RunSearch(Index(), Catalog(), state_.ScopeRecord(), keywordField_->Value());
   }();
+  CTiming::Mark("query");
   switch (report.outcome) {
     case SearchOutcome::kNoValue:
       return;
@@ -305,6 +308,8 @@ void CLeftForm::RunSearch() {
         SetPageControlsVisible(false);
       }
       LayOutControls();
+      CTiming::Mark("list filled");
+      CTiming::MarkNextPaint(resultList_, "list painted");
       break;
     }
   }

@@ -1,5 +1,6 @@
 #include "views/readerstate.h"
 
+#include "app/timing.h"
 #include "views/navigation.h"
 
 CReaderState::CReaderState(QObject* parent) : QObject(parent) {}
@@ -47,6 +48,7 @@ QString CReaderState::Write(CPageFiles::PageFile which, const std::string& bytes
 }
 
 bool CReaderState::ShowCatalogPage(int record, int useFirstPage, int page) {
+  CTiming::Begin("catalog page");
   const CatalogRecord* volume = catalog_.Record(record);
   if (volume == nullptr) return false;
   if (useFirstPage == 1) page = volume->curFileName;
@@ -59,6 +61,7 @@ bool CReaderState::ShowCatalogPage(int record, int useFirstPage, int page) {
   if (!index_.ReadDocument(found, document)) return false;
   const QString path = Write(CPageFiles::kCatalogPage, document);
   if (path.isEmpty()) return false;
+  CTiming::Mark("written");
   const bool wasResult = showsResultPage_;
   shownDocument_ = found;
   showsResultPage_ = false;
@@ -195,13 +198,16 @@ bool CReaderState::OpenInCatalog(int32_t recordIndex) {
 bool CReaderState::ShowHitPage(int32_t recordIndex) {
   const CPageFiles::PageFile which =
       resultFile_.FileNumber() == 1 ? CPageFiles::kResultPage1 : CPageFiles::kResultPage2;
+  CTiming::Begin("hit page");
   std::string page;
   const int anchors = search_.ComposeResultPage(index_, recordIndex, page);
+  CTiming::Mark("composed");
   // A page that cannot be composed or written leaves the view and the hit
   // state as they were.
   if (page.empty()) return false;
   const QString path = Write(which, page);
   if (path.isEmpty()) return false;
+  CTiming::Mark("written");
   resultFile_.Flip();
   resultLocation_ = ResultLocation(recordIndex);
   ShowResultFile(path, anchors, recordIndex);

@@ -1,0 +1,130 @@
+// bench_reader_timing: the reader's own latencies, from the timings it marks
+// with --timing (src/app/timing.h). Starts the reader on a collection (no
+// splash), then repeats: a search for a keyword in the largest category
+// (click to list painted), opening a result (click to hit page painted) and
+// opening a catalog volume (click to page painted). Prints the median of
+// every step. Run under Xvfb (scripts/bench-reader) or offscreen.
+//
+//   bench_reader_timing --data DIR [--keyword TEXT] [--runs N]
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTest>
+
+#include "app/book.h"
+#include "app/mainfrm.h"
+#include "app/timing.h"
+#include "controls/keywordfield.h"
+#include "controls/sortlistctrl.h"
+#include "support/messagebox.h"
+#include "views/leftform.h"
+
+namespace {
+
+// Waits until a mark named name has been made since the marks held `from`
+// entries; false after timeoutMs.
+bool WaitForMark(size_t from, const std::string& name, int timeoutMs) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < timeoutMs) {
+    const auto& marks = CTiming::Marks();
+    for (size_t i = from; i < marks.size(); ++i) {
+      if (marks[i].name == name) return true;
+    }
+    QTest::qWait(5);
+  }
+  return false;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  CTiming::Begin("start");
+  if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication application(argc, argv);
+  QCommandLineParser parser;
+  const QCommandLineOption data("data", "collection folder", "folder");
+  const QCommandLineOption keyword("keyword", "2-character keyword searched", "text",
+                                   QStringLiteral("江南"));
+  const QCommandLineOption runs("runs", "repetitions", "n", QStringLiteral("9"));
+  parser.addOptions({data, keyword, runs});
+  parser.process(application);
+  SetMessageHook([](const QString& text) { std::fprintf(stderr, "message: %s\n", qPrintable(text)); });
+
+  CBookApp book;
+  if (!book.InitInstance({"morvane", "--data", parser.value(data), "--no-splash", "--timing"})) return 1;
+  CMainFrame* frame = book.MainFrame();
+  if (!QTest::qWaitForWindowExposed(frame, 30000)) return 1;
+  frame->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+  QTest::qWait(500);
+  CLeftForm* form = frame->m_leftForm;
+
+  // The largest category as the range; two volumes to alternate between.
+  int range = 0;
+  std::vector<int> volumes;
+  for (int i = 1; i < form->Catalog().NextRecord(); ++i) {
+    const CatalogRecord& record = form->Catalog().Records()[static_cast<size_t>(i)];
+    if (record.level == 1 &&
+        (range == 0 || record.docNo > form->Catalog().Records()[static_cast<size_t>(range)].docNo)) {
+      range = i;
+    }
+    if (record.level == 3 && volumes.size() < 2) volumes.push_back(i);
+  }
+
+  const int n = std::max(1, parser.value(runs).toInt());
+  for (int r = 0; r < n; ++r) {
+    form->Tabs()->setCurrentIndex(0);
+    size_t from = CTiming::Marks().size();
+    if (!volumes.empty()) {
+      form->SelectTreeItem(volumes[static_cast<size_t>(r) % volumes.size()]);
+      if (!WaitForMark(from, "catalog page: painted", 10000)) std::fprintf(stderr, "catalog page not painted\n");
+    }
+    QTest::qWait(100);
+    form->SelectTreeItem(range);
+    form->Tabs()->setCurrentIndex(1);
+    form->KeywordField()->setText(parser.value(keyword));
+    static_cast<QRadioButton*>(form->Control(1019))->setChecked(true);
+    from = CTiming::Marks().size();
+    static_cast<QPushButton*>(form->Control(1011))->click();
+    if (!WaitForMark(from, "search: list painted", 5000)) std::fprintf(stderr, "list not painted\n");
+    QTest::qWait(100);
+    if (form->ResultList()->RowCount() > 0) {
+      from = CTiming::Marks().size();
+      form->ResultList()->SelectRow(r % form->ResultList()->RowCount());
+      if (!WaitForMark(from, "hit page: painted", 10000)) std::fprintf(stderr, "hit page not painted\n");
+    }
+    QTest::qWait(100);
+  }
+
+  std::map<std::string, std::vector<double>> steps;
+  std::vector<std::string> order;
+  for (const CTiming::Entry& mark : CTiming::Marks()) {
+    if (!steps.count(mark.name)) order.push_back(mark.name);
+    steps[mark.name].push_back(mark.ms);
+  }
+  std::printf("| Step (ms from the user's action) | Median ms | Runs |\n|---|---|---|\n");
+  for (const std::string& name : order) {
+    std::printf("| %s | %.1f | %zu |\n", name.c_str(), Median(steps[name]), steps[name].size());
+  }
+  book.ExitInstance();
+  return 0;
+}
