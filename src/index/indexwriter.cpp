@@ -11,16 +11,21 @@
 // point twice lists its occurrences once, and groups from kMaxVariantGroups
 // on are ignored.
 //
-// Lists are laid out in key order, each from a fresh block over consecutive
-// blocks, the rest of its last block zero; the chain entry of a list's last
-// block (never read) is 0xFFFFFFFF, and N is the number of blocks in the
-// postings file. A set without any list gets one zero block, so that its
-// postings file is never empty (an empty file cannot be mapped).
+// Every list starts a fresh block and goes on through its chain; the rest of
+// its last block is zero, the chain entry of a list's last block (never read)
+// is 0xFFFFFFFF, and N is the number of blocks in the postings file. A set
+// without any list gets one zero block, so that its postings file is never
+// empty (an empty file cannot be mapped).
 //
-// The posting bytes of every key are kept in one growable buffer per key and
-// set. A document's entries are appended to them directly; when one of its
-// entries cannot be represented, the lists it changed are cut back, so a
-// refused document leaves the writer as it was.
+// Memory stays proportional to the number of keys, not to the collection:
+// a key keeps only the bytes of its list that do not yet fill a block. Once a
+// document is accepted, every full block of the lists it extended goes to a
+// temporary spill file per set, in the order blocks fill (so a long list's
+// blocks are spread over the file, linked by the chain). Write copies the
+// spilled blocks into the postings file and appends the remaining bytes of
+// every list, in key order. A document's entries are appended to the
+// in-memory bytes; when one of its entries cannot be represented, the lists
+// it changed are cut back, so a refused document leaves the writer as it was.
 #include "index/indexwriter.h"
 
 #include <algorithm>
@@ -167,11 +172,19 @@ void PutLittleEndian32(uint8_t* at, uint32_t value) {
 
 struct CIndexWriter::State {
   struct KeyList {
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> bytes;  // the part of the list not yet spilled
     uint32_t lastDocument = kNoDocument;
+    uint32_t firstBlock = kChainEnd;  // spilled blocks, kChainEnd when none
+    uint32_t lastBlock = kChainEnd;
   };
   struct Set {
     std::vector<KeyList> keys = std::vector<KeyList>(kIndexKeySlots);
+    std::FILE* spill = nullptr;   // the full blocks so far
+    std::vector<uint32_t> chain;  // nextBlockTable of the spilled blocks
+    bool spillFailed = false;
+    ~Set() {
+      if (spill) std::fclose(spill);
+    }
   };
   // A list as it was before the document being added changed it.
   struct Undo {
@@ -199,6 +212,30 @@ struct CIndexWriter::State {
   std::vector<uint32_t> fill;
   std::vector<uint32_t> grouped;        // positions grouped by key, ascending
   std::vector<Undo> undo;
+
+  // Moves the full blocks at the front of a list to the set's spill file.
+  void Spill(int setNumber, uint32_t key) {
+    Set& set = sets[setNumber];
+    KeyList& list = set.keys[key];
+    if (list.bytes.size() < kPostingBlockSize || set.spillFailed) return;
+    if (!set.spill) set.spill = std::tmpfile();
+    const size_t blocks = list.bytes.size() / kPostingBlockSize;
+    if (!set.spill || std::fwrite(list.bytes.data(), kPostingBlockSize, blocks, set.spill) != blocks) {
+      set.spillFailed = true;  // reported by Write; the bytes stay in memory
+      return;
+    }
+    for (size_t b = 0; b < blocks; ++b) {
+      const uint32_t block = static_cast<uint32_t>(set.chain.size());
+      set.chain.push_back(kChainEnd);
+      if (list.lastBlock == kChainEnd) {
+        list.firstBlock = block;
+      } else {
+        set.chain[list.lastBlock] = block;
+      }
+      list.lastBlock = block;
+    }
+    list.bytes.erase(list.bytes.begin(), list.bytes.begin() + static_cast<std::ptrdiff_t>(blocks * kPostingBlockSize));
+  }
 
   void Rollback() {
     for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
@@ -371,6 +408,8 @@ bool CIndexWriter::AddDocument(const std::vector<IndexedRun>& runs, std::string_
     }
   }
 
+  // Accepted: the lists it extended give their full blocks to the spill files.
+  for (const State::Undo& changed : s.undo) s.Spill(changed.set, changed.key);
   s.undo.clear();
   ++s.documentCount;
   return true;
@@ -379,14 +418,20 @@ bool CIndexWriter::AddDocument(const std::vector<IndexedRun>& runs, std::string_
 bool CIndexWriter::Write(const std::filesystem::path& folder, std::u16string_view name,
                          std::string& error) {
   for (int set = 0; set < kSetCount; ++set) {
-    const State::Set& data = state_->sets[set];
+    State::Set& data = state_->sets[set];
+    if (data.spillFailed) {
+      error = std::string("cannot write the temporary blocks of the ") + kSetLabel[set] +
+              " index: " + std::strerror(errno);
+      return false;
+    }
 
-    // Lay the lists out block by block, in key order.
+    // The spilled blocks come first, then the rest of every list in key
+    // order, each from a fresh block.
     std::vector<uint8_t> header(kHeaderTablesSize, 0);
-    std::vector<uint32_t> chain;
+    std::vector<uint32_t> chain = data.chain;
     for (uint32_t key = 0; key < kIndexKeySlots; ++key) {
       const State::KeyList& list = data.keys[key];
-      uint32_t firstBlock = kChainEnd;  // -1: the key occurs nowhere
+      uint32_t firstBlock = list.firstBlock;  // -1: the key occurs nowhere
       uint32_t lastDocument = 0;
       if (!list.bytes.empty()) {
         const size_t blocks = (list.bytes.size() + kPostingBlockSize - 1) / kPostingBlockSize;
@@ -395,11 +440,16 @@ bool CIndexWriter::Write(const std::filesystem::path& folder, std::u16string_vie
                   WithThousands(std::numeric_limits<int32_t>::max()) + " blocks";
           return false;
         }
-        firstBlock = static_cast<uint32_t>(chain.size());
+        const uint32_t first = static_cast<uint32_t>(chain.size());
+        if (list.lastBlock == kChainEnd) {
+          firstBlock = first;
+        } else {
+          chain[list.lastBlock] = first;
+        }
         for (size_t b = 1; b < blocks; ++b) chain.push_back(static_cast<uint32_t>(chain.size() + 1));
         chain.push_back(kChainEnd);
-        lastDocument = list.lastDocument;
       }
+      if (firstBlock != kChainEnd) lastDocument = list.lastDocument;
       PutLittleEndian32(&header[4 * key], firstBlock);
       PutLittleEndian32(&header[1000000 + 4 * key], lastDocument);
     }
@@ -411,6 +461,22 @@ bool CIndexWriter::Write(const std::filesystem::path& folder, std::u16string_vie
     OutputFile postings;
     if (!postings.Open(IndexPostingsPath(folder, name, set), error)) {
       return false;
+    }
+    if (data.spill) {
+      std::rewind(data.spill);
+      std::vector<uint8_t> piece(256 * kPostingBlockSize);
+      size_t left = data.chain.size() * kPostingBlockSize;
+      while (left > 0) {
+        const size_t want = std::min(left, piece.size());
+        if (std::fread(piece.data(), 1, want, data.spill) != want) {
+          error = std::string("cannot read the temporary blocks of the ") + kSetLabel[set] + " index";
+          return false;
+        }
+        if (!postings.Write(piece.data(), want, error)) return false;
+        left -= want;
+      }
+      // Append after the reads: a later AddDocument keeps spilling.
+      std::fseek(data.spill, 0, SEEK_END);
     }
     static const std::vector<uint8_t> zeros(kPostingBlockSize, 0);
     for (uint32_t key = 0; key < kIndexKeySlots; ++key) {

@@ -524,3 +524,28 @@ TEST(IndexWriterWithIndex, RegressionRewriteUnderAnOpenIndexKeepsItsMapping) {
 }
 
 }  // namespace
+
+// Lists that grow together spill their full blocks as they fill, so their
+// blocks interleave in the file; the chains must still give back every entry.
+TEST(IndexWriter, InterleavedLongListsReadBackThroughTheirChains) {
+  TempDir dir;
+  std::vector<std::vector<IndexedRun>> documents;
+  for (int d = 0; d < 6; ++d) {
+    documents.push_back({MainRun(std::u16string(3000, u'字') + std::u16string(3000, u'漢'))});
+  }
+  ASSERT_TRUE(WriteSets(dir.path(), documents));
+  WrittenSet set(dir.path(), indexKindFull);
+  bool interleaved = false;
+  for (const uint32_t key : {Key(U'字'), Key(U'漢')}) {
+    const std::vector<Entry> entries = set.Entries(key);
+    ASSERT_EQ(entries.size(), 6u);
+    for (uint32_t d = 0; d < 6; ++d) {
+      EXPECT_EQ(entries[d].document, d);
+      ASSERT_EQ(entries[d].positions.size(), 3000u);
+      EXPECT_EQ(entries[d].positions.front(), key == Key(U'字') ? 0u : 3000u);
+    }
+    const uint32_t first = static_cast<uint32_t>(set.FirstBlock(key));
+    interleaved |= set.NextBlock(first) != first + 1;
+  }
+  EXPECT_TRUE(interleaved);
+}
