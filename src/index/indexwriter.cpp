@@ -17,13 +17,14 @@
 // without any list gets one zero block, so that its postings file is never
 // empty (an empty file cannot be mapped).
 //
-// Memory stays proportional to the number of keys, not to the collection:
-// a key keeps only the bytes of its list that do not yet fill a block. Once a
-// document is accepted, every full block of the lists it extended goes to a
-// temporary spill file per set, in the order blocks fill (so a long list's
-// blocks are spread over the file, linked by the chain). Write copies the
-// spilled blocks into the postings file and appends the remaining bytes of
-// every list, in key order. A document's entries are appended to the
+// Memory stays bounded, not proportional to the collection: once the list
+// bytes held in memory pass a budget (64 MB by default), every full block of
+// every list goes to a temporary spill file per set, and each key keeps only
+// the bytes that do not yet fill a block. A long list's blocks are then spread
+// over the file, linked by the chain. Write copies the spilled blocks into the
+// postings file and appends the remaining bytes of every list in key order;
+// a collection that never passes the budget is laid out in key order, each
+// list over consecutive blocks. A document's entries are appended to the
 // in-memory bytes; when one of its entries cannot be represented, the lists
 // it changed are cut back, so a refused document leaves the writer as it was.
 #include "index/indexwriter.h"
@@ -199,6 +200,8 @@ struct CIndexWriter::State {
   std::vector<uint32_t> variantKeys;
   std::array<Set, kSetCount> sets;
   uint32_t documentCount = 0;
+  size_t buffered = 0;  // list bytes held in memory
+  size_t spillThreshold = CIndexWriter::kDefaultSpillThreshold;
 
   // Per-document working space, reused between documents.
   std::vector<KeyedCharacter> characters;
@@ -237,6 +240,16 @@ struct CIndexWriter::State {
     list.bytes.erase(list.bytes.begin(), list.bytes.begin() + static_cast<std::ptrdiff_t>(blocks * kPostingBlockSize));
   }
 
+  void SpillAll() {
+    buffered = 0;
+    for (int set = 0; set < kSetCount; ++set) {
+      for (uint32_t key = 0; key < kIndexKeySlots; ++key) {
+        Spill(set, key);
+        buffered += sets[set].keys[key].bytes.size();
+      }
+    }
+  }
+
   void Rollback() {
     for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
       KeyList& list = sets[it->set].keys[it->key];
@@ -266,6 +279,8 @@ CIndexWriter::CIndexWriter(std::vector<VariantGroup> groups) : state_(std::make_
 }
 
 CIndexWriter::~CIndexWriter() = default;
+
+void CIndexWriter::SetSpillThreshold(size_t bytes) { state_->spillThreshold = bytes; }
 
 bool CIndexWriter::AddDocument(const std::vector<IndexedRun>& runs, std::string_view documentName,
                                std::string& error) {
@@ -408,8 +423,12 @@ bool CIndexWriter::AddDocument(const std::vector<IndexedRun>& runs, std::string_
     }
   }
 
-  // Accepted: the lists it extended give their full blocks to the spill files.
-  for (const State::Undo& changed : s.undo) s.Spill(changed.set, changed.key);
+  // Accepted. Past the memory budget, every list gives its full blocks to the
+  // spill files.
+  for (const State::Undo& changed : s.undo) {
+    s.buffered += s.sets[changed.set].keys[changed.key].bytes.size() - changed.size;
+  }
+  if (s.buffered > s.spillThreshold) s.SpillAll();
   s.undo.clear();
   ++s.documentCount;
   return true;

@@ -30,6 +30,10 @@ class CIndexWriter {
   bool AddDocument(const std::vector<IndexedRun>& runs, std::string_view documentName,
                    std::string& error);
 
+  // List bytes held in memory before full blocks go to temporary files.
+  static constexpr size_t kDefaultSpillThreshold = size_t{64} << 20;
+  void SetSpillThreshold(size_t bytes);
+
   // Writes folder/name{,_desc,_content}-idx.{h,m}.
   bool Write(const std::filesystem::path& folder, std::u16string_view name, std::string& error);
 

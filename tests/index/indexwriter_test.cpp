@@ -525,15 +525,20 @@ TEST(IndexWriterWithIndex, RegressionRewriteUnderAnOpenIndexKeepsItsMapping) {
 
 }  // namespace
 
-// Lists that grow together spill their full blocks as they fill, so their
-// blocks interleave in the file; the chains must still give back every entry.
-TEST(IndexWriter, InterleavedLongListsReadBackThroughTheirChains) {
+// Past the memory budget, full blocks go to temporary files as lists fill
+// them, so lists that grow together interleave in the file; the chains must
+// still give back every entry.
+TEST(IndexWriter, SpilledListsInterleaveAndReadBackThroughTheirChains) {
   TempDir dir;
-  std::vector<std::vector<IndexedRun>> documents;
+  CIndexWriter writer;
+  writer.SetSpillThreshold(0);
+  std::string error;
   for (int d = 0; d < 6; ++d) {
-    documents.push_back({MainRun(std::u16string(3000, u'字') + std::u16string(3000, u'漢'))});
+    ASSERT_TRUE(writer.AddDocument({MainRun(std::u16string(3000, u'字') + std::u16string(3000, u'漢'))},
+                                   "doc", error))
+        << error;
   }
-  ASSERT_TRUE(WriteSets(dir.path(), documents));
+  ASSERT_TRUE(writer.Write(dir.path(), u"Index", error)) << error;
   WrittenSet set(dir.path(), indexKindFull);
   bool interleaved = false;
   for (const uint32_t key : {Key(U'字'), Key(U'漢')}) {
