@@ -25,7 +25,7 @@
 
 #include "app/book.h"
 #include "app/mainfrm.h"
-#include "app/timing.h"
+#include "support/timing.h"
 #include "controls/keywordfield.h"
 #include "controls/sortlistctrl.h"
 #include "support/messagebox.h"

@@ -10,7 +10,7 @@
 #include "app/aboutdlg.h"
 #include "app/mainfrm.h"
 #include "app/splash.h"
-#include "app/timing.h"
+#include "support/timing.h"
 #include "support/titles.h"
 
 CBookApp::CBookApp() = default;

@@ -9,7 +9,7 @@
 
 #include "app/book.h"
 #include "app/quitonsignal.h"
-#include "app/timing.h"
+#include "support/timing.h"
 
 int main(int argc, char* argv[]) {
   CTiming::Begin("start");

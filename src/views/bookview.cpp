@@ -11,7 +11,7 @@
 #include <QMouseEvent>
 #include <QPrinter>
 
-#include "app/timing.h"
+#include "support/timing.h"
 #include "support/messagebox.h"
 #include "views/copylimit.h"
 

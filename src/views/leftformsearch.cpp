@@ -21,7 +21,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-#include "app/timing.h"
+#include "support/timing.h"
 #include "support/messagebox.h"
 #include "support/titles.h"
 #include "controls/keywordfield.h"

@@ -1,6 +1,6 @@
 #include "views/readerstate.h"
 
-#include "app/timing.h"
+#include "support/timing.h"
 #include "views/navigation.h"
 
 CReaderState::CReaderState(QObject* parent) : QObject(parent) {}
