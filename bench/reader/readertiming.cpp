@@ -1,5 +1,5 @@
 // bench_reader_timing: the reader's own latencies, from the timings it marks
-// with --timing (src/app/timing.h). Starts the reader on a collection (no
+// with --timing (src/support/timing.h). Starts the reader on a collection (no
 // splash), then repeats: a search for a keyword in the largest category
 // (click to list painted), opening a result (click to hit page painted) and
 // opening a catalog volume (click to page painted). Prints the median of
