@@ -29,13 +29,17 @@
 //   firstMiddle = </title></head><div align="center"><center><BODY>TT
 //                 <TABLE border=1 cellPadding=0 cellSpacing=1 class=wd_gray
 //                 height=477 width=635 bordercolor="#FFCC66">TT<tr>SS
-//                 <TD height=477 width=80 vAlign=top align="center"
-//                 background="../Back.gif">
-//   secondMiddle= </TD>TT<TD height=477 width=450 vAlign=top align="center">
+//                 <TD height=477 W1 vAlign=top align="center"B1>
+//   secondMiddle= </TD>TT<TD height=477 W2 vAlign=top align="center"B2>
 //   tail        = </TD>STT</tr></table></div></div>TT</center></BODY></html>
 // where T is one tab (code 9) and S one space. Each piece is one line: its
 // line breaks above are for reading only, and a single space stands at each
-// (none after "TT" and "SS", which end where the next tag begins).
+// (none after "TT" and "SS", which end where the next tag begins). The text
+// cell is the wide plain one, the label cell the narrow ruled one:
+//   odd page    W1 = width=80   B1 = S background="../Back.gif"
+//               W2 = width=450  B2 = (nothing)
+//   even page   W1 = width=450  B1 = (nothing)
+//               W2 = width=80   B2 = S background="../Back.gif"
 // The cell selected by the parity of the record's document number (first cell
 // for even numbers, second for odd; a negative number takes the parity of its
 // absolute value, a name without a number counts as even) is rewritten as its
@@ -249,15 +253,17 @@ bool IsWideWord(std::string_view word) {
 
 std::size_t MarkedNode(int parity) { return parity == 1 ? 2 : 1; }
 
-void AppendFrame(const std::vector<HTMLNode>& nodes, std::string& page) {
-  page.reserve(page.size() + kHeadPiece.size() + kFirstMiddlePiece.size() +
-               kSecondMiddlePiece.size() + kTailPiece.size() + nodes[0].text.size() +
-               nodes[1].text.size() + nodes[2].text.size());
+void AppendFrame(const std::vector<HTMLNode>& nodes, int parity, std::string& page) {
+  const std::string_view firstMiddle = FirstMiddlePiece(parity);
+  const std::string_view secondMiddle = SecondMiddlePiece(parity);
+  page.reserve(page.size() + kHeadPiece.size() + firstMiddle.size() + secondMiddle.size() +
+               kTailPiece.size() + nodes[0].text.size() + nodes[1].text.size() +
+               nodes[2].text.size());
   page.append(kHeadPiece);
   page.append(nodes[0].text);
-  page.append(kFirstMiddlePiece);
+  page.append(firstMiddle);
   page.append(nodes[1].text);
-  page.append(kSecondMiddlePiece);
+  page.append(secondMiddle);
   page.append(nodes[2].text);
   page.append(kTailPiece);
 }
@@ -336,7 +342,7 @@ void CFileList::BuildPage(std::string_view document, std::string& page, std::str
   cell.reserve(std::max(kCellReserve, marked.text.size() * 2));
   RebuildCell(marked.text, runs, word, scopeMode, anchorCounter, cell);
   marked.text = std::move(cell);
-  AppendFrame(nodes, page);
+  AppendFrame(nodes, parity, page);
 }
 
 int CFileList::ComposePage(int32_t recordIndex, std::string& page, std::u16string_view query,
@@ -397,7 +403,7 @@ int CFileList::ComposePage(int32_t recordIndex, std::string& page, std::u16strin
     if (!shape.parsesBack) {
       // Parse the page as it stands, as building it again would.
       std::string current;
-      AppendFrame(nodes, current);
+      AppendFrame(nodes, parity, current);
       nodes.clear();
       ParsePage(current, nodes);
       shape = SplitRuns(nodes[marked].text, runs);
@@ -418,6 +424,6 @@ int CFileList::ComposePage(int32_t recordIndex, std::string& page, std::u16strin
   }
   if (!composed) return 0;
   page.clear();
-  AppendFrame(nodes, page);
+  AppendFrame(nodes, parity, page);
   return anchorCounter;
 }

@@ -25,13 +25,24 @@ const std::string kFirstMiddle =
     "cellSpacing=1 class=wd_gray height=477 width=635 bordercolor=\"#FFCC66\">\t\t<tr>  <TD "
     "height=477 width=80 vAlign=top align=\"center\" background=\"../Back.gif\">";
 const std::string kSecondMiddle = "</TD>\t\t<TD height=477 width=450 vAlign=top align=\"center\">";
+// Even pages hold their text in the first cell: it is the wide plain one, the
+// label cell the narrow ruled one.
+const std::string kEvenFirstMiddle =
+    "</title></head><div align=\"center\"><center><BODY>\t\t<TABLE border=1 cellPadding=0 "
+    "cellSpacing=1 class=wd_gray height=477 width=635 bordercolor=\"#FFCC66\">\t\t<tr>  <TD "
+    "height=477 width=450 vAlign=top align=\"center\">";
+const std::string kEvenSecondMiddle =
+    "</TD>\t\t<TD height=477 width=80 vAlign=top align=\"center\" background=\"../Back.gif\">";
 const std::string kTail = "</TD> \t\t</tr></table></div></div>\t\t</center></BODY></html>";
 const std::string kNoteStart = "<font size=-1 color=\"#993366\">";
 const std::string kNoteEnd = "</font>";
 std::string Note(const std::string& text) { return kNoteStart + text + kNoteEnd; }
 
-std::string Frame(const std::string& title, const std::string& first, const std::string& second) {
-  return kHead + title + kFirstMiddle + first + kSecondMiddle + second + kTail;
+// The composed frame of an even page (parity 0), or of an odd one (parity 1).
+std::string Frame(const std::string& title, const std::string& first, const std::string& second,
+                  int parity = 0) {
+  if (parity == 1) return kHead + title + kFirstMiddle + first + kSecondMiddle + second + kTail;
+  return kHead + title + kEvenFirstMiddle + first + kEvenSecondMiddle + second + kTail;
 }
 
 int CountOf(const std::string& text, const std::string& needle) {
@@ -212,11 +223,11 @@ TEST_F(ComposePageTest, GoldenPage) {
       "<html><head>\t\t<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">"
       "<title>T甲</title></head><div align=\"center\"><center><BODY>\t\t<TABLE border=1 "
       "cellPadding=0 cellSpacing=1 class=wd_gray height=477 width=635 bordercolor=\"#FFCC66\">"
-      "\t\t<tr>  <TD height=477 width=80 vAlign=top align=\"center\" background=\"../Back.gif\">"
+      "\t\t<tr>  <TD height=477 width=450 vAlign=top align=\"center\">"
       "<a name=\"0000\"></a><b style='color:red;background:#D9D9D9;'>甲</b>x"
       "<font size=-1 color=\"#993366\"><a name=\"0001\"></a>"
       "<b style='color:red;background:#D9D9D9;'>甲</b>注</font>"
-      "</TD>\t\t<TD height=477 width=450 vAlign=top align=\"center\">乙甲"
+      "</TD>\t\t<TD height=477 width=80 vAlign=top align=\"center\" background=\"../Back.gif\">乙甲"
       "</TD> \t\t</tr></table></div></div>\t\t</center></BODY></html>";
   EXPECT_EQ(page, golden);
 }
@@ -245,7 +256,8 @@ TEST_F(ComposePageTest, MarksTheParityCellInTheChosenScope) {
     SCOPED_TRACE(c.name);
     std::string page;
     EXPECT_EQ(store_.ComposePage(c.record, page, u"甲", c.scope), c.anchors);
-    EXPECT_EQ(page, Frame("T甲", c.first, c.second));
+    // Records 1 and 3 have odd numbers.
+    EXPECT_EQ(page, Frame("T甲", c.first, c.second, c.record == 1 || c.record == 3 ? 1 : 0));
   }
 }
 

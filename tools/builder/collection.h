@@ -26,7 +26,9 @@ inline constexpr int kRecordNameWidth = 40;
 // older stamp, or none: collections before version 2 were not stamped).
 //   1  variant lists held each code point under its first group only
 //   2  every group's list holds all of its members
-inline constexpr int kCollectionFormatVersion = 2;
+//   3  even pages: the text in the wide plain first cell, the label in the
+//      narrow ruled second cell
+inline constexpr int kCollectionFormatVersion = 3;
 inline constexpr char kFormatStampName[] = "morvane-build.txt";
 std::string FormatStampText();
 

@@ -1,7 +1,8 @@
 // Stored pages.
 //
 // A stored page is the fixed reading-page frame (head, title, first cell,
-// second cell, tail; the same pieces the page composer writes) around:
+// second cell, tail; the same pieces the page composer writes for the page's
+// parity) around:
 //
 //   text cell  = { "<h4>" text "</h4>" | "<p>" { text | annotation } "</p>" }
 //   annotation = "<font size=-1 color=\"#993366\">" text "</font>"
@@ -48,13 +49,15 @@ std::string StoredPage(const SourcePage& page, const std::string& volumeName) {
   const std::string label = LabelCell(page, volumeName);
   const bool even = page.pageNumber % 2 == 0;
   std::string html;
-  html.reserve(kHeadPiece.size() + kFirstMiddlePiece.size() + kSecondMiddlePiece.size() +
-               kTailPiece.size() + page.title.size() + text.size() + label.size() + 16);
+  const int parity = even ? 0 : 1;
+  html.reserve(kHeadPiece.size() + FirstMiddlePiece(parity).size() +
+               SecondMiddlePiece(parity).size() + kTailPiece.size() + page.title.size() +
+               text.size() + label.size() + 16);
   html += kHeadPiece;
   AppendHtmlEscaped(html, page.title);
-  html += kFirstMiddlePiece;
+  html += FirstMiddlePiece(parity);
   html += even ? text : label;
-  html += kSecondMiddlePiece;
+  html += SecondMiddlePiece(parity);
   html += even ? label : text;
   html += kTailPiece;
   return html;
