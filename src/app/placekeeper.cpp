@@ -1,0 +1,102 @@
+#include "app/placekeeper.h"
+
+#include <QAbstractButton>
+#include <QSlider>
+#include <QTreeWidgetItem>
+
+#include "app/mainfrm.h"
+#include "app/navigation.h"
+#include "app/readersettings.h"
+#include "controls/keywordfield.h"
+#include "controls/scrolltoolbar.h"
+#include "controls/st_splitterwnd.h"
+#include "controls/xsliderctrl.h"
+#include "views/bookview.h"
+#include "views/leftform.h"
+#include "views/searchlogic.h"
+
+namespace {
+
+void RestorePanes(ST_SplitterWnd& splitter, const CReaderSettings& settings) {
+  const auto panes = settings.Panes(splitter.splitterLevel);
+  if (!panes || splitter.count() != 2) return;
+  splitter.setSizes({panes->firstSize, panes->secondSize});
+  const int hidden = splitter.sideBySide ? panes->hiddenColumn : panes->hiddenRow;
+  if (hidden >= 0) splitter.HidePaneColumn(hidden);
+}
+
+void RestoreVolume(CLeftForm& form, const CReaderSettings& settings) {
+  const auto place = settings.Place();
+  if (!place) return;
+  const CatalogRecord* volume = form.Catalog().Record(place->record);
+  QTreeWidgetItem* item = form.TreeItem(place->record);
+  // Only a volume (a leaf of the tree) has pages.
+  if (volume == nullptr || item == nullptr || item->childCount() != 0) return;
+  form.SelectTreeItem(place->record);
+  const PageRange range = VolumePageRange(*volume, form.Index().Store().GetRecordCount());
+  if (place->page <= range.first || place->page > range.last) return;
+  form.PageSliderMoved(place->page);
+}
+
+// The search page's controls by their dialog ids.
+constexpr int kModeAnd = 1019;
+constexpr int kModeOr = 1020;
+constexpr int kVariantCheck = 1061;
+
+QAbstractButton* Button(const CLeftForm& form, int id) {
+  return qobject_cast<QAbstractButton*>(form.Control(id));
+}
+
+void RestoreSearch(CLeftForm& form, const CReaderSettings& settings) {
+  if (const auto options = settings.Search()) {
+    if (QAbstractButton* mode = Button(form, options->orMode ? kModeOr : kModeAnd)) {
+      mode->setChecked(true);
+    }
+    if (QAbstractButton* variants = Button(form, kVariantCheck)) {
+      variants->setChecked(options->variants);
+    }
+    // A click on the target button opens its index set as the user's would.
+    QAbstractButton* target = Button(form, ButtonOfScopeMode(options->target));
+    if (target != nullptr && !target->isChecked()) target->click();
+  }
+  if (form.KeywordField()) form.KeywordField()->setText(settings.Keyword());
+}
+
+void KeepSearch(const CLeftForm& form, CReaderSettings& settings) {
+  const QAbstractButton* orMode = Button(form, kModeOr);
+  const QAbstractButton* variants = Button(form, kVariantCheck);
+  if (orMode == nullptr || variants == nullptr) return;
+  settings.SetSearch({orMode->isChecked(), form.Search().scopeMode, variants->isChecked()});
+  if (form.KeywordField()) settings.SetKeyword(form.KeywordField()->text());
+}
+
+}  // namespace
+
+void RestorePlace(CMainFrame& frame, const CReaderSettings& settings) {
+  if (frame.m_bookView) frame.m_bookView->SetTextZoom(settings.TextZoom());
+  if (frame.m_leftForm) {
+    RestoreSearch(*frame.m_leftForm, settings);
+    RestoreVolume(*frame.m_leftForm, settings);
+  }
+  if (frame.m_toolBar && frame.m_toolBar->pageSlider && frame.m_leftForm &&
+      frame.m_leftForm->currentRecord != 0) {
+    frame.m_toolBar->pageSlider->setValue(frame.m_leftForm->currentPageNumber);
+  }
+  const QByteArray geometry = settings.WindowGeometry();
+  if (geometry.isEmpty() || !frame.restoreGeometry(geometry)) {
+    frame.showMaximized();
+  } else {
+    frame.show();
+  }
+  // The pane sizes apply to the frame's final width.
+  if (frame.m_splitter) RestorePanes(*frame.m_splitter, settings);
+}
+
+void KeepPlace(const CMainFrame& frame, CReaderSettings& settings) {
+  settings.SetWindowGeometry(frame.saveGeometry());
+  if (frame.m_bookView) settings.SetTextZoom(frame.m_bookView->TextZoom());
+  if (frame.m_leftForm) KeepSearch(*frame.m_leftForm, settings);
+  if (frame.m_leftForm && frame.m_leftForm->currentRecord > 0) {
+    settings.SetPlace({frame.m_leftForm->currentRecord, frame.m_leftForm->currentPageNumber});
+  }
+}

@@ -1,0 +1,15 @@
+// The remembered place of the main frame: at exit the window geometry, the
+// volume and page shown, the search options, the keyword and the reading
+// view's text size go to the settings store (the splitter writes the pane
+// sizes itself); at start they are read back and applied, each only when
+// it still fits (a volume of the collection, a page within it).
+#pragma once
+
+class CMainFrame;
+class CReaderSettings;
+
+// Applies what settings hold to a frame that was just created, and shows
+// it: at its remembered geometry, or maximized when there is none.
+void RestorePlace(CMainFrame& frame, const CReaderSettings& settings);
+// Writes the frame's place to settings.
+void KeepPlace(const CMainFrame& frame, CReaderSettings& settings);
