@@ -1,10 +1,13 @@
 // CBookApp: the application object. Parses the command line
-// ("--data DIR": read the collection from DIR instead of the program folder;
-// "--no-splash": no start-up splash), selects the settings store, creates
-// the main frame and shows it maximized; at exit destroys the frame (pane
-// sizes written, page files removed) and starts the companion program
-// "end.exe" from the program folder when it exists. Its message filter asks
-// the splash first, then the frame.
+// ("--data DIR": read the collection from DIR; "--no-splash": no
+// start-up splash; "--verbose": Qt's and Chromium's start-up logging),
+// loads Qt's Japanese translations, selects the settings store, finds the
+// collection (datafolders.h), creates the main frame and shows it with its
+// remembered place (placekeeper.h); at exit keeps the place, destroys the
+// frame (pane sizes written, page files removed) and starts the companion
+// program "end.exe" from the program folder when it exists. Its message
+// filter asks the splash first, then the frame. ファイル → 開く… opens
+// another collection folder: the frame is made again on it.
 #pragma once
 
 #include <memory>
@@ -14,6 +17,7 @@
 #include <QStringList>
 
 class CMainFrame;
+class QTranslator;
 
 class CBookApp : public QObject {
   Q_OBJECT
@@ -22,23 +26,44 @@ class CBookApp : public QObject {
   CBookApp();
   ~CBookApp() override;
 
+  // Where the collection search looks besides the program's folder: the
+  // user's data folder (XDG data home) and the source checkout. Set before
+  // InitInstance to search elsewhere than the defaults.
+  void SetSearchFolders(const QString& userDataHome, const QString& sourceFolder);
+
   // The start-up sequence; false ends the program.
   bool InitInstance(const QStringList& arguments);
-  // Destroys the frame and starts the companion program.
+  // Keeps the place, destroys the frame and starts the companion program.
   void ExitInstance();
 
   CMainFrame* MainFrame() const { return frame_.get(); }
   const QString& ProgramFolder() const { return programFolder_; }
+  // The collection folder in use; empty when none opened.
   const QString& DataFolder() const { return dataFolder_; }
+  // Why no collection opened (the folders tried); empty when one did.
+  const QString& DataFailure() const { return dataFailure_; }
 
   // The about command: the about box, modal.
   void OnAppAbout();
+  // ファイル → 開く…: asks for a folder and opens it.
+  void OnOpenCollection();
+  // Opens the collection in folder: true when it opens; then it is
+  // remembered and the frame is made again on it. Otherwise the reason is
+  // shown and the collection in use stays.
+  bool OpenCollection(const QString& folder);
 
  protected:
   bool eventFilter(QObject* target, QEvent* event) override;
 
  private:
+  bool CreateFrame();
+  void CloseFrame();
+
   QString programFolder_;
   QString dataFolder_;
+  QString dataFailure_;
+  QString userDataHome_;
+  QString sourceFolder_;
+  std::unique_ptr<QTranslator> translator_;
   std::unique_ptr<CMainFrame> frame_;
 };

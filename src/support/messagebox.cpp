@@ -9,9 +9,11 @@ MessageHook& Hook() {
   static MessageHook hook;
   return hook;
 }
+bool silenced = false;
 }  // namespace
 
 void ShowMessage(QWidget* parent, const QString& text) {
+  if (silenced) return;
   if (Hook()) {
     Hook()(text);
     return;
@@ -21,3 +23,5 @@ void ShowMessage(QWidget* parent, const QString& text) {
 }
 
 void SetMessageHook(MessageHook hook) { Hook() = std::move(hook); }
+
+void SetMessagesSilenced(bool value) { silenced = value; }

@@ -15,3 +15,6 @@ void ShowMessage(QWidget* parent, const QString& text);
 // A non-empty hook takes every message instead of the box; an empty one
 // restores the box.
 void SetMessageHook(MessageHook hook);
+// While silenced, messages are dropped (neither shown nor given to the
+// hook): the start-up without any collection reports the search itself.
+void SetMessagesSilenced(bool silenced);

@@ -1,0 +1,109 @@
+#include "app/datafolders.h"
+
+#include <system_error>
+
+#include "index/index.h"
+#include "views/catalog.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool SameFolder(const fs::path& a, const fs::path& b) {
+  std::error_code error;
+  if (fs::equivalent(a, b, error)) return true;
+  return a.lexically_normal() == b.lexically_normal();
+}
+
+void Add(std::vector<DataCandidate>& list, const fs::path& folder, const char* origin) {
+  if (folder.empty()) return;
+  for (const DataCandidate& known : list) {
+    if (SameFolder(known.folder, folder)) return;
+  }
+  list.push_back({folder, origin});
+}
+
+}  // namespace
+
+std::vector<DataCandidate> CollectionCandidates(const fs::path& dataOption,
+                                                const fs::path& remembered,
+                                                const fs::path& programFolder,
+                                                const fs::path& userDataHome,
+                                                const fs::path& sourceFolder) {
+  std::vector<DataCandidate> list;
+  Add(list, dataOption, "--data");
+  Add(list, remembered, "「開く…」で選んだフォルダ");
+  Add(list, programFolder, "プログラムのフォルダ");
+  if (!userDataHome.empty()) Add(list, userDataHome / "morvane" / "collection", "ユーザーのデータフォルダ");
+  if (!sourceFolder.empty()) Add(list, sourceFolder / "demo" / "collection", "ソースのデモ集");
+  return list;
+}
+
+DataProbe ProbeCollection(const fs::path& folder) {
+  std::error_code error;
+  if (!fs::exists(folder, error)) return {false, "フォルダがありません"};
+  if (!fs::is_directory(folder, error)) return {false, "フォルダではありません"};
+  const fs::path catalogFile = folder / kCatalogFileName;
+  if (!fs::is_regular_file(catalogFile, error)) {
+    return {false, std::string("目録ファイル ") + kCatalogFileName + " がありません"};
+  }
+  CCatalog catalog;
+  if (!catalog.Load(catalogFile)) {
+    return {false, std::string("目録ファイル ") + kCatalogFileName + " を読めません"};
+  }
+  CIndex index;
+  std::string reason;
+  index.SetFailureHook([&reason](const std::string&, const std::string& why) { reason = why; });
+  if (!index.OpenIndex(folder, u"Index", indexKindFull)) {
+    return {false, "索引を開けません" + (reason.empty() ? std::string() : "（" + reason + "）")};
+  }
+  index.CloseIndex();
+  return {true, {}};
+}
+
+DataChoice ChooseCollection(const std::vector<DataCandidate>& candidates) {
+  DataChoice choice;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    choice.probes.push_back(ProbeCollection(candidates[i].folder));
+    if (choice.probes.back().opens) {
+      choice.chosen = static_cast<int>(i);
+      break;
+    }
+  }
+  return choice;
+}
+
+std::string DescribeFailedSearch(const std::vector<DataCandidate>& candidates,
+                                 const DataChoice& choice) {
+  std::string text = "データ集が見つかりませんでした。次のフォルダを調べました：\n";
+  for (std::size_t i = 0; i < choice.probes.size() && i < candidates.size(); ++i) {
+    text += "・" + candidates[i].origin + "： " + candidates[i].folder.string() + " — " +
+            choice.probes[i].reason + "\n";
+  }
+  text += "「ファイル」→「開く…」でデータ集のフォルダを選んでください。";
+  return text;
+}
+
+std::vector<fs::path> ProgramFileFolders(const fs::path& programFolder,
+                                         const fs::path& sourceFolder) {
+  std::vector<fs::path> folders;
+  if (!programFolder.empty()) {
+    folders.push_back(programFolder);
+    folders.push_back((programFolder / ".." / "share" / "morvane").lexically_normal());
+  }
+  if (!sourceFolder.empty()) {
+    folders.push_back(sourceFolder / "src" / "resources");
+    folders.push_back(sourceFolder / "src" / "resources" / "art");
+  }
+  return folders;
+}
+
+fs::path FindProgramFile(const fs::path& programFolder, const fs::path& sourceFolder,
+                         const fs::path& relativePath) {
+  for (const fs::path& folder : ProgramFileFolders(programFolder, sourceFolder)) {
+    std::error_code error;
+    const fs::path candidate = folder / relativePath;
+    if (fs::is_regular_file(candidate, error)) return candidate;
+  }
+  return {};
+}
