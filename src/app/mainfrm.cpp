@@ -1,8 +1,13 @@
 #include "app/mainfrm.h"
 
+#include <memory>
+
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QStandardPaths>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QAbstractSpinBox>
@@ -20,6 +25,7 @@
 #include <QtDebug>
 
 #include "support/messagebox.h"
+#include "app/helpwnd.h"
 #include "app/splash.h"
 #include "support/titles.h"
 #include "controls/scrolltoolbar.h"
@@ -266,11 +272,13 @@ void CMainFrame::OnCommand(int id) {
     case cmd::kPreviousPane: OnNextPane(); break;
     case cmd::kStandardPrint:
       // The standard print command acts only on the reading view.
-      if (activeView_ == m_bookView) {
-        QPrintDialog dialog(&m_bookView->Printer(), this);
-        if (dialog.exec() == QDialog::Accepted) m_bookView->ExecPrint(m_bookView->Printer());
-      }
+      if (activeView_ == m_bookView) m_bookView->PrintWithPreview();
       break;
+    case cmd::kOpenCollection: emit openCollectionRequested(); break;
+    case cmd::kSavePdf: OnSavePdf(); break;
+    case cmd::kZoomIn: m_bookView->ZoomIn(); break;
+    case cmd::kZoomOut: m_bookView->ZoomOut(); break;
+    case cmd::kZoomReset: m_bookView->ZoomReset(); break;
     default: break;
   }
   UpdateCommandUI();
@@ -303,13 +311,31 @@ void CMainFrame::OnCopy() { m_bookView->CopySelection(); }
 void CMainFrame::OnSelectAll() { m_bookView->SelectAllText(); }
 
 void CMainFrame::OnPrint() {
-  // The reading view takes the command when it is the active view; the
-  // frame's form prints the same page without a dialog.
-  if (activeView_ == m_bookView) {
-    m_bookView->PrintPage();
-  } else {
-    m_bookView->ExecPrint(m_bookView->Printer());
-  }
+  // Whichever pane is active, the page shown prints after a preview with
+  // the printer's dialog.
+  m_bookView->PrintWithPreview();
+}
+
+void CMainFrame::OnSavePdf() {
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
+  const QString path = QFileDialog::getSaveFileName(
+      this, QStringLiteral("PDF に保存"), folder + "/" + m_bookView->SuggestedPdfName(),
+      QStringLiteral("PDF (*.pdf)"));
+  if (!path.isEmpty()) SavePdfTo(path);
+}
+
+void CMainFrame::SavePdfTo(const QString& path) {
+  auto connection = std::make_shared<QMetaObject::Connection>();
+  *connection = connect(m_bookView, &CBookView::pdfSaved, this,
+                        [this, connection](const QString& written, bool success) {
+                          disconnect(*connection);
+                          if (!success) {
+                            ShowMessage(this, QStringLiteral("PDF を保存できませんでした：%1")
+                                                  .arg(written));
+                          }
+                        });
+  m_bookView->SavePdf(path);
 }
 
 void CMainFrame::OnPageSetup() {
@@ -321,11 +347,25 @@ void CMainFrame::OnPageSetup() {
 }
 
 void CMainFrame::OnHelp() {
+  // A help file named in the settings comes first.
   const QSettings settings(QString::fromLatin1(kSettingsOrganization),
                            QString::fromLatin1(kAppTitle));
-  const QString help =
-      settings.value(QString::fromLatin1(kHelpSetting), programFolder_ + "/help.chm").toString();
-  if (QFileInfo::exists(help)) QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+  QString help = settings.value(QString::fromLatin1(kHelpSetting)).toString();
+  const bool page = help.endsWith(QLatin1String(".html")) || help.endsWith(QLatin1String(".htm"));
+  if (!help.isEmpty() && QFileInfo(help).isFile() && !page) {
+    // Another kind of help file opens in the program the desktop names.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+    return;
+  }
+  if (help.isEmpty() || !QFileInfo(help).isFile()) help = FindHelpPage(programFolder_);
+  if (helpWindow_ == nullptr) helpWindow_ = new CHelpWnd(this);
+  if (help.isEmpty() || !helpWindow_->Load(help)) {
+    ShowMessage(this, QStringLiteral("ヘルプのファイルが見つかりません。"));
+    return;
+  }
+  helpWindow_->show();
+  helpWindow_->raise();
+  helpWindow_->activateWindow();
 }
 
 void CMainFrame::OnNextPane() {

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 class CBookView;
+class CHelpWnd;
 class CLeftForm;
 class CSCrollToolBar;
 class ST_SplitterWnd;
@@ -85,10 +86,19 @@ class CMainFrame : public QMainWindow {
   const CBookmarks& Bookmarks() const;
   // A menu of the menu bar by its title, or null.
   QMenu* Menu(const QString& title) const;
+  void OnSavePdf();
+  // Writes the page shown to path as PDF (no dialog); the result is
+  // reported by a message when it fails.
+  void SavePdfTo(const QString& path);
+
+  // The help window, once it was opened.
+  CHelpWnd* HelpWindow() const { return helpWindow_; }
 
  signals:
   // The about command; the application object shows the about box.
   void aboutRequested();
+  // ファイル → 開く…; the application object asks for the folder.
+  void openCollectionRequested();
 
  private:
   void CreateMenus();
@@ -119,4 +129,5 @@ class CMainFrame : public QMainWindow {
   QAction* citationAction_ = nullptr;
   QMenu* bookmarkMenu_ = nullptr;
   std::unique_ptr<CBookmarks> bookmarks_;
+  CHelpWnd* helpWindow_ = nullptr;
 };

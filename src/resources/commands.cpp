@@ -32,13 +32,22 @@ const CommandInfo kCommands[] = {
     {cmd::kOpen, nullptr, nullptr, nullptr, -1, R::kNoHandler},
     {cmd::kSave, nullptr, nullptr, nullptr, -1, R::kNoHandler},
     {cmd::kStandardPrint, nullptr, nullptr, nullptr, -1, R::kPageShown},
+    {cmd::kOpenCollection, "開く(&O)...", "データ集のフォルダを開く", "開く", -1, R::kAlways},
+    {cmd::kSavePdf, "PDF に保存...", "表示中の頁を PDF ファイルに保存", "PDF に保存", -1,
+     R::kPageShown},
+    {cmd::kZoomIn, "文字を大きく(&L)", "閲読画面の文字を大きく", "文字を大きく", -1, R::kAlways},
+    {cmd::kZoomOut, "文字を小さく(&M)", "閲読画面の文字を小さく", "文字を小さく", -1, R::kAlways},
+    {cmd::kZoomReset, "文字の大きさを戻す(&R)", "閲読画面の文字を元の大きさに", "元の大きさ", -1,
+     R::kAlways},
     {cmd::kNextPane, nullptr, nullptr, nullptr, -1, R::kAlways},
     {cmd::kPreviousPane, nullptr, nullptr, nullptr, -1, R::kAlways},
 };
 
-constexpr int kFileMenu[] = {cmd::kPageSetup, cmd::kPrint, cmd::kExit};
+constexpr int kFileMenu[] = {cmd::kOpenCollection, 0, cmd::kPageSetup, cmd::kPrint,
+                             cmd::kSavePdf, 0, cmd::kExit};
 constexpr int kEditMenu[] = {cmd::kCopy, cmd::kSelectAll};
-constexpr int kViewMenu[] = {cmd::kToolBar, cmd::kStatusBar, cmd::kFullDisplay};
+constexpr int kViewMenu[] = {cmd::kToolBar, cmd::kStatusBar, cmd::kFullDisplay, 0,
+                             cmd::kZoomIn,  cmd::kZoomOut,   cmd::kZoomReset};
 constexpr int kListMenu[] = {cmd::kPreviousPage,   cmd::kNextPage, 0, cmd::kPreviousVolume,
                              cmd::kNextVolume,     0,              cmd::kPreviousHit,
                              cmd::kNextHit};
@@ -58,6 +67,9 @@ const AcceleratorInfo kAccelerators[] = {
     {"Ctrl+S", cmd::kSave},         {"Ctrl+P", cmd::kStandardPrint},
     {"F6", cmd::kNextPane},         {"Shift+F6", cmd::kPreviousPane},
     {"Alt+F3", cmd::kPreviousHit},  {"F3", cmd::kNextHit},
+    {"Ctrl++", cmd::kZoomIn},       {"Ctrl+Shift++", cmd::kZoomIn},
+    {"Ctrl+=", cmd::kZoomIn},       {"Ctrl+-", cmd::kZoomOut},
+    {"Ctrl+0", cmd::kZoomReset},
 };
 
 constexpr int kToolBar[] = {cmd::kSelectAll,    cmd::kCopy,         0, cmd::kPrint,

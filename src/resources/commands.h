@@ -34,6 +34,12 @@ inline constexpr int kNextPane = 57680;
 inline constexpr int kPreviousPane = 57681;
 inline constexpr int kToolBar = 59392;
 inline constexpr int kStatusBar = 59393;
+// Commands of our own, beyond the original table.
+inline constexpr int kOpenCollection = 32840;
+inline constexpr int kZoomIn = 32841;
+inline constexpr int kZoomOut = 32842;
+inline constexpr int kZoomReset = 32843;
+inline constexpr int kSavePdf = 32844;
 }  // namespace cmd
 
 // When a command may run.

@@ -10,10 +10,14 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QWheelEvent>
 
 #include "support/timing.h"
 #include "support/messagebox.h"
 #include "views/copylimit.h"
+#include "views/textzoom.h"
 
 CBookView::CBookView(QWidget* parent)
     : CHtmlView(parent), contextMenu_(new QMenu(QStringLiteral("RightClick"), this)) {
@@ -27,6 +31,9 @@ CBookView::CBookView(QWidget* parent)
     CTiming::Mark("loaded");
     CTiming::MarkNextPaint(this, "painted");
   });
+  // The zoom factor belongs to the page loaded: every new page gets ours.
+  connect(this, &QWebEngineView::loadFinished, this, [this] { setZoomFactor(textZoom_); });
+  connect(page(), &QWebEnginePage::pdfPrintingFinished, this, &CBookView::pdfSaved);
 }
 
 CBookView::~CBookView() = default;
@@ -63,6 +70,60 @@ void CBookView::PrintPage() { ExecPrint(Printer()); }
 
 void CBookView::PageSetup() { ExecPageSetup(Printer()); }
 
+bool CBookView::PrintWithPreview() {
+  // Without any printer the print dialog still offers printing to a PDF
+  // file, so the preview opens in any case.
+  QPrinter& printer = Printer();
+  if (!ExecPrintPreview(printer)) return false;
+  if (!LastPrintSucceeded()) {
+    ShowMessage(this, PrintFailureText(QPrinterInfo::availablePrinters().isEmpty()));
+    return false;
+  }
+  return true;
+}
+
+QString CBookView::PrintFailureText(bool noPrinter) {
+  QString text = QStringLiteral("印刷できませんでした。");
+  if (noPrinter) {
+    text += QStringLiteral("プリンターが見つかりません。"
+                           "「PDF に保存...」で頁を PDF ファイルに保存できます。");
+  }
+  return text;
+}
+
+void CBookView::SavePdf(const QString& path) {
+  QPageLayout layout = Printer().pageLayout();
+  page()->printToPdf(path, layout);
+}
+
+QString CBookView::SuggestedPdfName() const {
+  QString name = title().trimmed();
+  // Characters that no file system takes, and path separators.
+  static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
+  name.replace(unsafe, QStringLiteral("_"));
+  if (name.isEmpty() || name == QLatin1String("about:blank") || name.startsWith(QLatin1Char('.'))) {
+    name = QStringLiteral("page");
+  }
+  return name.left(120) + QStringLiteral(".pdf");
+}
+
+void CBookView::SetTextZoom(double factor) {
+  const double clamped = ClampTextZoom(factor);
+  setZoomFactor(clamped);
+  if (clamped == textZoom_) return;
+  textZoom_ = clamped;
+  emit textZoomChanged(textZoom_);
+}
+
+void CBookView::ZoomIn() { SetTextZoom(StepTextZoom(textZoom_, 1)); }
+void CBookView::ZoomOut() { SetTextZoom(StepTextZoom(textZoom_, -1)); }
+void CBookView::ZoomReset() { SetTextZoom(kDefaultTextZoom); }
+
+bool CBookView::IsCopyKey(const QKeyEvent& key) {
+  if (!(key.modifiers() & Qt::ControlModifier)) return false;
+  return key.key() == Qt::Key_C || key.key() == Qt::Key_Insert || key.key() == Qt::Key_A;
+}
+
 bool CBookView::Contains(QObject* target) const {
   auto* widget = qobject_cast<QWidget*>(target);
   return widget != nullptr && (widget == this || isAncestorOf(widget));
@@ -90,8 +151,16 @@ bool CBookView::PreTranslateMessage(QObject* target, QEvent* event) {
       return Contains(target);
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);
-      if (key->key() != Qt::Key_Control || !Contains(target)) return false;
+      if (!IsCopyKey(*key) || !Contains(target)) return false;
       ShowMessage(this, QStringLiteral("マウスの右ボタンでコピーして下さい。"));
+      return true;
+    }
+    case QEvent::Wheel: {
+      auto* wheel = static_cast<QWheelEvent*>(event);
+      if (!(wheel->modifiers() & Qt::ControlModifier) || !Contains(target)) return false;
+      const int delta = wheel->angleDelta().y();
+      if (delta > 0) ZoomIn();
+      if (delta < 0) ZoomOut();
       return true;
     }
     default:

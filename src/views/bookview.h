@@ -1,14 +1,18 @@
 // CBookView: the reading view, the right pane of the main window. Shows one
 // page at a time, limits what can be copied from it to 600 bytes of the
 // double-byte code page, offers its own right-click menu (menu 130) and
-// carries the print commands. Right button presses never reach the page, and
-// the Ctrl key only brings the hint to copy with the right button.
+// carries the print commands (print with a preview, PDF of the page shown).
+// Right button presses never reach the page, and the keys that copy
+// (Ctrl+C, Ctrl+Insert, Ctrl+A) only bring the hint to copy with the right
+// button. Its text size (a zoom factor) applies to every page it shows;
+// Ctrl+wheel steps it.
 #pragma once
 
 #include <memory>
 
 #include "views/htmlctrl.h"
 
+class QKeyEvent;
 class QMenu;
 class QPrinter;
 
@@ -32,6 +36,23 @@ class CBookView : public CHtmlView {
   void SelectAllText();
   void PrintPage();
   void PageSetup();
+  // The print preview with its print button (which asks for the printer);
+  // a print that fails shows a message. False when nothing was printed.
+  bool PrintWithPreview();
+  // Writes the page shown as a PDF file; the result arrives with
+  // pdfSaved.
+  void SavePdf(const QString& path);
+  // The PDF file name offered for the page shown: its title, else "page".
+  QString SuggestedPdfName() const;
+  // The message of a print that failed.
+  static QString PrintFailureText(bool noPrinter);
+
+  double TextZoom() const { return textZoom_; }
+  // Sets the text size (limited to the ladder's range) for every page.
+  void SetTextZoom(double factor);
+  void ZoomIn();
+  void ZoomOut();
+  void ZoomReset();
   // The printer the print commands share (page setup changes it).
   QPrinter& Printer();
 
@@ -43,10 +64,18 @@ class CBookView : public CHtmlView {
   // Menu 130 ("RightClick"), for tests.
   QMenu* ContextMenu() const { return contextMenu_; }
 
+ signals:
+  void textZoomChanged(double factor);
+  // A PDF written by SavePdf, or not.
+  void pdfSaved(const QString& path, bool success);
+
  private:
   bool Contains(QObject* target) const;
   void ShowContextMenu(const QPoint& globalPosition);
 
+  static bool IsCopyKey(const QKeyEvent& key);
+
   QMenu* contextMenu_ = nullptr;
+  double textZoom_ = 1.0;
   std::unique_ptr<QPrinter> printer_;
 };

@@ -7,6 +7,7 @@
 #include <QPageSetupDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
@@ -68,6 +69,7 @@ class GuardedPage : public QWebEnginePage {
   LocalFileGuard* guard_;
   QUrl page_;
 };
+constexpr int kPrintTimeout = 120000;  // milliseconds
 }  // namespace
 
 CHtmlView::CHtmlView(QWidget* parent) : QWebEngineView(parent) {
@@ -84,7 +86,10 @@ CHtmlView::CHtmlView(QWidget* parent) : QWebEngineView(parent) {
   QWebEngineSettings* web = settings();
   web->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
   web->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-  connect(this, &QWebEngineView::printFinished, this, [this](bool) { printing_ = false; });
+  connect(this, &QWebEngineView::printFinished, this, [this](bool success) {
+    printing_ = false;
+    lastPrintOk_ = success;
+  });
 }
 
 void CHtmlView::Navigate2(const QString& target) {
@@ -129,15 +134,21 @@ bool CHtmlView::ExecPageSetup(QPrinter& printer) {
   return dialog.exec() == QDialog::Accepted;
 }
 
-void CHtmlView::ExecPrintPreview(QPrinter& printer) {
-  if (printing_) return;
+bool CHtmlView::ExecPrintPreview(QPrinter& printer) {
+  if (printing_) return false;
   QPrintPreviewDialog dialog(&printer, this);
   connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
     QEventLoop loop;
     connect(this, &QWebEngineView::printFinished, &loop, &QEventLoop::quit);
     printing_ = true;
     print(target);
-    loop.exec();
+    // A print job that never reports back must not hold the program.
+    QTimer::singleShot(kPrintTimeout, &loop, [&loop, this] {
+      printing_ = false;
+      lastPrintOk_ = false;
+      loop.quit();
+    });
+    if (printing_) loop.exec();
   });
-  dialog.exec();
+  return dialog.exec() == QDialog::Accepted;
 }

@@ -32,11 +32,15 @@ class CHtmlView : public QWebEngineView {
   bool ExecPrint(QPrinter& printer);
   // The page setup dialog for printer; true when accepted.
   bool ExecPageSetup(QPrinter& printer);
-  // A print preview of the page on printer.
-  void ExecPrintPreview(QPrinter& printer);
+  // A print preview of the page on printer; true when its print button
+  // was used (the print itself may still have failed: LastPrintSucceeded).
+  bool ExecPrintPreview(QPrinter& printer);
 
   bool IsPrinting() const { return printing_; }
+  // Whether the last print (or preview drawing) finished successfully.
+  bool LastPrintSucceeded() const { return lastPrintOk_; }
 
  private:
   bool printing_ = false;
+  bool lastPrintOk_ = true;
 };

@@ -1,5 +1,6 @@
 // The reading view on its own: the location before any page, the copy limit
 // of 600 double-byte bytes, select all, the right-click menu and the Ctrl hint.
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
+#include <QWheelEvent>
 
 #include <sys/stat.h>
 
@@ -167,6 +169,26 @@ class BookViewTest : public QObject {
     QVERIFY(QFileInfo(pdf).size() > 0);
   }
 
+  void savesThePageAsPdfAndReportsAFailure() {
+    ShowAndSelect(QStringLiteral("本文"));
+    QSignalSpy saved(view_, &CBookView::pdfSaved);
+    const QString pdf = dir_.filePath("saved.pdf");
+    view_->SavePdf(pdf);
+    QTRY_VERIFY_WITH_TIMEOUT(!saved.isEmpty(), kTimeout);
+    QCOMPARE(saved.first().at(0).toString(), pdf);
+    QVERIFY(saved.first().at(1).toBool());
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5) == "%PDF-");
+    saved.clear();
+    view_->SavePdf(dir_.filePath("no/such/folder/x.pdf"));
+    QTRY_VERIFY_WITH_TIMEOUT(!saved.isEmpty(), kTimeout);
+    QVERIFY(!saved.first().at(1).toBool());
+    // The name offered is the page's title made safe for a file name.
+    QCOMPARE(view_->SuggestedPdfName().right(4), QStringLiteral(".pdf"));
+    QVERIFY(!view_->SuggestedPdfName().contains(QLatin1Char('/')));
+  }
+
   // A '#' in a folder name is part of the path, not an anchor.
   void RegressionHashInFolderName() {
     QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("a#b")));
@@ -275,13 +297,49 @@ class BookViewTest : public QObject {
     QVERIFY(!view_->settings()->testAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls));
   }
 
-  void ctrlShowsTheHintAndIsConsumed() {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
-    QVERIFY(view_->PreTranslateMessage(view_, &press));
-    QCOMPARE(TakeMessages(), QStringList{QStringLiteral("マウスの右ボタンでコピーして下さい。")});
-    QKeyEvent letter(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
-    QVERIFY(!view_->PreTranslateMessage(view_, &letter));
+  void copyKeysShowTheHintAndAreConsumed() {
+    // Ctrl alone and with the text-size keys goes on to the frame's commands.
+    for (int key : {Qt::Key_Control, Qt::Key_Plus, Qt::Key_Minus, Qt::Key_0}) {
+      QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+      QVERIFY2(!view_->PreTranslateMessage(view_, &press), qPrintable(QString::number(key)));
+    }
     QVERIFY(TakeMessages().isEmpty());
+    for (int key : {Qt::Key_C, Qt::Key_Insert, Qt::Key_A}) {
+      QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+      QVERIFY2(view_->PreTranslateMessage(view_, &press), qPrintable(QString::number(key)));
+      QCOMPARE(TakeMessages(), QStringList{QStringLiteral("マウスの右ボタンでコピーして下さい。")});
+    }
+    // Without Ctrl the letters are plain keys.
+    QKeyEvent plain(QEvent::KeyPress, Qt::Key_C, Qt::NoModifier);
+    QVERIFY(!view_->PreTranslateMessage(view_, &plain));
+    QVERIFY(TakeMessages().isEmpty());
+  }
+
+  void textSizeStepsAndCtrlWheelAreTheView() {
+    view_->ZoomReset();
+    QCOMPARE(view_->TextZoom(), 1.0);
+    QSignalSpy changes(view_, &CBookView::textZoomChanged);
+    view_->ZoomIn();
+    QCOMPARE(view_->TextZoom(), 1.1);
+    QCOMPARE(view_->zoomFactor(), 1.1);
+    view_->ZoomOut();
+    view_->ZoomOut();
+    QCOMPARE(view_->TextZoom(), 0.9);
+    QCOMPARE(changes.count(), 3);
+    // Ctrl+wheel steps the size and never reaches the page; a plain wheel does.
+    QWheelEvent up(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120), Qt::NoButton,
+                   Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QVERIFY(view_->PreTranslateMessage(view_, &up));
+    QCOMPARE(view_->TextZoom(), 1.0);
+    QWheelEvent plain(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QVERIFY(!view_->PreTranslateMessage(view_, &plain));
+    QCOMPARE(view_->TextZoom(), 1.0);
+    // Out-of-range and broken values stay within the ladder.
+    view_->SetTextZoom(100.0);
+    QCOMPARE(view_->TextZoom(), 3.0);
+    view_->SetTextZoom(std::nan(""));
+    QCOMPARE(view_->TextZoom(), 1.0);
   }
 };
 

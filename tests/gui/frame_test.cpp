@@ -102,6 +102,8 @@ class FrameTest : public QObject {
   void init() {
     ClearSettings();
     TakeMessages();
+    // Each test starts from a fresh remembered place.
+    QSettings(QString::fromLatin1(kSettingsOrganization), QString::fromLatin1(kAppTitle)).clear();
     Start(collection_.Folder());
   }
 
@@ -305,11 +307,14 @@ class FrameTest : public QObject {
     QTRY_COMPARE(Frame()->m_splitter->sizes(), before);
   }
 
-  void ctrlKeyInTheViewShowsTheHint() {
-    QTest::keyPress(View(), Qt::Key_Control);
+  void copyKeyInTheViewShowsTheHint() {
+    QTest::keyPress(View(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(TakeMessages(), QStringList{QStringLiteral("マウスの右ボタンでコピーして下さい。")});
-    // Elsewhere Ctrl is an ordinary key.
-    QTest::keyPress(Frame()->m_toolBar->pageBox, Qt::Key_Control);
+    // Ctrl alone no longer does.
+    QTest::keyPress(View(), Qt::Key_Control);
+    QVERIFY(TakeMessages().isEmpty());
+    // Elsewhere Ctrl+C is an ordinary key.
+    QTest::keyPress(Frame()->m_toolBar->pageBox, Qt::Key_C, Qt::ControlModifier);
     QVERIFY(TakeMessages().isEmpty());
   }
 

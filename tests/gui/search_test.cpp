@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QSettings>
 #include <QTest>
 
 #include "app/book.h"
@@ -120,6 +121,8 @@ class SearchTest : public QObject {
   void init() {
     ClearSettings();
     TakeMessages();
+    // Each test starts from a fresh remembered place.
+    QSettings(QString::fromLatin1(kSettingsOrganization), QString::fromLatin1(kAppTitle)).clear();
     app_ = std::make_unique<CBookApp>();
     const QString folder = QString::fromStdU16String(collection_->path().u16string());
     QVERIFY(app_->InitInstance({"morvane", "--data", folder, "--no-splash"}));
