@@ -4,17 +4,46 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include "app/buildinfo.h"
+#include "app/titles.h"
 #include "resources/artwork.h"
+
+namespace {
+// The empty panel of the about picture.
+const QRect kTextPanel(34, 130, 432, 170);
+}  // namespace
+
+QString CAboutDlg::AboutText() {
+  return QStringLiteral(
+             "<p style='margin:0'><b>%1</b>　バージョン %2（Qt %3）</p>"
+             "<p style='margin:6px 0 0 0'><b>使用しているもの</b><br>"
+             "Qt 6 と Qt WebEngine（GNU LGPL 第 3 版）、Chromium（BSD ライセンスほか）</p>"
+             "<p style='margin:6px 0 0 0'><b>デモ集のデータ</b><br>"
+             "本文：npm パッケージ chinese-poetry（MIT ライセンス、Copyright (c) 2016 JackeyGao）<br>"
+             "異体字：Unicode の Unihan データベース（Debian の unicode-data パッケージ、"
+             "Unicode, Inc. のライセンス：https://www.unicode.org/copyright.html）</p>")
+      .arg(QString::fromLatin1(kAppTitle), ProgramVersion(), QString::fromLatin1(qVersion()));
+}
 
 CAboutDlg::CAboutDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* picture = new QLabel(this);
+  picture->setObjectName(QStringLiteral("picture168"));
   picture->setPixmap(ArtworkPixmap(kBitmapAbout));
   // The picture lets the mouse through to the dialog.
   picture->setAttribute(Qt::WA_TransparentForMouseEvents);
   layout->addWidget(picture);
+  // The text stands on the picture's panel.
+  auto* text = new QLabel(AboutText(), picture);
+  text->setObjectName(QStringLiteral("aboutText"));
+  text->setWordWrap(true);
+  text->setTextFormat(Qt::RichText);
+  text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  text->setStyleSheet(QStringLiteral("color:#4A2E18; background:transparent; font-size:12px;"));
+  text->setAttribute(Qt::WA_TransparentForMouseEvents);
+  text->setGeometry(kTextPanel);
   setFixedSize(500, 350);
 }
 

@@ -1,4 +1,4 @@
-// The reader program: morvane [--data DIR] [--no-splash] [--timing]
+// The reader program: morvane [--data DIR] [--no-splash] [--verbose] [--timing]
 #include <cstdlib>
 
 #ifndef _WIN32
@@ -8,6 +8,7 @@
 #include <QApplication>
 
 #include "app/book.h"
+#include "app/quietstart.h"
 #include "app/quitonsignal.h"
 #include "support/timing.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char* argv[]) {
 #ifndef _WIN32
   if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
 #endif
+  PrepareLogging(WantsVerbose(argc, argv));
   // Qt WebEngine shares its graphics contexts with the widgets.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);

@@ -18,7 +18,8 @@ CSplashWnd::CSplashWnd(QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::FramelessWindowHint), owner_(owner) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   setCursor(Qt::ArrowCursor);
-  setStyleSheet(QStringLiteral("background-color: black;"));
+  // The paper colour of the animation, so that it does not stand on black.
+  setStyleSheet(QStringLiteral("background-color: #F3E9D2;"));
 }
 
 CSplashWnd::~CSplashWnd() {

@@ -1,5 +1,6 @@
-// The start-up splash: a window covering the whole screen that plays the
-// program's start-up animation "main.gif" (from the program folder) while
+// The start-up splash: a window covering the whole screen in the paper
+// colour of the program's start-up animation "main.gif" (the program's
+// title, and how to close the splash), which it plays in its middle while
 // the main frame is created behind it. It closes 50 seconds after it was
 // created, or on the first key or mouse button press anywhere in the
 // program, which is consumed. No animation file, or a start with

@@ -1,8 +1,11 @@
 // reader_screenshot: starts the reader on a collection as the program does
 // (no splash), opens a volume, waits until its page is shown, saves a picture
 // of the main window and prints what start-up took:
-//   reader_screenshot --data DIR --out FILE [--volume N] [--tab search]
-// N is the position of the volume among the catalog's volumes (1 = first).
+//   reader_screenshot --data DIR --out FILE [--volume N] [--page P]
+// N is the position of the volume among the catalog's volumes (1 = first);
+// P a page number of that volume (its first page when not given). The
+// reader's settings go to a folder of this run only, so that neither the
+// user's remembered place shows nor the picture's place is remembered.
 #include <cstdio>
 #include <cstring>
 
@@ -15,12 +18,15 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
 #include "app/book.h"
 #include "app/mainfrm.h"
 #include "support/messagebox.h"
+#include "controls/scrolltoolbar.h"
+#include "controls/xsliderctrl.h"
 #include "views/bookview.h"
 #include "views/leftform.h"
 
@@ -75,13 +81,16 @@ int main(int argc, char* argv[]) {
   QElapsedTimer clock;
   clock.start();
   if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  QTemporaryDir settingsFolder;
+  qputenv("XDG_CONFIG_HOME", settingsFolder.path().toLocal8Bit());
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
   QCommandLineParser parser;
   const QCommandLineOption data("data", "collection folder", "folder");
   const QCommandLineOption out("out", "picture to write", "file");
   const QCommandLineOption volume("volume", "volume to open", "n", "1");
-  parser.addOptions({data, out, volume});
+  const QCommandLineOption page("page", "page of the volume to show", "p");
+  parser.addOptions({data, out, volume, page});
   parser.process(application);
   SetMessageHook([](const QString& text) { std::fprintf(stderr, "message: %s\n", qPrintable(text)); });
 
@@ -106,6 +115,12 @@ int main(int argc, char* argv[]) {
   }
   while (loaded.isEmpty() && pageClock.elapsed() < 30000) QTest::qWait(20);
   const qint64 pageShown = pageClock.elapsed();
+  if (parser.isSet(page)) {
+    loaded.clear();
+    form->PageSliderMoved(parser.value(page).toInt());
+    frame->m_toolBar->pageSlider->setValue(parser.value(page).toInt());
+    while (loaded.isEmpty() && pageClock.elapsed() < 60000) QTest::qWait(20);
+  }
   QTest::qWait(500);  // let the page paint once more
 
   if (parser.isSet(out) && !frame->grab().save(parser.value(out))) {

@@ -274,6 +274,9 @@ void Seal(QPainter& p, const QRectF& r, const QString& text) {
   p.drawText(r, Qt::AlignCenter, text);
 }
 
+// The about picture: the title block above a rule, an empty panel below it
+// where the about box writes the version, the licences and the data
+// sources, and the hint to close it at the foot.
 QImage AboutPicture() {
   QImage image(500, 350, QImage::Format_RGB32);
   QPainter p(&image);
@@ -288,28 +291,33 @@ QImage AboutPicture() {
   p.drawRect(12, 12, 476, 326);
   p.setPen(QPen(kInk, 0.8));
   p.drawRect(18, 18, 464, 314);
-  // Vertical column rules, as in a printed page.
-  p.setPen(QPen(QColor(0xC9, 0xB5, 0x8A), 1));
-  for (int x = 330; x < 480; x += 24) p.drawLine(x, 30, x, 320);
   p.setPen(kInk);
   p.setFont(SerifFont(30, true));
-  p.drawText(QRect(40, 60, 300, 40), Qt::AlignLeft, "Morvane");
-  p.setFont(SerifFont(22));
-  p.drawText(QRect(40, 110, 300, 34), Qt::AlignLeft, QString::fromUtf8("古典漢籍 閲読・検索"));
-  p.setFont(SerifFont(13));
-  p.drawText(QRect(40, 170, 300, 20), Qt::AlignLeft, "Vellora--Quorrel(Morvane)");
-  p.drawText(QRect(40, 195, 300, 20), Qt::AlignLeft, QString::fromUtf8("目録・全文検索・異体字対応"));
-  p.setPen(kGrey);
-  p.drawText(QRect(40, 290, 300, 20), Qt::AlignLeft,
-             QString::fromUtf8("クリックまたは Esc で閉じます"));
-  // Vertical text in the ruled columns.
+  p.drawText(QRect(34, 28, 300, 40), Qt::AlignLeft, "Morvane");
+  p.setFont(SerifFont(20));
+  p.drawText(QRect(34, 72, 320, 30), Qt::AlignLeft, QString::fromUtf8("古典漢籍 閲読・検索"));
+  // Vertical text in ruled columns beside the seal.
+  p.setPen(QPen(QColor(0xC9, 0xB5, 0x8A), 1));
+  for (int x = 356; x <= 404; x += 24) p.drawLine(x, 26, x, 112);
   p.setPen(kInk);
-  p.setFont(SerifFont(18));
-  const QString column = QString::fromUtf8("書山有路勤為徑");
-  for (int i = 0; i < column.size(); ++i) {
-    p.drawText(QRect(418, 48 + i * 28, 24, 28), Qt::AlignCenter, column.mid(i, 1));
+  p.setFont(SerifFont(16));
+  const QString columns[] = {QString::fromUtf8("書山有"), QString::fromUtf8("路勤為")};
+  for (int c = 0; c < 2; ++c) {
+    for (int i = 0; i < columns[c].size(); ++i) {
+      p.drawText(QRect(380 - c * 24, 30 + i * 26, 24, 26), Qt::AlignCenter, columns[c].mid(i, 1));
+    }
   }
-  Seal(p, QRectF(372, 232, 52, 52), QString::fromUtf8("墨"));
+  Seal(p, QRectF(418, 40, 52, 52), QString::fromUtf8("墨"));
+  p.setPen(QPen(kVermilion, 1.5));
+  p.drawLine(30, 120, 470, 120);
+  // The text panel.
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0xFB, 0xF5, 0xE6, 200));
+  p.drawRect(QRectF(26, 126, 448, 176));
+  p.setPen(kGrey);
+  p.setFont(SerifFont(13));
+  p.drawText(QRect(30, 308, 440, 22), Qt::AlignCenter,
+             QString::fromUtf8("クリックまたは Esc で閉じます"));
   return image;
 }
 
@@ -409,7 +417,8 @@ QImage BackPicture() {
 }
 
 // The start-up animation: a brush circle drawn stroke by stroke, then the
-// title and the seal.
+// title and the seal. Every frame says how to close it; the program's title
+// stands under the circle once it is drawn.
 std::vector<GifFrame> SplashFrames(int width, int height) {
   std::vector<GifFrame> frames;
   constexpr int kCircleFrames = 18;
@@ -419,11 +428,14 @@ std::vector<GifFrame> SplashFrames(int width, int height) {
     image.fill(kPaper);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setPen(QPen(kPaperDark, 2));
+    p.drawRect(QRectF(4, 4, width - 8, height - 8));
     const double sweep = std::min(1.0, (f + 1) / static_cast<double>(kCircleFrames));
-    const QRectF circle(width / 2.0 - 95, 40, 190, 190);
+    const QRectF circle(width / 2.0 - 80, 22, 160, 160);
     for (int k = 0; k < 60 * sweep; ++k) {
       const double angle = 100 + k * 5.6;
-      const double thickness = 14 - 9 * (k / 60.0);
+      const double thickness = 13 - 8 * (k / 60.0);
       p.setPen(QPen(QColor(0x1E, 0x14, 0x10), thickness, Qt::SolidLine, Qt::RoundCap));
       p.drawArc(circle, static_cast<int>(angle * 16), static_cast<int>(6 * 16));
     }
@@ -432,12 +444,18 @@ std::vector<GifFrame> SplashFrames(int width, int height) {
       QColor ink(0x1E, 0x14, 0x10);
       ink.setAlphaF(t);
       p.setPen(ink);
-      p.setFont(SerifFont(44, true));
+      p.setFont(SerifFont(40, true));
       p.drawText(circle, Qt::AlignCenter, QString::fromUtf8("墨"));
-      p.setFont(SerifFont(22));
-      p.drawText(QRect(0, 245, width, 34), Qt::AlignCenter, "Morvane");
-      if (t >= 1.0) Seal(p, QRectF(width / 2.0 + 70, 190, 34, 34), QString::fromUtf8("閲"));
+      p.setFont(SerifFont(24, true));
+      p.drawText(QRect(0, 192, width, 32), Qt::AlignCenter, "Morvane");
+      p.setFont(SerifFont(14));
+      p.drawText(QRect(0, 224, width, 22), Qt::AlignCenter, "Vellora--Quorrel(Morvane)");
+      if (t >= 1.0) Seal(p, QRectF(width / 2.0 + 58, 150, 30, 30), QString::fromUtf8("閲"));
     }
+    p.setPen(kGrey);
+    p.setFont(SerifFont(13));
+    p.drawText(QRect(0, height - 40, width, 22), Qt::AlignCenter,
+               QString::fromUtf8("クリックするかキーを押すと閉じます"));
     p.end();
     frames.push_back({ToIndices(image), f == kCircleFrames + kTitleFrames - 1 ? 300 : 8});
   }
