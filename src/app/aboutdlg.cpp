@@ -16,12 +16,12 @@ const QRect kTextPanel(34, 130, 432, 170);
 QString CAboutDlg::AboutText() {
   return QStringLiteral(
              "<p style='margin:0'><b>%1</b>　バージョン %2（Qt %3）</p>"
-             "<p style='margin:6px 0 0 0'><b>使用しているもの</b><br>"
-             "Qt 6 と Qt WebEngine（GNU LGPL 第 3 版）、Chromium（BSD ライセンスほか）</p>"
-             "<p style='margin:6px 0 0 0'><b>デモ集のデータ</b><br>"
-             "本文：npm パッケージ chinese-poetry（MIT ライセンス、Copyright (c) 2016 JackeyGao）<br>"
-             "異体字：Unicode の Unihan データベース（Debian の unicode-data パッケージ、"
-             "Unicode, Inc. のライセンス：https://www.unicode.org/copyright.html）</p>")
+             "<p style='margin:5px 0 0 0'><b>使用しているもの</b><br>"
+             "Qt 6・Qt WebEngine（GNU LGPL 第 3 版）、Chromium（BSD ほか）</p>"
+             "<p style='margin:5px 0 0 0'><b>デモ集のデータ</b><br>"
+             "本文：chinese-poetry（npm、MIT ライセンス、© 2016 JackeyGao）<br>"
+             "異体字：Unicode の Unihan データベース（Debian の unicode-data）、"
+             "Unicode ライセンス unicode.org/copyright.html</p>")
       .arg(QString::fromLatin1(kAppTitle), ProgramVersion(), QString::fromLatin1(qVersion()));
 }
 
@@ -41,7 +41,7 @@ CAboutDlg::CAboutDlg(QWidget* parent)
   text->setWordWrap(true);
   text->setTextFormat(Qt::RichText);
   text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  text->setStyleSheet(QStringLiteral("color:#4A2E18; background:transparent; font-size:12px;"));
+  text->setStyleSheet(QStringLiteral("color:#4A2E18; background:transparent; font-size:11px;"));
   text->setAttribute(Qt::WA_TransparentForMouseEvents);
   text->setGeometry(kTextPanel);
   setFixedSize(500, 350);

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QImageReader>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -22,6 +23,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "app/aboutdlg.h"
 #include "app/book.h"
 #include "app/mainfrm.h"
 #include "support/messagebox.h"
@@ -90,7 +92,10 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption out("out", "picture to write", "file");
   const QCommandLineOption volume("volume", "volume to open", "n", "1");
   const QCommandLineOption page("page", "page of the volume to show", "p");
-  parser.addOptions({data, out, volume, page});
+  const QCommandLineOption about("about", "also a picture of the about box", "file");
+  const QCommandLineOption splash("splash", "also the last picture of the splash animation",
+                                  "file");
+  parser.addOptions({data, out, volume, page, about, splash});
   parser.process(application);
   SetMessageHook([](const QString& text) { std::fprintf(stderr, "message: %s\n", qPrintable(text)); });
 
@@ -126,6 +131,18 @@ int main(int argc, char* argv[]) {
   if (parser.isSet(out) && !frame->grab().save(parser.value(out))) {
     std::fprintf(stderr, "could not write %s\n", qPrintable(parser.value(out)));
     return 1;
+  }
+  if (parser.isSet(about)) {
+    CAboutDlg box(frame);
+    box.show();
+    QTest::qWait(200);
+    if (!box.grab().save(parser.value(about))) return 1;
+  }
+  if (parser.isSet(splash)) {
+    QImageReader movie(QStringLiteral(MORVANE_SOURCE_DIR "/src/resources/art/main.gif"));
+    QImage last;
+    for (QImage frameImage; movie.read(&frameImage);) last = frameImage;
+    if (last.isNull() || !last.save(parser.value(splash))) return 1;
   }
   std::printf("records in catalog: %d\n", form->Catalog().NextRecord() - 1);
   std::printf("start to catalog shown: %lld ms (%lld ms from process start)\n",
