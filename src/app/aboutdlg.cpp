@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/buildinfo.h"
-#include "app/titles.h"
+#include "support/titles.h"
 #include "resources/artwork.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "app/buildinfo.h"
 #include "app/datafolders.h"
-#include "app/titles.h"
+#include "support/titles.h"
 
 namespace {
 constexpr qint64 kMaxHelpSize = 4 * 1024 * 1024;

@@ -1,18 +1,16 @@
 #include "app/placekeeper.h"
 
 #include <QAbstractButton>
-#include <QSlider>
 #include <QTreeWidgetItem>
 
 #include "app/mainfrm.h"
-#include "app/navigation.h"
-#include "app/readersettings.h"
+#include "views/navigation.h"
+#include "views/readersettings.h"
 #include "controls/keywordfield.h"
-#include "controls/scrolltoolbar.h"
 #include "controls/st_splitterwnd.h"
-#include "controls/xsliderctrl.h"
 #include "views/bookview.h"
 #include "views/leftform.h"
+#include "views/readerstate.h"
 #include "views/searchlogic.h"
 
 namespace {
@@ -30,12 +28,12 @@ void RestoreVolume(CLeftForm& form, const CReaderSettings& settings) {
   if (!place) return;
   const CatalogRecord* volume = form.Catalog().Record(place->record);
   QTreeWidgetItem* item = form.TreeItem(place->record);
-  // Only a volume (a leaf of the tree) has pages.
+  // Only a volume (a leaf of the tree) has pages; a page outside it gives
+  // its first page. The search range stays as it was kept.
   if (volume == nullptr || item == nullptr || item->childCount() != 0) return;
-  form.SelectTreeItem(place->record);
   const PageRange range = VolumePageRange(*volume, form.Index().Store().GetRecordCount());
-  if (place->page <= range.first || place->page > range.last) return;
-  form.PageSliderMoved(place->page);
+  const bool inside = place->page >= range.first && place->page <= range.last;
+  form.State().OpenCatalogPage(place->record, inside ? place->page : range.first);
 }
 
 // The search page's controls by their dialog ids.
@@ -78,10 +76,6 @@ void RestorePlace(CMainFrame& frame, const CReaderSettings& settings) {
     RestoreSearch(*frame.m_leftForm, settings);
     RestoreVolume(*frame.m_leftForm, settings);
   }
-  if (frame.m_toolBar && frame.m_toolBar->pageSlider && frame.m_leftForm &&
-      frame.m_leftForm->currentRecord != 0) {
-    frame.m_toolBar->pageSlider->setValue(frame.m_leftForm->currentPageNumber);
-  }
   const QByteArray geometry = settings.WindowGeometry();
   if (geometry.isEmpty() || !frame.restoreGeometry(geometry)) {
     frame.showMaximized();
@@ -96,7 +90,8 @@ void KeepPlace(const CMainFrame& frame, CReaderSettings& settings) {
   settings.SetWindowGeometry(frame.saveGeometry());
   if (frame.m_bookView) settings.SetTextZoom(frame.m_bookView->TextZoom());
   if (frame.m_leftForm) KeepSearch(*frame.m_leftForm, settings);
-  if (frame.m_leftForm && frame.m_leftForm->currentRecord > 0) {
-    settings.SetPlace({frame.m_leftForm->currentRecord, frame.m_leftForm->currentPageNumber});
+  if (frame.m_leftForm && frame.m_leftForm->State().CurrentRecord() > 0) {
+    const CReaderState& state = frame.m_leftForm->State();
+    settings.SetPlace({state.CurrentRecord(), state.CurrentPageNumber()});
   }
 }

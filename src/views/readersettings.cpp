@@ -1,6 +1,10 @@
 #include "views/readersettings.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QSettings>
+#include <QStringList>
 
 #include "support/titles.h"
 
@@ -8,7 +12,45 @@ namespace {
 constexpr char kSearchRangeKey[] = "Reader/SearchRange";
 constexpr char kKeywordsKey[] = "Reader/Keywords";
 constexpr char kBookmarksKey[] = "Reader/Bookmarks";
+constexpr int kMaxPaneSize = 100000;
+constexpr int kMaxKeywordLength = 1000;
+
+// A whole number from a stored value, or nothing when it is not one.
+std::optional<int> IntOf(const QVariant& value) {
+  if (!value.isValid()) return std::nullopt;
+  bool ok = false;
+  const int number = value.toString().toInt(&ok);
+  if (!ok) return std::nullopt;
+  return number;
+}
+
+std::optional<bool> BoolOf(const QVariant& value) {
+  const QString text = value.toString();
+  if (text == QLatin1String("true") || text == QLatin1String("1")) return true;
+  if (text == QLatin1String("false") || text == QLatin1String("0")) return false;
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<PaneSizes> ParsePaneSizes(const QString& text) {
+  const QStringList parts = text.split(QLatin1Char(' '));
+  if (parts.size() != 4) return std::nullopt;
+  int numbers[4];
+  for (int i = 0; i < 4; ++i) {
+    bool ok = false;
+    numbers[i] = parts[i].toInt(&ok);
+    if (!ok || parts[i].startsWith(QLatin1Char('+'))) return std::nullopt;
+  }
+  PaneSizes sizes{numbers[0], numbers[1], numbers[2], numbers[3]};
+  auto hiddenOk = [](int hidden) { return hidden >= -1 && hidden <= 1; };
+  auto sizeOk = [](int size) { return size >= 0 && size <= kMaxPaneSize; };
+  if (!hiddenOk(sizes.hiddenColumn) || !hiddenOk(sizes.hiddenRow) || !sizeOk(sizes.firstSize) ||
+      !sizeOk(sizes.secondSize)) {
+    return std::nullopt;
+  }
+  return sizes;
+}
 
 CReaderSettings::CReaderSettings()
     : settings_(std::make_unique<QSettings>(QString::fromLatin1(kSettingsOrganization),
@@ -45,3 +87,88 @@ QStringList CReaderSettings::Bookmarks() const {
 void CReaderSettings::SetBookmarks(const QStringList& bookmarks) {
   settings_->setValue(QString::fromLatin1(kBookmarksKey), bookmarks);
 }
+
+std::optional<PaneSizes> CReaderSettings::Panes(int splitterLevel) const {
+  const QVariant value =
+      settings_->value(QStringLiteral("SplitterWnd/Panes_%1").arg(splitterLevel));
+  if (!value.isValid()) return std::nullopt;
+  return ParsePaneSizes(value.toString());
+}
+
+QByteArray CReaderSettings::WindowGeometry() const {
+  return settings_->value(QStringLiteral("Window/Geometry")).toByteArray();
+}
+
+void CReaderSettings::SetWindowGeometry(const QByteArray& geometry) {
+  settings_->setValue(QStringLiteral("Window/Geometry"), geometry);
+}
+
+std::optional<ReaderPlace> CReaderSettings::Place() const {
+  const auto record = IntOf(settings_->value(QStringLiteral("Place/Record")));
+  const auto page = IntOf(settings_->value(QStringLiteral("Place/Page")));
+  if (!record || !page || *record <= 0) return std::nullopt;
+  return ReaderPlace{*record, *page};
+}
+
+void CReaderSettings::SetPlace(const ReaderPlace& place) {
+  settings_->setValue(QStringLiteral("Place/Record"), place.record);
+  settings_->setValue(QStringLiteral("Place/Page"), place.page);
+}
+
+void CReaderSettings::ForgetPlace() { settings_->remove(QStringLiteral("Place")); }
+
+std::optional<SearchOptions> CReaderSettings::Search() const {
+  const auto orMode = BoolOf(settings_->value(QStringLiteral("Search/Or")));
+  const auto target = IntOf(settings_->value(QStringLiteral("Search/Target")));
+  const auto variants = BoolOf(settings_->value(QStringLiteral("Search/Variants")));
+  if (!orMode || !target || !variants || *target < 0 || *target > 2) return std::nullopt;
+  return SearchOptions{*orMode, *target, *variants};
+}
+
+void CReaderSettings::SetSearch(const SearchOptions& options) {
+  settings_->setValue(QStringLiteral("Search/Or"), options.orMode);
+  settings_->setValue(QStringLiteral("Search/Target"), options.target);
+  settings_->setValue(QStringLiteral("Search/Variants"), options.variants);
+}
+
+QString CReaderSettings::Keyword() const {
+  const QString keyword = settings_->value(QStringLiteral("Search/Keyword")).toString();
+  return keyword.size() > kMaxKeywordLength ? QString() : keyword;
+}
+
+void CReaderSettings::SetKeyword(const QString& keyword) {
+  settings_->setValue(QStringLiteral("Search/Keyword"), keyword.left(kMaxKeywordLength));
+}
+
+double CReaderSettings::TextZoom() const {
+  bool ok = false;
+  const double factor = settings_->value(QStringLiteral("View/TextZoom")).toString().toDouble(&ok);
+  if (!ok || !std::isfinite(factor) || factor < kMinTextZoom || factor > kMaxTextZoom) return 1.0;
+  return factor;
+}
+
+void CReaderSettings::SetTextZoom(double factor) {
+  if (!std::isfinite(factor)) return;
+  settings_->setValue(QStringLiteral("View/TextZoom"),
+                   std::clamp(factor, kMinTextZoom, kMaxTextZoom));
+}
+
+QString CReaderSettings::CollectionFolder() const {
+  return settings_->value(QStringLiteral("Data/Collection")).toString();
+}
+
+void CReaderSettings::SetCollectionFolder(const QString& folder) {
+  settings_->setValue(QStringLiteral("Data/Collection"), folder);
+}
+
+QVariant CReaderSettings::Value(const QString& section, const QString& entry,
+                                const QVariant& fallback) const {
+  return settings_->value(section + QLatin1Char('/') + entry, fallback);
+}
+
+void CReaderSettings::SetValue(const QString& section, const QString& entry,
+                               const QVariant& value) {
+  settings_->setValue(section + QLatin1Char('/') + entry, value);
+}
+
+void CReaderSettings::Sync() { settings_->sync(); }

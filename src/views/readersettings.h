@@ -1,11 +1,23 @@
 // CReaderSettings: what the reader keeps across restarts, in the program's
 // settings store (organisation "Local AppWizard-Generated Applications",
-// application appTitle; section "Reader"). Window-free.
+// application appTitle), one section per subject. Window-free.
 //
 //   Reader/SearchRange   int: catalog record index of the search range, or
 //                        -1 for the whole collection
 //   Reader/Keywords      string list: the last keywords searched, newest first
 //   Reader/Bookmarks     string list: one bookmark per entry (bookmarks.h)
+//   SplitterWnd/Panes_<level>  "<hiddenColumn> <pane 0> <hiddenRow> <pane 1>"
+//                        (written by the splitter, read back here)
+//   Window/Geometry      the main window's saved geometry (bytes)
+//   Place/Record, Place/Page   the volume record and page shown last
+//   Search/Or, Search/Target, Search/Variants, Search/Keyword
+//                        the search options and the keyword field's text
+//   View/TextZoom        the reading view's text size, a factor
+//   Data/Collection      the collection folder picked with 開く…
+//
+// Every read of the place, the search options and the text size checks
+// what it finds: a value of the wrong kind or outside its range reads as
+// "not stored", never as a wrong place.
 #pragma once
 
 #include <memory>
@@ -14,7 +26,37 @@
 #include <QString>
 #include <QStringList>
 
+#include <QByteArray>
+#include <QVariant>
+
 class QSettings;
+
+// The pane sizes the splitter wrote; sizes are pixels, hidden is -1 or the
+// index of the hidden column (row).
+struct PaneSizes {
+  int hiddenColumn = -1;
+  int firstSize = 0;
+  int hiddenRow = -1;
+  int secondSize = 0;
+};
+// Parses "<hiddenColumn> <pane 0> <hiddenRow> <pane 1>": four decimal
+// integers separated by single spaces, hidden values -1, 0 or 1, sizes
+// from 0 to 100000. Anything else gives nothing.
+std::optional<PaneSizes> ParsePaneSizes(const QString& text);
+
+struct ReaderPlace {
+  int record = 0;  // catalog record of the volume, > 0
+  int page = 0;    // page number within it
+};
+
+struct SearchOptions {
+  bool orMode = false;  // "or" instead of "and"
+  int target = 0;       // 0 all text, 1 main text, 2 annotations
+  bool variants = false;
+};
+
+inline constexpr double kMinTextZoom = 0.5;
+inline constexpr double kMaxTextZoom = 3.0;
 
 class CReaderSettings {
  public:
@@ -35,6 +77,36 @@ class CReaderSettings {
 
   QStringList Bookmarks() const;
   void SetBookmarks(const QStringList& bookmarks);
+
+  std::optional<PaneSizes> Panes(int splitterLevel) const;
+
+  QByteArray WindowGeometry() const;
+  void SetWindowGeometry(const QByteArray& geometry);
+
+  std::optional<ReaderPlace> Place() const;
+  void SetPlace(const ReaderPlace& place);
+  // The place belongs to one collection: opening another forgets it.
+  void ForgetPlace();
+
+  std::optional<SearchOptions> Search() const;
+  void SetSearch(const SearchOptions& options);
+  QString Keyword() const;
+  void SetKeyword(const QString& keyword);
+
+  // 1.0 when nothing (or nothing usable) is stored; otherwise within
+  // kMinTextZoom ... kMaxTextZoom.
+  double TextZoom() const;
+  void SetTextZoom(double factor);
+
+  QString CollectionFolder() const;
+  void SetCollectionFolder(const QString& folder);
+
+  QVariant Value(const QString& section, const QString& entry,
+                 const QVariant& fallback = QVariant()) const;
+  void SetValue(const QString& section, const QString& entry, const QVariant& value);
+
+  // Writes what was set to the store now.
+  void Sync();
 
  private:
   std::unique_ptr<QSettings> settings_;

@@ -15,8 +15,8 @@
 
 #include "app/book.h"
 #include "app/mainfrm.h"
-#include "app/readersettings.h"
-#include "app/titles.h"
+#include "views/readersettings.h"
+#include "support/titles.h"
 #include "controls/keywordfield.h"
 #include "controls/scrolltoolbar.h"
 #include "controls/st_splitterwnd.h"
@@ -26,6 +26,7 @@
 #include "resources/commands.h"
 #include "views/bookview.h"
 #include "views/leftform.h"
+#include "views/readerstate.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ class PlaceTest : public QObject {
     Form()->SelectTreeItem(kShiVolume2);
     Frame()->OnCommand(cmd::kNextPage);
     Frame()->OnCommand(cmd::kNextPage);
-    QCOMPARE(Form()->currentPageNumber, 3);
+    QCOMPARE(Form()->State().CurrentPageNumber(), 3);
     Frame()->m_splitter->setSizes({330, 500});
     const int leftWidth = Frame()->m_splitter->sizes().at(0);
     Frame()->OnCommand(cmd::kZoomIn);
@@ -102,8 +103,8 @@ class PlaceTest : public QObject {
     Stop();
 
     Start();
-    QCOMPARE(Form()->currentRecord, kShiVolume2);
-    QCOMPARE(Form()->currentPageNumber, 3);
+    QCOMPARE(Form()->State().CurrentRecord(), kShiVolume2);
+    QCOMPARE(Form()->State().CurrentPageNumber(), 3);
     QCOMPARE(Frame()->m_toolBar->pageSlider->value(), 3);
     QCOMPARE(Frame()->m_toolBar->pageBox->text(), QStringLiteral("12/3"));
     QCOMPARE(Form()->Tree()->currentItem(), Form()->TreeItem(kShiVolume2));
@@ -180,8 +181,8 @@ class PlaceTest : public QObject {
       store.setValue("Window/Geometry", QByteArray("broken"));
     }
     Start();
-    QCOMPARE(Form()->currentRecord, shownRecord);
-    QCOMPARE(Form()->currentPageNumber, shownPage);
+    QCOMPARE(Form()->State().CurrentRecord(), shownRecord);
+    QCOMPARE(Form()->State().CurrentPageNumber(), shownPage);
     QCOMPARE(View()->TextZoom(), 1.0);
     QVERIFY(Frame()->isMaximized());
     QVERIFY(TakeMessages().isEmpty());

@@ -18,11 +18,12 @@
 #include "app/buildinfo.h"
 #include "app/helpwnd.h"
 #include "app/mainfrm.h"
-#include "app/readersettings.h"
-#include "app/titles.h"
+#include "views/readersettings.h"
+#include "support/titles.h"
 #include "guifixture.h"
 #include "resources/commands.h"
 #include "views/leftform.h"
+#include "views/readerstate.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ class StartupTest : public QObject {
     Start();
     QCOMPARE(app_->DataFolder(), collection_.Folder());
     QVERIFY(TakeMessages().isEmpty());
-    QCOMPARE(Form()->currentRecord, 4);
+    QCOMPARE(Form()->State().CurrentRecord(), 4);
   }
 
   void userDataFolderComesBeforeTheSourceDemo() {
