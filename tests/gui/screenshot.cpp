@@ -27,10 +27,9 @@
 #include "app/book.h"
 #include "app/mainfrm.h"
 #include "support/messagebox.h"
-#include "controls/scrolltoolbar.h"
-#include "controls/xsliderctrl.h"
 #include "views/bookview.h"
 #include "views/leftform.h"
+#include "views/readerstate.h"
 
 namespace {
 
@@ -122,8 +121,7 @@ int main(int argc, char* argv[]) {
   const qint64 pageShown = pageClock.elapsed();
   if (parser.isSet(page)) {
     loaded.clear();
-    form->PageSliderMoved(parser.value(page).toInt());
-    frame->m_toolBar->pageSlider->setValue(parser.value(page).toInt());
+    form->State().OpenPage(record, parser.value(page).toInt());
     while (loaded.isEmpty() && pageClock.elapsed() < 60000) QTest::qWait(20);
   }
   QTest::qWait(500);  // let the page paint once more
