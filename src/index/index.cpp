@@ -123,6 +123,7 @@ bool CIndex::IsOpen() const { return open_; }
 
 void CIndex::ReportFailure(const std::string& reason) {
   CloseIndex();
+  lastError_ = reason;
   if (failureHook_) {
     failureHook_(kOpenFailureMessage, reason);
   } else {
@@ -130,38 +131,70 @@ void CIndex::ReportFailure(const std::string& reason) {
   }
 }
 
+bool CIndex::HoldFolder(const std::filesystem::path& folder, std::string& error) {
+  if (folder_.IsOpen() && folder_.Path() == folder) {
+    if (folder_.Exists()) return true;
+    error = folder.string() +
+            ": the collection was removed while it was open; open the folder again";
+    return false;
+  }
+  return folder_.Open(folder, error);
+}
+
+void CIndex::ReleaseFolder() {
+  CloseIndex();
+  folder_.Close();
+}
+
+bool CIndex::ReadCollectionFile(const std::filesystem::path& fileName, std::string& bytes,
+                                std::string& error) const {
+  CMappedFile file;
+  if (!folder_.IsOpen()) {
+    error = fileName.string() + ": no collection folder is open";
+    return false;
+  }
+  return file.Open(folder_, fileName, error) && file.ReadAll(bytes, error);
+}
+
 bool CIndex::OpenIndex(const std::filesystem::path& folder, std::u16string_view name,
                        int indexKind) {
   CloseIndex();  // an open set is released first, never leaked
   try {
-    LoadVariants(folder);
     hitList_ = HitList{};
+    std::string error;
+    if (!HoldFolder(folder, error)) {
+      variants_.clear();
+      variantKeys_.clear();
+      ReportFailure(IndexHeaderPath(folder, name, indexKind).string() +
+                    ": the collection folder cannot be opened (" + error + ")");
+      return false;
+    }
+    LoadVariants(folder_);
 
     if (indexKind != indexKindFull && indexKind != indexKindNotes && indexKind != indexKindMain) {
       ReportFailure("unknown index set " + std::to_string(indexKind));
       return false;
     }
-    const std::filesystem::path headerPath = IndexHeaderPath(folder, name, indexKind);
-    const std::filesystem::path postingsPath = IndexPostingsPath(folder, name, indexKind);
-    std::string error;
+    // File names inside the held folder.
+    const std::filesystem::path headerName = IndexHeaderPath({}, name, indexKind);
+    const std::filesystem::path postingsName = IndexPostingsPath({}, name, indexKind);
 
     {
-      // The header is held, shared with nobody, only while it is read.
       CMappedFile header;
       uint64_t size = 0;
-      if (!header.Open(headerPath, error) || !header.Size(size, error)) {
+      if (!header.Open(folder_, headerName, error) || !header.Size(size, error)) {
         ReportFailure(error);
         return false;
       }
       if (size < kHeaderTablesSize) {
-        ReportFailure(headerPath.string() + ": " +
+        ReportFailure(header.Name() + ": " +
                       (size == 0 ? std::string("empty")
                                  : "too short (" + std::to_string(size) + " bytes)"));
         return false;
       }
       const uint64_t chainLength = (size - kHeaderTablesSize) / 4;
       if (chainLength > UINT32_MAX) {
-        ReportFailure(headerPath.string() + ": too large");
+        ReportFailure(header.Name() + ": too large");
         return false;
       }
       if (!ReadTable(header, kFirstBlockTableOffset, firstBlockTable_, kIndexKeySlots, error) ||
@@ -174,7 +207,7 @@ bool CIndex::OpenIndex(const std::filesystem::path& folder, std::u16string_view 
       }
     }
 
-    if (!postingsFile_.Open(postingsPath, error) || !postingsFile_.Map(error)) {
+    if (!postingsFile_.Open(folder_, postingsName, error) || !postingsFile_.Map(error)) {
       ReportFailure(error);
       return false;
     }
@@ -186,17 +219,15 @@ bool CIndex::OpenIndex(const std::filesystem::path& folder, std::u16string_view 
     postings_.nextBlock = nextBlockTable_.data();
     postings_.chainLength = static_cast<uint32_t>(nextBlockTable_.size());
 
-    if (!store_.Open(folder, name)) {
-      std::u16string base(name);
-      ReportFailure((folder / std::filesystem::path(base + u"-fl.h")).string() + ", " +
-                    (folder / std::filesystem::path(base + u"-fl.cnt")).string() +
-                    ": the document store cannot be opened");
+    if (!store_.Open(folder_, name)) {
+      ReportFailure("the document store cannot be opened: " + store_.LastError());
       return false;
     }
   } catch (const std::bad_alloc&) {
     ReportFailure("out of memory while reading the index");
     return false;
   }
+  lastError_.clear();
   open_ = true;
   return true;
 }

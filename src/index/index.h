@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "index/mappedfile.h"
+#include "file/mappedfile.h"
 #include "index/postingreader.h"
 #include "index/variants.h"
 #include "store/filelist.h"
@@ -58,9 +58,26 @@ class CIndex {
   // reason go to stderr.
   void SetFailureHook(IndexFailureHook hook);
 
+  // The first OpenIndex of a folder holds it (CFolder), and later opens of
+  // the same folder path, another set after a change of the search target
+  // included, read the same collection: a builder that has replaced the
+  // folder since leaves this index on the complete old collection until
+  // ReleaseFolder.
   bool OpenIndex(const std::filesystem::path& folder, std::u16string_view name, int indexKind);
   void CloseIndex();
   bool IsOpen() const;
+  // Closes the index and lets go of the held folder: the next OpenIndex
+  // reads whatever collection the folder path then holds.
+  void ReleaseFolder();
+  // Why the last OpenIndex failed ("<file>: <cause>"); empty after a success.
+  const std::string& LastError() const { return lastError_; }
+  // Why the variant file of the last OpenIndex was not read (empty when it
+  // was read or is absent: it is optional).
+  const std::string& VariantFileError() const { return variantFileError_; }
+  // Reads a file of the held collection folder, such as the catalog, so that
+  // it comes from the same collection as the index. False with the reason.
+  bool ReadCollectionFile(const std::filesystem::path& fileName, std::string& bytes,
+                          std::string& error) const;
 
   // Document store pass-through.
   CFileList& Store() { return store_; }
@@ -90,6 +107,7 @@ class CIndex {
 
   // Variant groups.
   void LoadVariants(const std::filesystem::path& folder);
+  void LoadVariants(const CFolder& folder);
   std::optional<uint32_t> FindVariantKey(char32_t codePoint) const;
   std::vector<std::u16string> ExpandVariants(std::u16string_view text) const;
   const std::vector<VariantGroup>& Variants() const { return variants_; }
@@ -99,16 +117,20 @@ class CIndex {
   HitList hitList_;
   std::vector<VariantGroup> variants_;
   IndexFailureHook failureHook_;
+  CFolder folder_;  // the collection folder held since the first OpenIndex
+  std::string lastError_;
+  std::string variantFileError_;
 
   // The open set (index.cpp).
   bool open_ = false;
-  CMappedFile postingsFile_;             // locked and mapped while open
+  CMappedFile postingsFile_;             // mapped while open
   std::vector<int32_t> firstBlockTable_;  // kIndexKeySlots entries
   std::vector<uint32_t> lastDocumentTable_;
   std::vector<uint32_t> nextBlockTable_;  // N entries
   PostingSource postings_;
 
   void ReportFailure(const std::string& reason);
+  bool HoldFolder(const std::filesystem::path& folder, std::string& error);
 
   // Query state (query.cpp): the current term's documents and counts, and
   // scratch space for combining, kept between queries to avoid allocation.

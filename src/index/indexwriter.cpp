@@ -40,6 +40,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "file/writefile.h"
 #include "index/index.h"
 
 namespace {
@@ -115,7 +116,7 @@ class OutputFile {
     path_ = path;
     part_ = path;
     part_ += ".part";
-    file_ = std::fopen(part_.c_str(), "wb");
+    file_ = OpenFileForWriting(part_);
     if (!file_) {
       error = "cannot create " + part_.string() + ": " + std::strerror(errno);
       return false;

@@ -22,7 +22,8 @@
 // have no key slot in the index and their members count as ungrouped.
 // FindVariantKey answers from a map built when the file is loaded, which
 // gives the same answers as walking the groups in order. A missing
-// yitizi.txt, or one that is not a regular file, gives no groups.
+// yitizi.txt, or one that is not a regular file or cannot be read, gives no
+// groups (VariantFileError tells why, except for a missing file).
 //
 // ExpandVariants lists the text's variant forms: every combination of one
 // member of each character's group (a character without group stands for
@@ -33,12 +34,6 @@
 // within the bound, and otherwise keeps only its own form (as it stands in
 // the text), while later characters may still be expanded. Members above
 // U+10FFFF cannot be written as UTF-16 and are left out of the forms.
-#include <cerrno>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "index/index.h"
 
 namespace {
@@ -124,33 +119,30 @@ std::vector<VariantGroup> ParseVariantFile(std::string_view bytes) {
 }
 
 void CIndex::LoadVariants(const std::filesystem::path& folder) {
+  CFolder held;
+  variantFileError_.clear();
+  if (!held.Open(folder, variantFileError_)) {
+    variants_.clear();
+    variantKeys_.clear();
+    return;
+  }
+  LoadVariants(held);
+}
+
+void CIndex::LoadVariants(const CFolder& folder) {
   variants_.clear();
   variantKeys_.clear();
-  // The file is optional: a missing file, or anything but a regular file (a
-  // FIFO is not waited on), gives no groups.
-  const std::filesystem::path path = folder / "yitizi.txt";
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return;
-  int descriptor;
-  do {
-    descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  } while (descriptor < 0 && errno == EINTR);
-  if (descriptor < 0) return;
+  variantFileError_.clear();
+  // The file is optional: a missing file gives no groups and no error;
+  // anything else that keeps it from being read (not a regular file, a read
+  // error) gives no groups and leaves the reason in VariantFileError.
+  CMappedFile file;
   std::string bytes;
-  struct stat status;
-  bool good = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
-  char buffer[16 * 1024];
-  while (good) {
-    const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      good = got == 0;
-      break;
-    }
-    bytes.append(buffer, static_cast<size_t>(got));
+  if (!file.Open(folder, "yitizi.txt", variantFileError_)) {
+    if (file.NotFound()) variantFileError_.clear();
+    return;
   }
-  ::close(descriptor);
-  if (!good) return;
+  if (!file.ReadAll(bytes, variantFileError_)) return;
   variants_ = ParseVariantFile(bytes);
   const size_t keyed = variants_.size() < kMaxVariantGroups ? variants_.size() : kMaxVariantGroups;
   for (size_t g = 0; g < keyed; ++g) {

@@ -36,16 +36,10 @@
 #include "store/filelist.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <exception>
 #include <new>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-#include <unistd.h>
 
 namespace {
 
@@ -58,30 +52,6 @@ constexpr size_t kNamePieceSize = 256 * 1024;  // by GetRecordNames
 uint32_t LittleEndian32(const unsigned char* bytes) {
   return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
          static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
-// Reads count bytes at offset without moving any shared file position; false
-// on an error or when the file ends first.
-bool ReadAt(std::FILE* file, int64_t offset, void* out, size_t count) {
-  if (offset < 0) return false;
-  const int descriptor = ::fileno(file);
-  char* bytes = static_cast<char*>(out);
-  while (count > 0) {
-    const ssize_t got = ::pread(descriptor, bytes, count, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    bytes += got;
-    count -= static_cast<size_t>(got);
-    offset += got;
-  }
-  return true;
-}
-
-// The current size of an open file, or -1.
-int64_t FileSize(std::FILE* file) {
-  struct stat status;
-  if (::fstat(::fileno(file), &status) != 0) return -1;
-  return static_cast<int64_t>(status.st_size);
 }
 
 // XORs every byte with the scramble constant, eight bytes at a time.
@@ -99,40 +69,24 @@ void Descramble(char* bytes, size_t count) {
   }
 }
 
-// directory/base + suffix as a platform path; false when the name cannot be
-// converted or the path does not fit in the platform's path limit.
-bool StorePath(const std::filesystem::path& directory, std::u16string_view base,
-               std::u16string_view suffix, std::filesystem::path& path) {
+// base + suffix as a file name inside directory; false (with the reason) when
+// the name cannot be converted or the whole path does not fit in the
+// platform's path limit.
+bool StoreFileName(const std::filesystem::path& directory, std::u16string_view base,
+                   std::u16string_view suffix, std::filesystem::path& name, std::string& error) {
   try {
-    std::u16string name(base);
-    name += suffix;
-    path = directory / std::filesystem::path(name);
+    std::u16string text(base);
+    text += suffix;
+    name = std::filesystem::path(text);
+    if ((directory / name).native().size() >= PATH_MAX) {
+      error = (directory / name).string() + ": the path is longer than the platform allows";
+      return false;
+    }
   } catch (const std::exception&) {
+    error = directory.string() + ": the store's base name cannot be made into a file name";
     return false;
   }
-  return path.native().size() < PATH_MAX;
-}
-
-// Opens a regular file for reading; nullptr for anything else (a FIFO, a
-// device, a directory), which is refused before it is opened: the path is
-// checked first, the file is opened without blocking and checked again
-// through its descriptor.
-std::FILE* OpenRegularFile(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return nullptr;
-  int descriptor;
-  do {
-    descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  } while (descriptor < 0 && errno == EINTR);
-  if (descriptor < 0) return nullptr;
-  struct stat status;
-  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(descriptor);
-    return nullptr;
-  }
-  std::FILE* file = ::fdopen(descriptor, "rb");
-  if (file == nullptr) ::close(descriptor);
-  return file;
+  return true;
 }
 
 bool IsSpace(char c) {
@@ -145,45 +99,69 @@ CFileList::CFileList() = default;
 
 CFileList::~CFileList() { Close(); }
 
+bool CFileList::Fail(std::string reason) {
+  lastError_ = std::move(reason);
+  return false;
+}
+
 bool CFileList::Open(const std::filesystem::path& directory, std::u16string_view base) {
   Close();
-  std::filesystem::path headerPath;
-  std::filesystem::path contentPath;
-  if (!StorePath(directory, base, u"-fl.h", headerPath) ||
-      !StorePath(directory, base, u"-fl.cnt", contentPath)) {
-    return false;
+  CFolder folder;
+  std::string error;
+  if (!folder.Open(directory, error)) return Fail(error);
+  return OpenFiles(folder, base);
+}
+
+bool CFileList::Open(const CFolder& folder, std::u16string_view base) {
+  Close();
+  return OpenFiles(folder, base);
+}
+
+bool CFileList::OpenFiles(const CFolder& folder, std::u16string_view base) {
+  std::filesystem::path headerName;
+  std::filesystem::path contentName;
+  std::string error;
+  if (!StoreFileName(folder.Path(), base, u"-fl.h", headerName, error) ||
+      !StoreFileName(folder.Path(), base, u"-fl.cnt", contentName, error)) {
+    return Fail(error);
   }
-  header_ = OpenRegularFile(headerPath);
-  if (header_ == nullptr) return false;
-  content_ = OpenRegularFile(contentPath);
-  if (content_ == nullptr) {
-    Close();
-    return false;
-  }
-  headerSize_ = FileSize(header_);
-  contentSize_ = FileSize(content_);
+  uint64_t headerSize = 0;
+  uint64_t contentSize = 0;
   unsigned char prefix[kPrefixSize];
-  if (contentSize_ < 0 || !ReadAt(header_, 0, prefix, sizeof prefix)) {
+  if (!header_.Open(folder, headerName, error) || !content_.Open(folder, contentName, error) ||
+      !header_.Size(headerSize, error) || !content_.Size(contentSize, error) ||
+      !header_.ReadAt(0, prefix, sizeof prefix, error)) {
     Close();
-    return false;
+    return Fail(error);
   }
   const int32_t nameWidth = static_cast<int32_t>(LittleEndian32(prefix + 4));
   if (nameWidth < 1 || nameWidth > kMaxNameWidth) {
     Close();
-    return false;
+    return Fail(header_.Name() + ": the name width " + std::to_string(nameWidth) +
+                " is outside 1..260");
   }
+  headerSize_ = static_cast<int64_t>(std::min<uint64_t>(headerSize, INT64_MAX));
+  contentSize_ = static_cast<int64_t>(std::min<uint64_t>(contentSize, INT64_MAX));
   headerValue_ = static_cast<int32_t>(LittleEndian32(prefix));
   nameWidth_ = nameWidth;
   std::memcpy(reserved_, prefix + 8, sizeof reserved_);
   open_ = true;
+  lastError_.clear();
+  return true;
+}
+
+bool CFileList::CheckRecord(int32_t recordIndex) {
+  if (!open_) return false;  // a closed store reports nothing
+  if (recordIndex < 0 || recordIndex >= GetRecordCount()) {
+    return Fail(header_.Name() + ": no record " + std::to_string(recordIndex) + " (the store has " +
+                std::to_string(GetRecordCount()) + ")");
+  }
   return true;
 }
 
 void CFileList::Close() {
-  if (header_ != nullptr) std::fclose(header_);
-  if (content_ != nullptr) std::fclose(content_);
-  header_ = nullptr;
-  content_ = nullptr;
+  header_.Close();
+  content_.Close();
   headerSize_ = 0;
   contentSize_ = 0;
   open_ = false;
@@ -196,48 +174,54 @@ int32_t CFileList::GetRecordCount() const {
 }
 
 bool CFileList::GetDocumentLength(int32_t recordIndex, uint32_t& length) {
-  if (!open_ || recordIndex < 0 || recordIndex >= GetRecordCount()) return false;
+  if (!CheckRecord(recordIndex)) return false;
   const int64_t recordSize = nameWidth_ + 8;
   unsigned char bytes[4];
-  if (!ReadAt(header_, kPrefixSize + recordIndex * recordSize + nameWidth_ + 4, bytes,
-              sizeof bytes)) {
-    return false;
+  std::string error;
+  if (!header_.ReadAt(static_cast<uint64_t>(kPrefixSize + recordIndex * recordSize + nameWidth_ + 4),
+                      bytes, sizeof bytes, error)) {
+    return Fail(error);
   }
   length = LittleEndian32(bytes);
   return true;
 }
 
 bool CFileList::ReadDocument(int32_t recordIndex, std::string& buffer) {
-  if (!open_ || recordIndex < 0 || recordIndex >= GetRecordCount()) return false;
+  if (!CheckRecord(recordIndex)) return false;
   const int64_t recordSize = nameWidth_ + 8;
   unsigned char bytes[8];
-  if (!ReadAt(header_, kPrefixSize + recordIndex * recordSize + nameWidth_, bytes,
-              sizeof bytes)) {
-    return false;
+  std::string error;
+  if (!header_.ReadAt(static_cast<uint64_t>(kPrefixSize + recordIndex * recordSize + nameWidth_),
+                      bytes, sizeof bytes, error)) {
+    return Fail(error);
   }
   const uint32_t end = LittleEndian32(bytes);
   const uint32_t length = LittleEndian32(bytes + 4);
-  if (end < length || static_cast<int64_t>(end) > contentSize_) return false;
+  if (end < length || static_cast<int64_t>(end) > contentSize_) {
+    return Fail(header_.Name() + ": record " + std::to_string(recordIndex) +
+                " names bytes outside the content file");
+  }
   try {
     std::string document(length, '\0');
-    if (!ReadAt(content_, static_cast<int64_t>(end) - length, document.data(), length)) {
-      return false;
-    }
+    if (!content_.ReadAt(end - length, document.data(), length, error)) return Fail(error);
     Descramble(document.data(), document.size());
     buffer.swap(document);
   } catch (const std::bad_alloc&) {
-    return false;
+    return Fail(content_.Name() + ": out of memory for a document of " + std::to_string(length) +
+                " bytes");
   }
   return true;
 }
 
 bool CFileList::GetRecordName(int32_t recordIndex, std::string& name) {
-  if (!open_ || recordIndex < 0 || recordIndex >= GetRecordCount()) return false;
+  if (!CheckRecord(recordIndex)) return false;
   const int64_t recordSize = nameWidth_ + 8;
   char field[kMaxNameWidth];
   const size_t width = static_cast<size_t>(nameWidth_);
-  if (!ReadAt(header_, kPrefixSize + recordIndex * recordSize, field, width)) {
-    return false;
+  std::string error;
+  if (!header_.ReadAt(static_cast<uint64_t>(kPrefixSize + recordIndex * recordSize), field, width,
+                      error)) {
+    return Fail(error);
   }
   name.assign(field, ::strnlen(field, width));
   return true;
@@ -267,10 +251,11 @@ bool CFileList::GetRecordNames(const std::vector<uint32_t>& recordIndexes,
     if (record < pieceFirst || record >= pieceFirst + pieceCount) {
       pieceFirst = record;
       pieceCount = std::min(perPiece, count - record);
-      if (!ReadAt(header_, kPrefixSize + int64_t{pieceFirst} * recordSize, piece.data(),
-                  static_cast<size_t>(pieceCount * recordSize))) {
+      std::string error;
+      if (!header_.ReadAt(static_cast<uint64_t>(kPrefixSize + int64_t{pieceFirst} * recordSize),
+                          piece.data(), static_cast<size_t>(pieceCount * recordSize), error)) {
         names.clear();
-        return false;
+        return Fail(error);
       }
     }
     const char* field = piece.data() + (record - pieceFirst) * recordSize;
@@ -291,9 +276,10 @@ bool CFileList::FindByNumber(int32_t start, int32_t number, int32_t& found) {
   const size_t width = static_cast<size_t>(nameWidth_);
   for (int32_t first = start; first < count;) {
     const int32_t inBlock = std::min(perBlock, count - first);
-    if (!ReadAt(header_, kPrefixSize + first * recordSize, block,
-                static_cast<size_t>(inBlock * recordSize))) {
-      return false;
+    std::string error;
+    if (!header_.ReadAt(static_cast<uint64_t>(kPrefixSize + first * recordSize), block,
+                        static_cast<size_t>(inBlock * recordSize), error)) {
+      return Fail(error);
     }
     for (int32_t k = 0; k < inBlock; ++k) {
       found = first + k;

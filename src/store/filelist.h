@@ -5,11 +5,12 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "file/mappedfile.h"
 
 // The one-byte constant every content byte is XORed with. Our builder writes
 // the shipped files with it; it is defined here and nowhere else.
@@ -42,8 +43,12 @@ class CFileList {
 
   // Opens directory/base + "-fl.h" and directory/base + "-fl.cnt".
   bool Open(const std::filesystem::path& directory, std::u16string_view base);
+  // The same inside a held folder (the index opens the store this way).
+  bool Open(const CFolder& folder, std::u16string_view base);
   void Close();
   bool IsOpen() const { return open_; }
+  // Why the last Open or read failed ("<file>: <cause>").
+  const std::string& LastError() const { return lastError_; }
 
   int32_t GetHeaderValue() const { return headerValue_; }
   int32_t GetNameWidth() const { return nameWidth_; }
@@ -86,8 +91,13 @@ class CFileList {
   int32_t nameWidth_ = 100;
   int32_t headerValue_ = 0;
   unsigned char reserved_[260] = {};
-  std::FILE* header_ = nullptr;
-  std::FILE* content_ = nullptr;
+  CMappedFile header_;
+  CMappedFile content_;
+  std::string lastError_;
+
+  bool OpenFiles(const CFolder& folder, std::u16string_view base);
+  bool Fail(std::string reason);
+  bool CheckRecord(int32_t recordIndex);
   // Sizes of the two files when they were opened (the store never writes them).
   int64_t headerSize_ = 0;
   int64_t contentSize_ = 0;

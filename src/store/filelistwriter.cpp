@@ -10,6 +10,7 @@
 #include <exception>
 #include <system_error>
 
+#include "file/writefile.h"
 #include "store/filelist.h"
 
 namespace {
@@ -86,12 +87,12 @@ bool CFileListWriter::Create(const std::filesystem::path& directory, std::u16str
   }
   const std::filesystem::path headerPath = PartPath(headerPath_);
   const std::filesystem::path contentPath = PartPath(contentPath_);
-  header_ = std::fopen(headerPath.c_str(), "wb");
+  header_ = OpenFileForWriting(headerPath);
   if (header_ == nullptr) {
     error = "cannot create " + headerPath.string() + ": " + SystemError();
     return false;
   }
-  content_ = std::fopen(contentPath.c_str(), "wb");
+  content_ = OpenFileForWriting(contentPath);
   if (content_ == nullptr) {
     error = "cannot create " + contentPath.string() + ": " + SystemError();
     CloseFiles();

@@ -28,9 +28,7 @@
 #include <fstream>
 #include <iterator>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "file/mappedfile.h"
 
 namespace {
 
@@ -133,30 +131,15 @@ CCatalog::CCatalog() { LoadRecords({}); }
 bool CCatalog::Load(const std::filesystem::path& catalogFile) {
   // Only a regular file is read (a FIFO is refused, not waited on), and only
   // as many bytes as the records that are used.
+  constexpr uint64_t kMostBytes = static_cast<uint64_t>(kMaxCatalogRecords) * kCatalogRecordSize;
+  CMappedFile file;
+  std::string error;
+  uint64_t size = 0;
   std::string bytes;
-  bool good = false;
-  std::error_code error;
-  int descriptor = -1;
-  if (std::filesystem::is_regular_file(catalogFile, error)) {
-    do {
-      descriptor = ::open(catalogFile.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    } while (descriptor < 0 && errno == EINTR);
-  }
-  if (descriptor >= 0) {
-    struct stat status;
-    good = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
-    constexpr size_t kMostBytes = static_cast<size_t>(kMaxCatalogRecords) * kCatalogRecordSize;
-    bytes.resize(kMostBytes);
-    size_t filled = 0;
-    while (good && filled < kMostBytes) {
-      const ssize_t got = ::read(descriptor, bytes.data() + filled, kMostBytes - filled);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) good = false;
-      if (got <= 0) break;
-      filled += static_cast<size_t>(got);
-    }
-    bytes.resize(filled);
-    ::close(descriptor);
+  bool good = file.Open(catalogFile, error) && file.Size(size, error);
+  if (good) {
+    bytes.resize(static_cast<size_t>(std::min(size, kMostBytes)));
+    good = file.ReadAt(0, bytes.data(), bytes.size(), error);
   }
   if (!good) {
     LoadRecords({});

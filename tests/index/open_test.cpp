@@ -1,5 +1,5 @@
 // Opening and closing index sets: key table, file names, every open failure,
-// the exclusive lock, the closed state.
+// readers sharing a collection, a replaced folder, the closed state.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "index/index.h"
-#include "index/mappedfile.h"
+#include "file/mappedfile.h"
 #include "support/collectionfixture.h"
 #include "support/storefixture.h"
 #include "support/tempdir.h"
@@ -167,33 +167,81 @@ TEST(OpenIndex, UnknownKindIsRefused) {
   EXPECT_EQ(log.reports.size(), 1u);
 }
 
-// Shared with nobody: a set held open by one index (or any other opener)
-// cannot be opened by a second one.
-TEST(OpenIndex, ASetHeldOpenIsRefused) {
+// Any number of readers hold one set at once.
+TEST(OpenIndex, ManyReadersOpenOneSetAtOnce) {
   TempDir dir;
   ASSERT_TRUE(BuildCollection(dir.path(), {FixtureDocument("vol1\\0001.htm", {MainRun(u"漢字")})}));
-  CIndex first;
-  ASSERT_TRUE(first.OpenIndex(dir.path(), kFixtureBase, 0));
-  CIndex second;
-  FailureLog log;
-  log.Attach(second);
-  EXPECT_FALSE(second.OpenIndex(dir.path(), kFixtureBase, 0));
-  ASSERT_EQ(log.reports.size(), 1u);
-  EXPECT_NE(log.reports[0].second.find("in use"), std::string::npos) << log.reports[0].second;
-  // Another set of the same collection is free.
-  EXPECT_TRUE(second.OpenIndex(dir.path(), kFixtureBase, 2));
-  second.CloseIndex();
-
-  first.CloseIndex();  // closing releases the lock
-  EXPECT_TRUE(second.OpenIndex(dir.path(), kFixtureBase, 0));
-  second.CloseIndex();
-
-  // The header is locked while it is read.
-  CMappedFile header;
+  CIndex readers[3];
+  for (CIndex& reader : readers) ASSERT_TRUE(reader.OpenIndex(dir.path(), kFixtureBase, 0));
+  CMappedFile header;  // and any other opener
   std::string error;
   ASSERT_TRUE(header.Open(IndexHeaderPath(dir.path(), kFixtureBase, 0), error)) << error;
-  EXPECT_FALSE(second.OpenIndex(dir.path(), kFixtureBase, 0));
-  EXPECT_EQ(log.reports.size(), 2u);
+  for (CIndex& reader : readers) {
+    std::u16string text = u"漢字";
+    EXPECT_EQ(reader.SearchAll(text, false), 1);
+  }
+}
+
+// A collection folder exchanged under an open index (as the builder replaces
+// one) leaves the index on the complete old collection, every set and the
+// catalog included, until the folder is released.
+TEST(OpenIndex, ReplacedFolderKeepsTheIndexOnTheOldCollection) {
+  TempDir dir;
+  const std::filesystem::path folder = dir.path() / "collection";
+  std::filesystem::create_directory(folder);
+  ASSERT_TRUE(BuildCollection(folder, {FixtureDocument("vol1\\0001.htm", {MainRun(u"漢字")})}));
+  ASSERT_TRUE(WriteFile(folder / "qel.dir", "old"));
+  CIndex index;
+  ASSERT_TRUE(index.OpenIndex(folder, kFixtureBase, 0));
+
+  std::filesystem::rename(folder, dir.path() / "collection.old");
+  std::filesystem::create_directory(folder);
+  ASSERT_TRUE(BuildCollection(folder, {FixtureDocument("vol1\\0001.htm", {MainRun(u"字")}),
+                                       FixtureDocument("vol1\\0002.htm", {MainRun(u"漢")})}));
+  ASSERT_TRUE(WriteFile(folder / "qel.dir", "new"));
+
+  auto search = [&](int kind) {
+    EXPECT_TRUE(index.OpenIndex(folder, kFixtureBase, kind)) << index.LastError();
+    std::u16string text = u"漢";
+    index.SearchAll(text, false);
+    return index.GetHitList().hitDocuments;
+  };
+  std::string catalog;
+  std::string error;
+  EXPECT_EQ(search(2), std::vector<uint32_t>{0});
+  EXPECT_EQ(index.Store().GetRecordCount(), 1);
+  ASSERT_TRUE(index.ReadCollectionFile("qel.dir", catalog, error)) << error;
+  EXPECT_EQ(catalog, "old");
+
+  index.ReleaseFolder();
+  EXPECT_EQ(search(0), std::vector<uint32_t>{1});
+  EXPECT_EQ(index.Store().GetRecordCount(), 2);
+  ASSERT_TRUE(index.ReadCollectionFile("qel.dir", catalog, error)) << error;
+  EXPECT_EQ(catalog, "new");
+}
+
+// A held folder that has been removed is a clear failure, never a switch to
+// whatever now lies at the path (the caller's catalog is the old one).
+TEST(OpenIndex, RemovedHeldFolderFailsWithItsReason) {
+  TempDir dir;
+  const std::filesystem::path folder = dir.path() / "collection";
+  std::filesystem::create_directory(folder);
+  ASSERT_TRUE(BuildCollection(folder, {FixtureDocument("vol1\\0001.htm", {MainRun(u"漢字")})}));
+  CIndex index;
+  FailureLog log;
+  log.Attach(index);
+  ASSERT_TRUE(index.OpenIndex(folder, kFixtureBase, 0));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory(folder);
+  ASSERT_TRUE(BuildCollection(folder, {FixtureDocument("vol1\\0001.htm", {MainRun(u"字")})}));
+  EXPECT_FALSE(index.OpenIndex(folder, kFixtureBase, 1));
+  ASSERT_EQ(log.reports.size(), 1u);
+  EXPECT_EQ(log.reports[0].first, kOpenFailureMessage);
+  EXPECT_NE(log.reports[0].second.find("removed"), std::string::npos) << log.reports[0].second;
+  EXPECT_EQ(index.LastError(), log.reports[0].second);
+  index.ReleaseFolder();
+  EXPECT_TRUE(index.OpenIndex(folder, kFixtureBase, 1));
+  EXPECT_TRUE(index.LastError().empty());
 }
 
 TEST(OpenIndex, ReopeningWithoutCloseReleasesTheFirstSet) {

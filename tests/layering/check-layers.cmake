@@ -3,7 +3,7 @@
 # Ranks, lowest first. A file may include a header of the same or a lower
 # rank. The engine's folders rank among themselves (store reads text
 # conversions, the index reads the store).
-#   0 text/   1 store/   2 index/            engine
+#   0 file/   0 text/   1 store/   2 index/  engine
 #   3 files compiled into morvane_logic      window-free reader logic
 #   4 files compiled into morvane_state      the reader state (Qt Core)
 #   4 support/                               the program's names, message boxes
@@ -15,6 +15,7 @@
 
 cmake_minimum_required(VERSION 3.25)
 
+set(folder_rank_file 0)
 set(folder_rank_text 0)
 set(folder_rank_store 1)
 set(folder_rank_index 2)

@@ -225,6 +225,45 @@ TEST_F(StoreTest, OpenFailsOnMissingOrDamagedFiles) {
   }
 }
 
+// Every failure leaves its reason: the file and the cause.
+TEST_F(StoreTest, FailuresNameTheFileAndTheCause) {
+  const std::string good = RawHeader(0, 100, {});
+  const struct {
+    const char* label;
+    std::string header;  // "-" : no header file
+    bool writeContent;
+    const char* fileNamed;
+    const char* causeHolds;
+  } cases[] = {
+      {"HeaderMissing", "-", true, "Index-fl.h", "No such file"},
+      {"ContentMissing", good, false, "Index-fl.cnt", "No such file"},
+      {"HeaderShorterThanPrefix", good.substr(0, 267), true, "Index-fl.h", "ends early"},
+      {"NameWidthZero", RawHeader(0, 0, {}), true, "Index-fl.h", "name width 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    if (c.header != "-") ASSERT_TRUE(WriteFile(HeaderPath(dir.path()), c.header));
+    if (c.writeContent) ASSERT_TRUE(WriteFile(ContentPath(dir.path()), ""));
+    CFileList store;
+    EXPECT_FALSE(store.Open(dir.path(), kFixtureBase));
+    EXPECT_NE(store.LastError().find(c.fileNamed), std::string::npos) << store.LastError();
+    EXPECT_NE(store.LastError().find(c.causeHolds), std::string::npos) << store.LastError();
+  }
+
+  // Reads of an open store: a record beyond the header, bytes beyond the
+  // content file.
+  ASSERT_TRUE(WriteFile(ContentPath(dir_.path()), Scramble("0123")));
+  ASSERT_TRUE(WriteFile(HeaderPath(dir_.path()), RawHeader(0, 16, {{"a\\1.htm", 9, 9}})));
+  ASSERT_TRUE(OpenStore());
+  std::string buffer;
+  EXPECT_FALSE(store_.ReadDocument(1, buffer));
+  EXPECT_NE(store_.LastError().find("no record 1"), std::string::npos) << store_.LastError();
+  EXPECT_FALSE(store_.ReadDocument(0, buffer));
+  EXPECT_NE(store_.LastError().find("outside the content file"), std::string::npos)
+      << store_.LastError();
+}
+
 TEST_F(StoreTest, OpenAcceptsAHeaderWithNoRecords) {
   ASSERT_TRUE(WriteFile(HeaderPath(dir_.path()), RawHeader(3, 260, {})));
   ASSERT_TRUE(WriteFile(ContentPath(dir_.path()), ""));

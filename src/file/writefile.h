@@ -1,0 +1,9 @@
+// Opening a file for writing by its path on every platform (std::fopen takes
+// a narrow string, which on Windows is not how paths are held).
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+
+// std::fopen(path, "wb"): a new empty file, or null with errno set.
+std::FILE* OpenFileForWriting(const std::filesystem::path& path);
