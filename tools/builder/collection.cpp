@@ -7,12 +7,13 @@
 //   Back.gif                       the page background
 //   morvane-build.txt              "format N": the builder's format version
 //
-// Every file is first written into a staging folder inside the output folder
-// (each of them through <path>.part, renamed when complete); only when all of
-// them are complete are they renamed over the folder's files. A build that
-// fails part-way removes the staging folder and leaves the previous
-// collection as it was; a reader that has the old files open or mapped keeps
-// their inodes.
+// Every file is first written into the staging folder OUT.new beside the
+// output folder, the format stamp last; the complete staging folder then
+// takes the output folder's place in one step (replace.h), so the folder is
+// always the complete old or the complete new collection, also after a kill.
+// A build that fails part-way removes the staging folder and leaves the
+// previous collection as it was; a reader that has the old collection open
+// keeps reading it.
 #include "collection.h"
 
 #include <cstdint>
@@ -28,6 +29,7 @@
 #include "index/variants.h"
 #include "pagehtml.h"
 #include "progress.h"
+#include "replace.h"
 #include "source.h"
 #include "store/filelistwriter.h"
 #include "textutil.h"
@@ -36,8 +38,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr char kStagingFolderName[] = "build.part";
 
 bool ReadFile(const fs::path& path, std::string& bytes, std::string& error) {
   std::ifstream in(path, std::ios::binary);
@@ -75,21 +75,23 @@ bool WriteFile(const fs::path& path, const std::string& bytes, std::string& erro
   return true;
 }
 
-// The staging folder of a build in progress; removed with its files unless
-// the build has moved them out.
-class StagingFolder {
+// The staging folder of a build in progress; removed with its files when the
+// build fails before it has taken the output folder's place.
+class StagingCleanup {
  public:
-  explicit StagingFolder(fs::path path) : path_(std::move(path)) {}
-  ~StagingFolder() {
+  explicit StagingCleanup(fs::path path) : path_(std::move(path)) {}
+  ~StagingCleanup() {
     std::error_code ec;
-    fs::remove_all(path_, ec);
+    if (!released_) fs::remove_all(path_, ec);
   }
-  StagingFolder(const StagingFolder&) = delete;
-  StagingFolder& operator=(const StagingFolder&) = delete;
+  void Release() { released_ = true; }
+  StagingCleanup(const StagingCleanup&) = delete;
+  StagingCleanup& operator=(const StagingCleanup&) = delete;
   const fs::path& path() const { return path_; }
 
  private:
   fs::path path_;
+  bool released_ = false;
 };
 
 std::string RecordName(size_t category, size_t book, size_t volume, int page) {
@@ -155,15 +157,21 @@ bool BuildCollection(const fs::path& sourceFile, const fs::path& outDir,
     return false;
   }
 
+  // The folder as one name (no trailing separator), so that its staging
+  // and old folders lie beside it.
+  fs::path target = fs::absolute(outDir).lexically_normal();
+  if (!target.has_filename()) target = target.parent_path();
   std::error_code ec;
-  fs::create_directories(outDir, ec);
-  if (ec) {
-    error = "cannot create " + outDir.string() + ": " + ec.message();
-    return false;
+  if (!RecoverTarget(target, error) || !CheckReplaceable(target, error)) return false;
+  if (!target.parent_path().empty()) {
+    fs::create_directories(target.parent_path(), ec);
+    if (ec) {
+      error = "cannot create " + target.parent_path().string() + ": " + ec.message();
+      return false;
+    }
   }
-  // Left over by a build that was killed: never part of a collection.
-  fs::remove_all(outDir / kStagingFolderName, ec);
-  StagingFolder staging(outDir / kStagingFolderName);
+  StagingCleanup staging(StagingFolder(target));
+  fs::remove_all(staging.path(), ec);
   fs::create_directory(staging.path(), ec);
   if (ec) {
     error = "cannot create " + staging.path().string() + ": " + ec.message();
@@ -253,31 +261,18 @@ bool BuildCollection(const fs::path& sourceFile, const fs::path& outDir,
   }
   if (!WriteFile(stageDir / "yitizi.txt", variantBytes, error)) return false;
   if (!WriteFile(stageDir / "Back.gif", BackGif(), error)) return false;
-  if (!WriteFile(stageDir / kFormatStampName, FormatStampText(), error)) return false;
 
-  // Everything is complete: the staged files replace the folder's files.
-  std::vector<fs::path> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(stageDir, ec)) {
-    names.push_back(entry.path().filename());
-  }
-  if (ec) {
-    error = "cannot list " + stageDir.string() + ": " + ec.message();
-    return false;
-  }
-  for (const fs::path& name : names) {
-    fs::rename(stageDir / name, outDir / name, ec);
-    if (ec) {
-      error = "cannot replace " + (outDir / name).string() + ": " + ec.message();
-      return false;
-    }
-  }
+  // The stamp last: a staging folder that holds it is complete.
+  if (!WriteFile(stageDir / kFormatStampName, FormatStampText(), error)) return false;
+  if (!InstallStaged(target, error)) return false;
+  staging.Release();
 
   figures.pages = pageCount;
   figures.catalogRecords = records.size();
   for (int kind : {indexKindFull, indexKindNotes, indexKindMain}) {
-    figures.indexBytes += FileSizeOr0(IndexHeaderPath(outDir, kCollectionBaseName, kind)) +
-                          FileSizeOr0(IndexPostingsPath(outDir, kCollectionBaseName, kind));
+    figures.indexBytes += FileSizeOr0(IndexHeaderPath(target, kCollectionBaseName, kind)) +
+                          FileSizeOr0(IndexPostingsPath(target, kCollectionBaseName, kind));
   }
-  figures.storeBytes = FileSizeOr0(outDir / "Index-fl.h") + FileSizeOr0(outDir / "Index-fl.cnt");
+  figures.storeBytes = FileSizeOr0(target / "Index-fl.h") + FileSizeOr0(target / "Index-fl.cnt");
   return true;
 }
