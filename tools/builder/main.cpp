@@ -122,7 +122,18 @@ int main(int argc, char** argv) {
       "Prints the version of the collection format this builder writes (the number in a "
       "collection's morvane-build.txt)");
 
-  CLI11_PARSE(app, argc, argv);
+  // Exit statuses: 0 done, 1 the work failed (the message names the cause;
+  // an earlier output is left as it was), 2 the command line is wrong.
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "morvane-build: " << e.what() << "\nRun with --help for more information.\n";
+    return 2;
+  }
 
   if (*formatCommand) {
     std::cout << kCollectionFormatVersion << "\n";

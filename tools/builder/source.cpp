@@ -14,6 +14,9 @@
 //     (other keys are ignored)
 //   paragraph = { "h" : text }                   a heading
 //             | { "p" : [ text | { "n" : text } ] }  main text and annotations
+//   text      = valid UTF-8 without control characters (U+0000..U+001F but
+//               tab, line feed and carriage return; U+007F..U+009F)
+// A line holding a NUL byte is refused.
 //
 // Consecutive lines with the same category, book and volume form a volume
 // whose pages are numbered firstPage (default 1), firstPage + 1, ...;
@@ -21,6 +24,8 @@
 // category the category. Returning to a category, book or volume that has
 // ended is an error. Page numbers above 65535 are an error.
 #include "source.h"
+
+#include <cstdio>
 
 #include <nlohmann/json.hpp>
 
@@ -50,6 +55,17 @@ bool CheckText(const json& value, const char* what, int64_t line, std::string& t
   if (!Utf8ToUtf16(text, wide)) {
     error = LineMessage(line, std::string(what) + " is not valid UTF-8");
     return false;
+  }
+  // Control characters (written as \u escapes) would go into the stored
+  // page as they are; tab, line feed and carriage return are white space.
+  for (char16_t unit : wide) {
+    if ((unit < 0x20 && unit != u'\t' && unit != u'\n' && unit != u'\r') ||
+        (unit >= 0x7F && unit <= 0x9F)) {
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(unit));
+      error = LineMessage(line, std::string(what) + " holds the control character " + code);
+      return false;
+    }
   }
   return true;
 }
@@ -136,6 +152,12 @@ bool ReadSource(std::istream& in, std::vector<SourceCategory>& categories, std::
       return false;
     }
 
+    // The JSON reader would take a NUL byte for the end of the line and
+    // silently drop the rest.
+    if (text.find('\0') != std::string::npos) {
+      error = LineMessage(line, "the line holds a NUL byte");
+      return false;
+    }
     json object;
     try {
       object = json::parse(text);

@@ -210,12 +210,24 @@ bool BuildVariantFile(const std::filesystem::path& unihan, const std::filesystem
             WithThousands(kMaxVariantGroups) + " are allowed";
     return false;
   }
+  // Written beside the output and renamed over it once complete, so a full
+  // disk or a kill leaves the previous file, never a truncated one.
   const std::string fileText = VariantLines(groups);
-  std::ofstream file(out, std::ios::binary | std::ios::trunc);
+  std::filesystem::path part = out;
+  part += ".part";
+  std::ofstream file(part, std::ios::binary | std::ios::trunc);
   file.write(fileText.data(), static_cast<std::streamsize>(fileText.size()));
   file.close();
+  std::error_code ec;
   if (!file) {
-    error = "cannot write " + out.string();
+    error = "cannot write " + part.string();
+    std::filesystem::remove(part, ec);
+    return false;
+  }
+  std::filesystem::rename(part, out, ec);
+  if (ec) {
+    error = "cannot replace " + out.string() + ": " + ec.message();
+    std::filesystem::remove(part, ec);
     return false;
   }
   groupCount = groups.size();

@@ -61,6 +61,27 @@ bool PrepareKeyword(const std::vector<std::string>& words, std::u16string& keywo
     status = exitRejected;
     return false;
   }
+  // A term is searched with leading '*' dropped and each run of '*' as one;
+  // more than kMaxTermLength code units before its final '*' can never be
+  // found.
+  constexpr size_t kMaxTermLength = 298;
+  size_t length = 0;
+  for (size_t i = 0; i <= text->size(); ++i) {
+    const char16_t unit = i < text->size() ? (*text)[i] : u' ';
+    if (unit == u' ') {
+      if (length > 0 && (*text)[i - 1] == u'*') --length;  // the final '*'
+      if (length > kMaxTermLength) {
+        err << kProgram << "the keyword is rejected: a term is " << length
+            << " characters long (runs of '*' counted once); at most " << kMaxTermLength
+            << " can be searched\n";
+        status = exitRejected;
+        return false;
+      }
+      length = 0;
+    } else if (unit != u'*' || (length > 0 && (*text)[i - 1] != u'*')) {
+      ++length;
+    }
+  }
   keyword = std::move(*text);
   return true;
 }
@@ -89,9 +110,20 @@ int ComposePage(CIndex& index, const SearchRequest& request, std::u16string keyw
   const int64_t record = *request.compose;
   const int32_t records = index.Store().GetRecordCount();
   if (record < 0 || record >= records) {
+    // A record the store says it has (its page count) but does not hold is
+    // damage, not a wrong command line.
+    const bool damaged = record >= 0 && record < index.GetHeaderValue();
     err << kProgram << "--compose: no record " << record << " (the collection has records 0 to "
-        << records - 1 << ")\n";
-    return exitUsage;
+        << records - 1 << (damaged ? "; its store is damaged: it counts " +
+                                         std::to_string(index.GetHeaderValue()) + " pages" : "")
+        << ")\n";
+    return damaged ? exitData : exitUsage;
+  }
+  std::string document;
+  if (!index.ReadDocument(static_cast<int32_t>(record), document)) {
+    err << kProgram << "--compose: record " << record
+        << " cannot be read: " << index.Store().LastError() << "\n";
+    return exitData;
   }
   // The reader hands the keyword in the form a query leaves it: separators
   // as U+3000.
@@ -145,6 +177,11 @@ int RunSearch(const SearchRequest& request, std::ostream& out, std::ostream& err
     }
     if (*request.range >= 1 && *request.range < catalog.NextRecord()) {
       range = catalog.ScopeNode(static_cast<int>(*request.range));
+    }
+    if (!range && *request.range >= 1 && *request.range < catalog.NextRecord()) {
+      err << kProgram << "--range: catalog record " << *request.range
+          << " is damaged: it is not part of the catalog tree\n";
+      return exitData;
     }
     if (!range) {
       err << kProgram << "--range: no catalog record " << *request.range
