@@ -243,8 +243,12 @@ TEST_F(StoreTest, FailuresNameTheFileAndTheCause) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     TempDir dir;
-    if (c.header != "-") ASSERT_TRUE(WriteFile(HeaderPath(dir.path()), c.header));
-    if (c.writeContent) ASSERT_TRUE(WriteFile(ContentPath(dir.path()), ""));
+    if (c.header != "-") {
+      ASSERT_TRUE(WriteFile(HeaderPath(dir.path()), c.header));
+    }
+    if (c.writeContent) {
+      ASSERT_TRUE(WriteFile(ContentPath(dir.path()), ""));
+    }
     CFileList store;
     EXPECT_FALSE(store.Open(dir.path(), kFixtureBase));
     EXPECT_NE(store.LastError().find(c.fileNamed), std::string::npos) << store.LastError();

@@ -259,10 +259,22 @@ TEST(BuildCollectionErrorsTest, BrokenSourcesAndLimitsGiveClearErrors) {
       {"bad paragraph", R"({"category":"c","book":"b","volume":"v","body":[{"q":"x"}]})" "\n", "",
        "line 1: a paragraph must be"},
       {"empty source", "\n", "", "the source holds no pages"},
+      {"NUL byte", Line("a") + std::string(R"({"category":"c","book":"b","volume":"a","body":[{"p":["x)") +
+                                               '\0' + R"("]}]})" "\n",
+       "", "line 2: the line holds a NUL byte"},
+      {"control character", R"({"category":"c","book":"b","volume":"v","body":[{"p":["a\u0007b"]}]})" "\n",
+       "", "line 1: a text run holds the control character U+0007"},
+      {"C1 control in a name", R"({"category":"c\u0085","book":"b","volume":"v","body":[]})" "\n", "",
+       "line 1: category holds the control character U+0085"},
+      {"foreign file in the output folder", Line("v"), "", "notes.txt, which is not part of a collection"},
   };
   for (const Case& c : cases) {
     TempDir dir;
     WriteAll(dir.path() / "pages.jsonl", c.source);
+    if (std::string(c.what) == "foreign file in the output folder") {
+      fs::create_directory(dir.path() / "out");
+      WriteAll(dir.path() / "out" / "notes.txt", "mine");
+    }
     std::vector<std::string> args = {"collection", "--source", (dir.path() / "pages.jsonl").string(), "--out",
                                      (dir.path() / "out").string()};
     if (!c.variants.empty()) {

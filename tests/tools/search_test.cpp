@@ -77,6 +77,13 @@ class SearchTool : public ::testing::Test {
 
 TempDir* SearchTool::dir_ = nullptr;
 
+// count characters 學 followed by tail.
+std::string LongTerm(int count, const std::string& tail) {
+  std::string term;
+  for (int i = 0; i < count; ++i) term += "學";
+  return term + tail;
+}
+
 TEST_F(SearchTool, ExitStatusesAndMessages) {
   struct Case {
     std::vector<std::string> arguments;
@@ -90,6 +97,9 @@ TEST_F(SearchTool, ExitStatusesAndMessages) {
       {{"學1"}, true, 1, "U+0031"},
       {{"\u3000 "}, true, 1, "empty"},
       {{"\xE5\xAD"}, true, 2, "UTF-8"},
+      {{LongTerm(299, "")}, true, 1, "299 characters"},
+      {{LongTerm(298, "**")}, true, 0, ""},  // a final '*' is not counted
+      {{"*" + LongTerm(150, "**") + LongTerm(149, "")}, true, 1, "300 characters"},
       {{}, true, 2, "KEYWORD"},
       {{"學"}, false, 2, "--data"},
       {{"--target", "both", "學"}, true, 2, "--target"},
