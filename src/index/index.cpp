@@ -55,9 +55,13 @@
 // kept: nothing reads them.
 #include "index/index.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <new>
+
+#include "index/indexset.h"
+#include "index/termmatcher.h"
 
 namespace {
 
@@ -113,7 +117,7 @@ std::filesystem::path IndexPostingsPath(const std::filesystem::path& folder,
   return SetPath(folder, name, indexKind, u"-idx.m");
 }
 
-CIndex::CIndex() = default;
+CIndex::CIndex() : set_(std::make_unique<IndexSet>()), matcher_(std::make_unique<TermMatcher>()) {}
 
 CIndex::~CIndex() { CloseIndex(); }
 
@@ -163,8 +167,7 @@ bool CIndex::OpenIndex(const std::filesystem::path& folder, std::u16string_view 
     hitList_ = HitList{};
     std::string error;
     if (!HoldFolder(folder, error)) {
-      variants_.clear();
-      variantKeys_.clear();
+      variants_.Clear();
       ReportFailure(IndexHeaderPath(folder, name, indexKind).string() +
                     ": the collection folder cannot be opened (" + error + ")");
       return false;
@@ -197,32 +200,33 @@ bool CIndex::OpenIndex(const std::filesystem::path& folder, std::u16string_view 
         ReportFailure(header.Name() + ": too large");
         return false;
       }
-      if (!ReadTable(header, kFirstBlockTableOffset, firstBlockTable_, kIndexKeySlots, error) ||
-          !ReadTable(header, kLastDocumentTableOffset, lastDocumentTable_, kIndexKeySlots,
+      if (!ReadTable(header, kFirstBlockTableOffset, set_->firstBlockTable, kIndexKeySlots, error) ||
+          !ReadTable(header, kLastDocumentTableOffset, set_->lastDocumentTable, kIndexKeySlots,
                      error) ||
-          !ReadTable(header, kHeaderTablesSize, nextBlockTable_, static_cast<size_t>(chainLength),
+          !ReadTable(header, kHeaderTablesSize, set_->nextBlockTable, static_cast<size_t>(chainLength),
                      error)) {
         ReportFailure(error);
         return false;
       }
     }
 
-    if (!postingsFile_.Open(folder_, postingsName, error) || !postingsFile_.Map(error)) {
+    if (!set_->postingsFile.Open(folder_, postingsName, error) || !set_->postingsFile.Map(error)) {
       ReportFailure(error);
       return false;
     }
-    postings_.data = postingsFile_.Data();
-    postings_.size = postingsFile_.MappedSize();
+    set_->postings.data = set_->postingsFile.Data();
+    set_->postings.size = set_->postingsFile.MappedSize();
     const uint64_t blocks =
-        (static_cast<uint64_t>(postings_.size) + kPostingBlockSize - 1) / kPostingBlockSize;
-    postings_.blockCount = blocks > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(blocks);
-    postings_.nextBlock = nextBlockTable_.data();
-    postings_.chainLength = static_cast<uint32_t>(nextBlockTable_.size());
+        (static_cast<uint64_t>(set_->postings.size) + kPostingBlockSize - 1) / kPostingBlockSize;
+    set_->postings.blockCount = blocks > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(blocks);
+    set_->postings.nextBlock = set_->nextBlockTable.data();
+    set_->postings.chainLength = static_cast<uint32_t>(set_->nextBlockTable.size());
 
     if (!store_.Open(folder_, name)) {
       ReportFailure("the document store cannot be opened: " + store_.LastError());
       return false;
     }
+    set_->recordCount = static_cast<uint32_t>(std::max(store_.GetRecordCount(), 0));
   } catch (const std::bad_alloc&) {
     ReportFailure("out of memory while reading the index");
     return false;
@@ -234,11 +238,12 @@ bool CIndex::OpenIndex(const std::filesystem::path& folder, std::u16string_view 
 
 void CIndex::CloseIndex() {
   open_ = false;
-  firstBlockTable_ = {};
-  lastDocumentTable_ = {};
-  nextBlockTable_ = {};
-  postings_ = PostingSource{};
-  postingsFile_.Close();
+  set_->firstBlockTable = {};
+  set_->lastDocumentTable = {};
+  set_->nextBlockTable = {};
+  set_->postings = PostingSource{};
+  set_->postingsFile.Close();
+  set_->recordCount = 0;
   store_.Close();
 }
 

@@ -11,13 +11,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "file/mappedfile.h"
-#include "index/postingreader.h"
+#include "index/query.h"
 #include "index/variants.h"
 #include "store/filelist.h"
+
+struct IndexSet;
+class TermMatcher;
 
 // Index sets, numbered as the search-target buttons select them.
 enum IndexKind : int {
@@ -94,28 +96,37 @@ class CIndex {
 
   static std::optional<uint32_t> KeyOfCodePoint(char32_t codePoint);
 
-  // Queries. Both rewrite ASCII spaces of text as U+3000 in place; both
-  // return 0 and change nothing when the text is rejected.
+  // Queries (evaluation.cpp). Both rewrite ASCII spaces of text as U+3000 in
+  // place; both return 0 and change nothing when the text is rejected.
   static int CountTerms(std::u16string_view text);
   int SearchAll(std::u16string& text, bool variants);
   int SearchAny(std::u16string& text, bool variants);
   int SearchTerm(std::u16string_view term, int combineMode, bool variants);
   const HitList& GetHitList() const { return hitList_; }
 
+  // The keyword read once, with this index's variant groups when variants
+  // are on.
+  Query MakeQuery(std::u16string_view keyword, bool variants) const;
+  // Runs an accepted query: "and" (any false) or "or"; returns the hit
+  // count. A rejected query returns 0 and leaves the HitList as it is.
+  int Search(const Query& query, bool any);
+
   int ComposeHitPage(int32_t recordIndex, std::string& output, std::u16string_view text,
                      int scopeMode, bool variants);
+  int ComposeHitPage(int32_t recordIndex, std::string& output, const Query& query, int scopeMode);
 
   // Variant groups.
   void LoadVariants(const std::filesystem::path& folder);
   void LoadVariants(const CFolder& folder);
   std::optional<uint32_t> FindVariantKey(char32_t codePoint) const;
   std::vector<std::u16string> ExpandVariants(std::u16string_view text) const;
-  const std::vector<VariantGroup>& Variants() const { return variants_; }
+  const std::vector<VariantGroup>& Variants() const { return variants_.Groups(); }
+  const VariantTable& VariantGroups() const { return variants_; }
 
  private:
   CFileList store_;
   HitList hitList_;
-  std::vector<VariantGroup> variants_;
+  VariantTable variants_;
   IndexFailureHook failureHook_;
   CFolder folder_;  // the collection folder held since the first OpenIndex
   std::string lastError_;
@@ -123,30 +134,20 @@ class CIndex {
 
   // The open set (index.cpp).
   bool open_ = false;
-  CMappedFile postingsFile_;             // mapped while open
-  std::vector<int32_t> firstBlockTable_;  // kIndexKeySlots entries
-  std::vector<uint32_t> lastDocumentTable_;
-  std::vector<uint32_t> nextBlockTable_;  // N entries
-  PostingSource postings_;
+  std::unique_ptr<IndexSet> set_;
 
   void ReportFailure(const std::string& reason);
   bool HoldFolder(const std::filesystem::path& folder, std::string& error);
 
-  // Query state (query.cpp): the current term's documents and counts, and
-  // scratch space for combining, kept between queries to avoid allocation.
+  // Query state (evaluation.cpp): the current term's documents and counts,
+  // and scratch space for matching and combining, kept between queries to
+  // avoid allocation.
+  std::unique_ptr<TermMatcher> matcher_;
   std::vector<uint32_t> termDocuments_;
   std::vector<uint32_t> termCounts_;
   std::vector<uint64_t> combineScratch_;
   std::vector<uint32_t> combineDocuments_;
   std::vector<uint32_t> combineCounts_;
-  std::vector<uint64_t> phraseCommon_;  // alignedPositions shared so far
-  std::vector<uint64_t> phraseNext_;    // alignedPositions of the next cursor
-  std::vector<uint64_t> groupValues_;   // alignedPositions of a '*' term's cursors
-  std::vector<uint64_t> phraseBits_;    // alignedPositions shared so far, as bits
-  int RunQuery(std::u16string& text, bool variants, bool any);
-  void MatchTerm(std::u16string_view term, bool variants, bool& possible);
+  int SearchPrepared(const QueryTerm& term, int combineMode);
   void CombineTerm(int combineMode);
-
-  // Code point -> key of the first group holding it (variants.cpp).
-  std::unordered_map<char32_t, uint32_t> variantKeys_;
 };

@@ -3,9 +3,10 @@
 //
 // Every step is checked against the file: a block number at or beyond the
 // number of blocks in the file, a chain entry at or beyond the length of
-// nextBlockTable, or a stream that runs into the end of a short final block
-// makes the step fail, and the caller ends the list there. Nothing outside the
-// mapped bytes and the chain table is ever read.
+// nextBlockTable, a chain that would enter more blocks than the file holds
+// (so a cycle in the chain ends), or a stream that runs into the end of a
+// short final block makes the step fail, and the caller ends the list there.
+// Nothing outside the mapped bytes and the chain table is ever read.
 //
 // A block change is resolved lazily, when the next byte is needed: a list that
 // ends exactly at the end of its last block never reads that block's chain
@@ -40,6 +41,7 @@ class PostingReader {
   // the file.
   bool Start(const PostingSource& source, uint32_t block) {
     source_ = &source;
+    blocksEntered_ = 0;
     return Enter(block);
   }
 
@@ -270,7 +272,8 @@ class PostingReader {
   }
 
   bool Enter(uint32_t block) {
-    if (block >= source_->blockCount) return false;
+    if (block >= source_->blockCount || blocksEntered_ >= source_->blockCount) return false;
+    ++blocksEntered_;
     const size_t start = static_cast<size_t>(block) * kBlockSize;
     const size_t stop = source_->size - start < kBlockSize ? source_->size : start + kBlockSize;
     block_ = block;
@@ -291,5 +294,6 @@ class PostingReader {
   const unsigned char* p_ = nullptr;
   const unsigned char* end_ = nullptr;
   uint32_t block_ = 0;
+  uint32_t blocksEntered_ = 0;  // blocks of this list so far
   bool blockFull_ = false;
 };

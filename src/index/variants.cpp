@@ -34,6 +34,8 @@
 // within the bound, and otherwise keeps only its own form (as it stands in
 // the text), while later characters may still be expanded. Members above
 // U+10FFFF cannot be written as UTF-16 and are left out of the forms.
+#include <utility>
+
 #include "index/index.h"
 
 namespace {
@@ -122,16 +124,14 @@ void CIndex::LoadVariants(const std::filesystem::path& folder) {
   CFolder held;
   variantFileError_.clear();
   if (!held.Open(folder, variantFileError_)) {
-    variants_.clear();
-    variantKeys_.clear();
+    variants_.Clear();
     return;
   }
   LoadVariants(held);
 }
 
 void CIndex::LoadVariants(const CFolder& folder) {
-  variants_.clear();
-  variantKeys_.clear();
+  variants_.Clear();
   variantFileError_.clear();
   // The file is optional: a missing file gives no groups and no error;
   // anything else that keeps it from being read (not a regular file, a read
@@ -143,22 +143,40 @@ void CIndex::LoadVariants(const CFolder& folder) {
     return;
   }
   if (!file.ReadAll(bytes, variantFileError_)) return;
-  variants_ = ParseVariantFile(bytes);
-  const size_t keyed = variants_.size() < kMaxVariantGroups ? variants_.size() : kMaxVariantGroups;
+  variants_.Assign(ParseVariantFile(bytes));
+}
+
+std::optional<uint32_t> CIndex::FindVariantKey(char32_t codePoint) const {
+  return variants_.FindKey(codePoint);
+}
+
+std::vector<std::u16string> CIndex::ExpandVariants(std::u16string_view text) const {
+  return variants_.Expand(text);
+}
+
+void VariantTable::Assign(std::vector<VariantGroup> groups) {
+  groups_ = std::move(groups);
+  keys_.clear();
+  const size_t keyed = groups_.size() < kMaxVariantGroups ? groups_.size() : kMaxVariantGroups;
   for (size_t g = 0; g < keyed; ++g) {
-    for (char32_t member : variants_[g]) {
-      variantKeys_.emplace(member, variantKeyBase + static_cast<uint32_t>(g));  // first one wins
+    for (char32_t member : groups_[g]) {
+      keys_.emplace(member, variantKeyBase + static_cast<uint32_t>(g));  // first one wins
     }
   }
 }
 
-std::optional<uint32_t> CIndex::FindVariantKey(char32_t codePoint) const {
-  const auto found = variantKeys_.find(codePoint);
-  if (found == variantKeys_.end()) return std::nullopt;
+void VariantTable::Clear() {
+  groups_.clear();
+  keys_.clear();
+}
+
+std::optional<uint32_t> VariantTable::FindKey(char32_t codePoint) const {
+  const auto found = keys_.find(codePoint);
+  if (found == keys_.end()) return std::nullopt;
   return found->second;
 }
 
-std::vector<std::u16string> CIndex::ExpandVariants(std::u16string_view text) const {
+std::vector<std::u16string> VariantTable::Expand(std::u16string_view text) const {
   // The alternatives of each character, in text order.
   std::vector<std::vector<char32_t>> alternatives;
   size_t forms = 1;
@@ -170,8 +188,8 @@ std::vector<std::u16string> CIndex::ExpandVariants(std::u16string_view text) con
       ++i;
     }
     std::vector<char32_t> members;
-    if (const auto key = FindVariantKey(c)) {
-      for (char32_t member : variants_[*key - variantKeyBase]) {
+    if (const auto key = FindKey(c)) {
+      for (char32_t member : groups_[*key - variantKeyBase]) {
         if (member <= 0x10FFFF) members.push_back(member);
       }
     }

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // One line of the variant file: code points in the order the line lists them.
@@ -18,3 +21,19 @@ inline constexpr uint32_t kMaxVariantGroups = 11935;
 
 // Splits the bytes of a variant file into groups (file rules in variants.cpp).
 std::vector<VariantGroup> ParseVariantFile(std::string_view bytes);
+
+// The loaded groups with their look-ups (rules in variants.cpp).
+class VariantTable {
+ public:
+  void Assign(std::vector<VariantGroup> groups);
+  void Clear();
+  const std::vector<VariantGroup>& Groups() const { return groups_; }
+  // The key of the first group holding the code point.
+  std::optional<uint32_t> FindKey(char32_t codePoint) const;
+  // The text's variant forms.
+  std::vector<std::u16string> Expand(std::u16string_view text) const;
+
+ private:
+  std::vector<VariantGroup> groups_;
+  std::unordered_map<char32_t, uint32_t> keys_;  // code point -> first group's key
+};

@@ -347,14 +347,33 @@ void CFileList::BuildPage(std::string_view document, std::string& page, std::str
 
 int CFileList::ComposePage(int32_t recordIndex, std::string& page, std::u16string_view query,
                            int scopeMode) {
-  if (!open_) return 0;
-  std::string document;
-  if (!ReadDocument(recordIndex, document)) return 0;
   // The query ends at its first NUL, if it holds one.
   if (const std::size_t nul = query.find(u'\0'); nul != std::u16string_view::npos) {
     query = query.substr(0, nul);
   }
-  if (query.empty()) return 0;
+  std::vector<std::string> words;
+  std::unordered_set<std::string> seen;
+  std::size_t wordStart = 0;
+  for (std::size_t i = 0; i <= query.size(); ++i) {
+    const bool separator = i == query.size() || query[i] == u' ' || query[i] == u'\u3000';
+    if (!separator) continue;
+    const std::size_t wordLength = i - wordStart;
+    const std::size_t thisStart = wordStart;
+    wordStart = i + 1;
+    if (wordLength == 0) continue;
+    std::string word;
+    AppendUtf8(query.substr(thisStart, wordLength), word, ConversionMode::lenient);
+    if (seen.insert(word).second) words.push_back(std::move(word));
+  }
+  return ComposePage(recordIndex, page, words, scopeMode);
+}
+
+int CFileList::ComposePage(int32_t recordIndex, std::string& page,
+                           const std::vector<std::string>& words, int scopeMode) {
+  if (!open_) return 0;
+  if (words.empty()) return 0;
+  std::string document;
+  if (!ReadDocument(recordIndex, document)) return 0;
 
   int parity = 0;
   std::string name;
@@ -377,19 +396,9 @@ int CFileList::ComposePage(int32_t recordIndex, std::string& page, std::u16strin
 
   int anchorCounter = 0;
   bool composed = false;
-  std::unordered_set<std::string> processedWords;
-  std::string word;
-  std::size_t wordStart = 0;
-  for (std::size_t i = 0; i <= query.size(); ++i) {
-    const bool separator = i == query.size() || query[i] == u' ' || query[i] == u'\u3000';
-    if (!separator) continue;
-    const std::size_t wordLength = i - wordStart;
-    const std::size_t thisStart = wordStart;
-    wordStart = i + 1;
-    if (wordLength == 0) continue;
-    word.clear();
-    AppendUtf8(query.substr(thisStart, wordLength), word, ConversionMode::lenient);
-    if (!processedWords.insert(word).second) continue;
+  std::unordered_set<std::string_view> processedWords;
+  for (const std::string& word : words) {
+    if (word.empty() || !processedWords.insert(word).second) continue;
     composed = true;
 
     if (!runsCurrent) {

@@ -70,6 +70,10 @@ class CFileList {
   // The reading page of a record with every hit of the query marked; returns
   // the number of hit anchors written.
   int ComposePage(int32_t recordIndex, std::string& page, std::u16string_view query, int scopeMode);
+  // The same for query words given as UTF-8, in order (empty and repeated
+  // words are passed over); an empty list composes nothing.
+  int ComposePage(int32_t recordIndex, std::string& page, const std::vector<std::string>& words,
+                  int scopeMode);
 
   // Steps of ComposePage, public for tests and benchmarks.
   static void BuildPage(std::string_view document, std::string& page, std::string_view word,

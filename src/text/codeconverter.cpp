@@ -141,3 +141,53 @@ std::string Utf16ToUtf8Replacing(std::u16string_view text) {
   }
   return out;
 }
+
+bool Utf8ToUtf16(std::string_view bytes, std::u16string& text) {
+  text.clear();
+  text.reserve(bytes.size());
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const auto first = static_cast<unsigned char>(bytes[i]);
+    char32_t c = 0;
+    size_t length = 0;
+    char32_t minimum = 0;
+    if (first < 0x80) {
+      c = first;
+      length = 1;
+    } else if (first >= 0xC2 && first <= 0xDF) {
+      c = first & 0x1F;
+      length = 2;
+      minimum = 0x80;
+    } else if (first >= 0xE0 && first <= 0xEF) {
+      c = first & 0x0F;
+      length = 3;
+      minimum = 0x800;
+    } else if (first >= 0xF0 && first <= 0xF4) {
+      c = first & 0x07;
+      length = 4;
+      minimum = 0x10000;
+    } else {
+      text.clear();
+      return false;
+    }
+    bool good = i + length <= bytes.size();
+    for (size_t k = 1; good && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(bytes[i + k]);
+      good = (next & 0xC0) == 0x80;
+      c = (c << 6) | (next & 0x3F);
+    }
+    if (!good || c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+      text.clear();
+      return false;
+    }
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      text.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+      text.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    } else {
+      text.push_back(static_cast<char16_t>(c));
+    }
+    i += length;
+  }
+  return true;
+}

@@ -26,6 +26,13 @@ ConversionResult Utf16ToCodePoints(const char16_t*& source, const char16_t* sour
 // front). Bytes already written stay when the conversion stops early.
 ConversionResult AppendUtf8(std::u16string_view text, std::string& bytes, ConversionMode mode);
 
+// Strict UTF-8 to UTF-16, for text from outside (command lines, source
+// files): false, with text left empty, when the bytes are not well-formed
+// UTF-8 (a byte that cannot start a sequence, a missing continuation byte,
+// a sequence cut off at the end, an overlong form, a surrogate or a value
+// beyond U+10FFFF).
+bool Utf8ToUtf16(std::string_view bytes, std::u16string& text);
+
 // The UTF-8 form of text for display, outlines and record names: a surrogate
 // that is not part of a pair becomes U+FFFD, so the result is always valid
 // UTF-8 (unlike lenient AppendUtf8, which keeps the surrogate's own value).

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr char16_t kIdeographicSpace = 0x3000;
-
 std::u16string Ascii(const char* text) {
   std::u16string out;
   for (; *text != '\0'; ++text) out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*text)));
@@ -25,18 +23,10 @@ bool IsAsciiSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); 
 
 }  // namespace
 
-std::u16string NormalizeKeyword(std::u16string_view fieldValue) {
-  std::u16string keyword(fieldValue);
-  std::replace(keyword.begin(), keyword.end(), kIdeographicSpace, u' ');
-  return keyword;
-}
-
 std::size_t FindUnsearchable(std::u16string_view keyword) {
-  for (std::size_t i = 0; i < keyword.size(); ++i) {
-    const char16_t c = keyword[i];
-    if (c < 0x100 && c != u' ' && c != u'*' && c != u'?') return i;
-  }
-  return std::u16string_view::npos;
+  const Query query(keyword);
+  if (query.Rejection() != QueryRejection::unsearchable) return std::u16string_view::npos;
+  return query.RejectedAt();
 }
 
 std::u16string RejectedKeywordMessage(char16_t unit) {
@@ -148,19 +138,19 @@ SearchReport SearchPanelState::RunSearch(CIndex& index, const CCatalog& catalog,
   std::u16string newKeyword = NormalizeKeyword(*fieldValue);
   if (scopeRecord == 0) return {SearchOutcome::kNoRange, kNoRangeMessage};
   if (newKeyword.empty()) return {SearchOutcome::kEmptyKeyword, kEmptyKeywordMessage};
+  const Query query = index.MakeQuery(newKeyword, variantFlag);
   // The index refuses such a keyword and keeps the previous hit list; say why
-  // instead of listing the previous hits again.
-  const std::size_t refused = FindUnsearchable(newKeyword);
-  if (refused != std::u16string::npos) {
-    return {SearchOutcome::kRejected, RejectedKeywordMessage(newKeyword[refused])};
+  // instead of listing the previous hits again. A keyword of spaces only has
+  // no term: it is as empty as no keyword at all.
+  if (query.Rejection() == QueryRejection::unsearchable) {
+    return {SearchOutcome::kRejected, RejectedKeywordMessage(query.RejectedUnit())};
+  }
+  if (query.Rejection() == QueryRejection::empty) {
+    return {SearchOutcome::kEmptyKeyword, kEmptyKeywordMessage};
   }
 
-  keyword = std::move(newKeyword);
-  if (searchMode == 0) {
-    index.SearchAll(keyword, variantFlag);
-  } else {
-    index.SearchAny(keyword, variantFlag);
-  }
+  keyword = query.SearchedText();
+  index.Search(query, searchMode != 0);
   const ContentsNodeTag* range =
       scopeRecord == kWholeCollectionRange ? &catalog.Root() : catalog.ScopeNode(scopeRecord);
   const HitList& hits = index.GetHitList();

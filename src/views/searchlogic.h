@@ -34,9 +34,6 @@ inline constexpr int kTargetFullText = 1042;     // "全文"
 inline constexpr int kTargetMainText = 1043;     // "正文"
 inline constexpr int kTargetAnnotations = 1044;  // "注釈"
 
-// The keyword as the form searches it: every U+3000 becomes a space.
-std::u16string NormalizeKeyword(std::u16string_view fieldValue);
-
 // Position of the first code unit the index refuses (below U+0100 and none of
 // space, '*', '?'), or npos when the index takes the whole keyword.
 std::size_t FindUnsearchable(std::u16string_view keyword);

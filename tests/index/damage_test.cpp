@@ -184,6 +184,33 @@ TEST_F(DamageTest, PositionsRunPastTheirByteCount) {
   EXPECT_EQ(Search(u"丁*丁"), Hits{});
 }
 
+// Regression: a chain entry that points to its own block, with the list's
+// last document at 0xFFFFFFFF, used to loop for ever while memory grew. The
+// walk ends after as many blocks as the file has, and no hit lies outside
+// the store.
+TEST_F(DamageTest, RegressionSelfPointingChainEnds) {
+  const uint32_t block = FirstBlock(U'漢');
+  PatchU32(header_, kLastDocumentTable + 4ull * KeyOf(U'漢'), 0xFFFFFFFFu);
+  PatchU32(header_, kChainTable + 4ull * block, block);
+  for (const std::u16string query : {u"漢", u"漢字", u"漢*丁", u"漢 丁"}) {
+    const Hits hits = Search(query);
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(hits.front(), (std::pair<uint32_t, uint32_t>{0, query == u"漢 丁" ? 2u : 1u}));
+    for (const auto& hit : hits) EXPECT_LT(hit.first, 3u) << std::string(query.begin(), query.end());
+  }
+}
+
+// Regression: an index whose lists name records the store does not have (a
+// store one record short of its index) listed them with empty names. A
+// recordIndex at or beyond the store's count ends the list.
+TEST_F(DamageTest, RegressionRecordsBeyondTheStoreEndTheList) {
+  const std::filesystem::path store = HeaderPath(dir_.path());
+  std::filesystem::resize_file(store, std::filesystem::file_size(store) - (100 + 8));
+  EXPECT_EQ(Search(u"漢"), (Hits{{0, 1}, {1, 5000}}));
+  EXPECT_EQ(Search(u"丁"), (Hits{{0, 1}}));
+  EXPECT_EQ(Search(u"漢*丁"), (Hits{{0, 1}}));
+}
+
 // Random damage anywhere in the postings file or the header tables: every
 // query ends, whatever it finds.
 TEST_F(DamageTest, RandomDamageNeverCrashes) {

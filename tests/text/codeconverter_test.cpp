@@ -159,3 +159,34 @@ TEST(Utf16ToUtf8Replacing, PairsConvertAndLoneSurrogatesBecomeReplacement) {
             "a\xE4\xB8\x80\xF0\xA0\x80\x8B\xEF\xBF\xBD"
             "b\xEF\xBF\xBD");
 }
+
+// The strict reading of outside text: every way UTF-8 can be ill-formed is
+// refused, and the text is left empty.
+TEST(Utf8ToUtf16, StrictReadingRefusesEveryIllFormedSequence) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool good;
+    std::u16string text;
+  } cases[] = {
+      {"ascii and CJK", "a\xE6\xBC\xA2", true, u"a漢"},
+      {"four bytes become a pair", "\xF0\xA0\x80\x8B", true, u"\xD840\xDC0B"},
+      {"largest code point", "\xF4\x8F\xBF\xBF", true, u"\xDBFF\xDFFF"},
+      {"empty", "", true, u""},
+      {"NUL is text", std::string("\0", 1), true, std::u16string(1, u'\0')},
+      {"lone continuation byte", "a\x80", false, u""},
+      {"C0 lead (overlong)", "\xC0\xAF", false, u""},
+      {"overlong three bytes", "\xE0\x80\xAF", false, u""},
+      {"overlong four bytes", "\xF0\x80\x80\xAF", false, u""},
+      {"surrogate", "\xED\xA0\x80", false, u""},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", false, u""},
+      {"F5 lead", "\xF5\x80\x80\x80", false, u""},
+      {"cut off at the end", "\xE6\xBC", false, u""},
+      {"missing continuation", "\xE6\x41\xA2", false, u""},
+  };
+  for (const auto& c : cases) {
+    std::u16string text = u"old";
+    EXPECT_EQ(Utf8ToUtf16(c.bytes, text), c.good) << c.name;
+    EXPECT_EQ(text, c.text) << c.name;
+  }
+}

@@ -1,14 +1,13 @@
-// Text helpers of the collection builder: strict UTF-8 reading, HTML
-// escaping, number formatting.
+// Text helpers of the collection builder: HTML escaping, number formatting.
+// Strict UTF-8 reading (Utf8ToUtf16) comes from the engine's text folder.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-// Decodes strict UTF-8 (no overlong forms, no surrogates, nothing above
-// U+10FFFF) into UTF-16. False when the bytes are not valid UTF-8.
-bool Utf8ToUtf16(std::string_view bytes, std::u16string& text);
+#include "text/codeconverter.h"
+
 // Number of code points of valid UTF-8 text.
 size_t CodePointCount(std::string_view utf8);
 // Byte offset in valid UTF-8 text after the first count code points.

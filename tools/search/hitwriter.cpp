@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "utf8.h"
+#include "text/codeconverter.h"
 
 namespace {
 
@@ -118,9 +118,9 @@ void HitWriter::Add(uint32_t recordIndex, uint32_t hits, std::string_view name) 
 }
 
 void HitWriter::Add(const SearchNodeTag& entry, std::string_view name) {
-  const std::string category = Utf16ToUtf8(entry.category);
-  const std::string book = Utf16ToUtf8(entry.bookTitle);
-  const std::string volume = Utf16ToUtf8(entry.volumeName);
+  const std::string category = Utf16ToUtf8Replacing(entry.category);
+  const std::string book = Utf16ToUtf8Replacing(entry.bookTitle);
+  const std::string volume = Utf16ToUtf8Replacing(entry.volumeName);
   const auto signedNumber = [&](int32_t value) {
     if (value < 0) buffer_ += '-';
     Number(value < 0 ? 0 - static_cast<uint64_t>(static_cast<int64_t>(value)) : static_cast<uint64_t>(value));

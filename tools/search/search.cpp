@@ -7,7 +7,7 @@
 
 #include "hitwriter.h"
 #include "index/index.h"
-#include "utf8.h"
+#include "text/codeconverter.h"
 #include "views/catalog.h"
 #include "views/resultlist.h"
 
@@ -16,7 +16,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr char kProgram[] = "morvane-search: ";
-constexpr char16_t kIdeographicSpace = 0x3000;
 
 std::string Dump(const Json& json) {
   return json.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -39,24 +38,21 @@ bool PrepareKeyword(const std::vector<std::string>& words, std::u16string& keywo
                     std::ostream& err) {
   std::string joined;
   for (size_t i = 0; i < words.size(); ++i) joined += (i ? " " : "") + words[i];
-  std::optional<std::u16string> text = Utf8ToUtf16(joined);
-  if (!text) {
+  std::u16string text;
+  if (!Utf8ToUtf16(joined, text)) {
     err << kProgram << "the keyword is not valid UTF-8\n";
     status = exitUsage;
     return false;
   }
-  for (char16_t& unit : *text) {
-    if (unit == kIdeographicSpace) unit = u' ';
+  keyword = NormalizeKeyword(text);
+  const Query query(keyword);
+  if (query.Rejection() == QueryRejection::unsearchable) {
+    err << kProgram << "the keyword is rejected: it holds " << CodeUnitName(query.RejectedUnit())
+        << "; a keyword holds Chinese characters, kana, '*', '?' and spaces\n";
+    status = exitRejected;
+    return false;
   }
-  for (char16_t unit : *text) {
-    if (unit < 0x100 && unit != u' ' && unit != u'*' && unit != u'?') {
-      err << kProgram << "the keyword is rejected: it holds " << CodeUnitName(unit)
-          << "; a keyword holds Chinese characters, kana, '*', '?' and spaces\n";
-      status = exitRejected;
-      return false;
-    }
-  }
-  if (CIndex::CountTerms(*text) == 0) {
+  if (query.Rejection() == QueryRejection::empty) {
     err << kProgram << "the keyword is empty\n";
     status = exitRejected;
     return false;
@@ -66,10 +62,10 @@ bool PrepareKeyword(const std::vector<std::string>& words, std::u16string& keywo
   // found.
   constexpr size_t kMaxTermLength = 298;
   size_t length = 0;
-  for (size_t i = 0; i <= text->size(); ++i) {
-    const char16_t unit = i < text->size() ? (*text)[i] : u' ';
+  for (size_t i = 0; i <= keyword.size(); ++i) {
+    const char16_t unit = i < keyword.size() ? keyword[i] : u' ';
     if (unit == u' ') {
-      if (length > 0 && (*text)[i - 1] == u'*') --length;  // the final '*'
+      if (length > 0 && keyword[i - 1] == u'*') --length;  // the final '*'
       if (length > kMaxTermLength) {
         err << kProgram << "the keyword is rejected: a term is " << length
             << " characters long (runs of '*' counted once); at most " << kMaxTermLength
@@ -78,11 +74,10 @@ bool PrepareKeyword(const std::vector<std::string>& words, std::u16string& keywo
         return false;
       }
       length = 0;
-    } else if (unit != u'*' || (length > 0 && (*text)[i - 1] != u'*')) {
+    } else if (unit != u'*' || (length > 0 && keyword[i - 1] != u'*')) {
       ++length;
     }
   }
-  keyword = std::move(*text);
   return true;
 }
 
@@ -105,7 +100,7 @@ std::vector<std::string> RecordNames(CIndex& index, const std::vector<uint32_t>&
   return names;
 }
 
-int ComposePage(CIndex& index, const SearchRequest& request, std::u16string keyword,
+int ComposePage(CIndex& index, const SearchRequest& request, const Query& query,
                 std::ostream& out, std::ostream& err) {
   const int64_t record = *request.compose;
   const int32_t records = index.Store().GetRecordCount();
@@ -125,14 +120,9 @@ int ComposePage(CIndex& index, const SearchRequest& request, std::u16string keyw
         << " cannot be read: " << index.Store().LastError() << "\n";
     return exitData;
   }
-  // The reader hands the keyword in the form a query leaves it: separators
-  // as U+3000.
-  for (char16_t& unit : keyword) {
-    if (unit == u' ') unit = kIdeographicSpace;
-  }
   std::string page;
-  const int anchors = index.ComposeHitPage(static_cast<int32_t>(record), page, keyword,
-                                           request.scopeMode, request.variants);
+  const int anchors =
+      index.ComposeHitPage(static_cast<int32_t>(record), page, query, request.scopeMode);
   out.write(page.data(), static_cast<std::streamsize>(page.size()));
   out.flush();
   err << "anchors: " << anchors << "\n";
@@ -142,7 +132,7 @@ int ComposePage(CIndex& index, const SearchRequest& request, std::u16string keyw
 void AddNode(const ContentsNodeTag& node, Json& list) {
   Json item;
   item["record"] = node.recordIndex;
-  item["name"] = Utf16ToUtf8(node.name);
+  item["name"] = Utf16ToUtf8Replacing(node.name);
   item["level"] = node.level;
   item["docID"] = node.docID;
   item["docNo"] = node.docNo;
@@ -154,7 +144,7 @@ void AddNode(const ContentsNodeTag& node, Json& list) {
 }
 
 void PrintNode(const ContentsNodeTag& node, int depth, std::ostream& out) {
-  out << std::string(2 * depth, ' ') << node.recordIndex << '\t' << Utf16ToUtf8(node.name)
+  out << std::string(2 * depth, ' ') << node.recordIndex << '\t' << Utf16ToUtf8Replacing(node.name)
       << "\tdocID=" << node.docID << " docNo=" << node.docNo << " curFileName=" << node.curFileName
       << '\n';
   for (const auto& child : node.children) PrintNode(*child, depth + 1, out);
@@ -192,17 +182,13 @@ int RunSearch(const SearchRequest& request, std::ostream& out, std::ostream& err
 
   CIndex index;
   if (!OpenData(index, request, err)) return exitData;
-  if (request.compose) return ComposePage(index, request, keyword, out, err);
+  const Query query = index.MakeQuery(keyword, request.variants);
+  if (request.compose) return ComposePage(index, request, query, out, err);
 
-  std::u16string text = keyword;
-  if (request.any) {
-    index.SearchAny(text, request.variants);
-  } else {
-    index.SearchAll(text, request.variants);
-  }
+  index.Search(query, request.any);
   const HitList& hits = index.GetHitList();
   HitWriter writer(out, request.json);
-  const std::string keywordText = Utf16ToUtf8(keyword);
+  const std::string keywordText = Utf16ToUtf8Replacing(keyword);
   uint64_t places = 0;
   if (range) {
     std::vector<uint32_t> resultDocuments = hits.hitDocuments;
@@ -215,7 +201,7 @@ int RunSearch(const SearchRequest& request, std::ostream& out, std::ostream& err
     const std::vector<std::string> names = RecordNames(index, records);
     writer.Begin(keywordText, entries.size(), places);
     for (size_t i = 0; i < entries.size(); ++i) writer.Add(entries[i], names[i]);
-    writer.End(Utf16ToUtf8(ResultSummary(static_cast<int>(entries.size()), static_cast<int>(places))));
+    writer.End(Utf16ToUtf8Replacing(ResultSummary(static_cast<int>(entries.size()), static_cast<int>(places))));
   } else {
     const size_t documents = hits.hitDocuments.size();
     for (size_t i = 0; i < documents && i < hits.hitCounts.size(); ++i) places += hits.hitCounts[i];
@@ -224,7 +210,7 @@ int RunSearch(const SearchRequest& request, std::ostream& out, std::ostream& err
     for (size_t i = 0; i < documents; ++i) {
       writer.Add(hits.hitDocuments[i], i < hits.hitCounts.size() ? hits.hitCounts[i] : 0, names[i]);
     }
-    writer.End(Utf16ToUtf8(ResultSummary(static_cast<int>(documents), static_cast<int>(places))));
+    writer.End(Utf16ToUtf8Replacing(ResultSummary(static_cast<int>(documents), static_cast<int>(places))));
   }
   return exitOk;
 }

@@ -1,0 +1,162 @@
+// Query evaluation: a Query (query.h) -> its terms' documents -> the HitList.
+//
+// "and" searches the first term with combine mode 0 (replace) and the others
+// with mode 2 (intersect), stopping once the intersection is empty; "or"
+// searches every term with mode 1 (unite, counts summed, new documents
+// appended in ascending order). A term that can find nothing (refused, no
+// keyed character, a character that occurs nowhere) empties the HitList under
+// modes 0 and 2 and leaves it as it is under mode 1. A rejected keyword (a
+// refused code unit, or no term) returns 0 and changes neither the HitList nor
+// the caller's text; otherwise SearchAll and SearchAny rewrite every ASCII
+// space of the text as U+3000.
+//
+// The matches of one term are found by TermMatcher (termmatcher.h), whose
+// in-document tests are the phrase, gap and group matchers.
+//
+// ComposeHitPage marks the query's hit-page words (Query::MarkWords: with
+// variants on, every variant form of every word, expanded per word) in one
+// document.
+//
+// Every query and ComposeHitPage on a closed index returns 0 and leaves an
+// empty HitList (ComposeHitPage an empty page); the text is not rewritten.
+#include <algorithm>
+
+#include "index/index.h"
+#include "index/indexset.h"
+#include "index/termmatcher.h"
+
+int CIndex::CountTerms(std::u16string_view text) { return Query(text).WordCount(); }
+
+Query CIndex::MakeQuery(std::u16string_view keyword, bool variants) const {
+  return Query(keyword, variants ? &variants_ : nullptr);
+}
+
+int CIndex::SearchAll(std::u16string& text, bool variants) {
+  if (!open_) {
+    hitList_ = HitList{};
+    return 0;
+  }
+  const Query query = MakeQuery(text, variants);
+  if (!query.Accepted()) return 0;
+  text = query.SearchedText();
+  return Search(query, false);
+}
+
+int CIndex::SearchAny(std::u16string& text, bool variants) {
+  if (!open_) {
+    hitList_ = HitList{};
+    return 0;
+  }
+  const Query query = MakeQuery(text, variants);
+  if (!query.Accepted()) return 0;
+  text = query.SearchedText();
+  return Search(query, true);
+}
+
+int CIndex::Search(const Query& query, bool any) {
+  if (!open_) {
+    hitList_ = HitList{};
+    return 0;
+  }
+  if (!query.Accepted()) return 0;
+  hitList_.hitDocuments.clear();
+  hitList_.hitCounts.clear();
+  hitList_.hitCount = 0;
+  bool first = true;
+  for (const QueryTerm& term : query.Terms()) {
+    if (any) {
+      SearchPrepared(term, 1);
+    } else if (first || hitList_.hitCount > 0) {  // an empty intersection stays empty
+      SearchPrepared(term, first ? 0 : 2);
+    }
+    first = false;
+  }
+  return hitList_.hitCount;
+}
+
+int CIndex::SearchTerm(std::u16string_view term, int combineMode, bool variants) {
+  if (!open_) {
+    hitList_ = HitList{};
+    return 0;
+  }
+  if (combineMode < 0 || combineMode > 2) return 0;
+  return SearchPrepared(PrepareTerm(term, variants ? &variants_ : nullptr), combineMode);
+}
+
+int CIndex::SearchPrepared(const QueryTerm& term, int combineMode) {
+  if (!matcher_->Match(term, *set_, termDocuments_, termCounts_)) {
+    if (combineMode != 1) hitList_ = HitList{};
+    return 0;
+  }
+  CombineTerm(combineMode);
+  return hitList_.hitCount;
+}
+
+void CIndex::CombineTerm(int combineMode) {
+  std::vector<uint32_t>& docs = hitList_.hitDocuments;
+  std::vector<uint32_t>& counts = hitList_.hitCounts;
+  if (combineMode == 0 || (combineMode == 1 && docs.empty())) {
+    docs.swap(termDocuments_);
+    counts.swap(termCounts_);
+  } else {
+    // The HitList's documents in ascending order, each with its place.
+    combineScratch_.clear();
+    combineScratch_.reserve(docs.size());
+    for (size_t k = 0; k < docs.size(); ++k) {
+      combineScratch_.push_back((static_cast<uint64_t>(docs[k]) << 32) | k);
+    }
+    if (!std::is_sorted(docs.begin(), docs.end())) {
+      std::sort(combineScratch_.begin(), combineScratch_.end());
+    }
+    // Both lists ascend: one merge finds the common documents.
+    size_t s = 0;
+    auto placeOf = [&](uint32_t doc) -> int64_t {
+      while (s < combineScratch_.size() && (combineScratch_[s] >> 32) < doc) ++s;
+      if (s < combineScratch_.size() && (combineScratch_[s] >> 32) == doc) {
+        return static_cast<int64_t>(combineScratch_[s] & 0xFFFFFFFFu);
+      }
+      return -1;
+    };
+    if (combineMode == 1) {
+      for (size_t t = 0; t < termDocuments_.size(); ++t) {
+        const int64_t place = placeOf(termDocuments_[t]);
+        if (place >= 0) {
+          counts[static_cast<size_t>(place)] += termCounts_[t];
+        } else {
+          docs.push_back(termDocuments_[t]);
+          counts.push_back(termCounts_[t]);
+        }
+      }
+    } else {
+      combineDocuments_.clear();
+      combineCounts_.clear();
+      for (size_t t = 0; t < termDocuments_.size(); ++t) {
+        const int64_t place = placeOf(termDocuments_[t]);
+        if (place >= 0) {
+          combineDocuments_.push_back(termDocuments_[t]);
+          combineCounts_.push_back(counts[static_cast<size_t>(place)] + termCounts_[t]);
+        }
+      }
+      docs.swap(combineDocuments_);
+      counts.swap(combineCounts_);
+    }
+  }
+  termDocuments_.clear();
+  termCounts_.clear();
+  hitList_.hitCount = static_cast<int32_t>(docs.size());
+}
+
+int CIndex::ComposeHitPage(int32_t recordIndex, std::string& output, std::u16string_view text,
+                           int scopeMode, bool variants) {
+  return ComposeHitPage(recordIndex, output, MakeQuery(text, variants), scopeMode);
+}
+
+int CIndex::ComposeHitPage(int32_t recordIndex, std::string& output, const Query& query,
+                           int scopeMode) {
+  if (!open_) {
+    hitList_ = HitList{};
+    output.clear();
+    return 0;
+  }
+  return store_.ComposePage(recordIndex, output, query.MarkWords(), scopeMode);
+}

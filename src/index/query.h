@@ -1,0 +1,114 @@
+// Query: a keyword read once into everything the engine and its users need:
+// whether it can be searched (and if not, why), its terms, each term's
+// groups, '?' counts and characters with their index keys (variant group
+// keys when variants are on), and the words a hit page marks.
+//
+// Keyword text. Code units below U+0100 other than space, '*' and '?' reject
+// the whole text; a text without any term (only spaces and U+3000) is
+// rejected as empty. A term is a maximal run of units other than the ASCII
+// space: U+3000 separates words for counting and for hit pages but not terms
+// of the evaluation (inside a term it has no key and is dropped), as the
+// reader never hands one over (its keyword field turns U+3000 into spaces).
+//
+// A term is prepared by skipping leading '*', writing each run of '*' as one
+// and ending it with one '*'. It may hold at most kMaxTermUnits code units
+// before that final '*'; a longer term is refused and finds nothing.
+// Characters without an index key are dropped; '?' and U+FF1F ('？') stand
+// for any one character; every other character (a surrogate pair is one) is
+// looked up under its key, or under its variant group's key when variants
+// are on. The term splits at '*' into groups; a group's characters must stand
+// next to each other (with their '?' between them), and between neighbouring
+// groups lie 0 to kMaxGap characters. A group holding only '?' is left out of
+// the group list, its '?' still shifting the termPositions of what follows.
+//
+// Hit-page words: the keyword split at ASCII space and U+3000, up to its
+// first NUL; with variants on, each word is replaced by its variant forms
+// (expanded per word, so the bound on forms holds per word); duplicates are
+// dropped, the first place kept.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class VariantTable;
+
+// Code units a prepared term may hold before its final '*'.
+inline constexpr size_t kMaxTermUnits = 298;
+// The most characters a '*' stands for.
+inline constexpr uint64_t kMaxGap = 300;
+
+// Why a keyword cannot be searched.
+enum class QueryRejection {
+  none,
+  unsearchable,  // a code unit below U+0100 other than space, '*' and '?'
+  empty,         // no term at all
+};
+
+// One keyed character of a prepared term.
+struct QueryCharacter {
+  char32_t codePoint = 0;
+  uint32_t key = 0;           // the index key searched (the group's key with variants)
+  uint32_t termPosition = 0;  // its place in the term, '?' counted, keyless ones not
+};
+
+struct QueryTerm {
+  std::u16string text;  // the term as typed (between ASCII spaces)
+  bool tooLong = false;  // refused: more than kMaxTermUnits units
+  std::vector<QueryCharacter> characters;  // in term order; empty when refused
+  // One past the last character of each group (indexes into characters).
+  std::vector<uint32_t> groupEnd;
+  uint32_t width = 0;  // P_total: characters and '?' of the prepared term
+
+  // Whether the term can find anything at all (it has a keyed character and
+  // is not refused).
+  bool Searchable() const { return !tooLong && !characters.empty(); }
+  size_t GroupCount() const { return groupEnd.size(); }
+  // characters[m]'s alignedPosition offset: width - 1 - termPosition.
+  uint64_t Offset(size_t m) const { return width - 1 - characters[m].termPosition; }
+};
+
+class Query {
+ public:
+  Query() = default;
+  // variants: the variant groups to search through; nullptr searches each
+  // character under its own key.
+  explicit Query(std::u16string_view keyword, const VariantTable* variants = nullptr);
+
+  const std::u16string& Text() const { return text_; }
+  bool VariantsOn() const { return variantsOn_; }
+
+  QueryRejection Rejection() const { return rejection_; }
+  bool Accepted() const { return rejection_ == QueryRejection::none; }
+  // The first refused unit and its position (for unsearchable).
+  char16_t RejectedUnit() const { return rejectedUnit_; }
+  size_t RejectedAt() const { return rejectedAt_; }
+
+  // Words separated by ASCII space or U+3000 (0 when rejected).
+  int WordCount() const { return wordCount_; }
+  // The evaluation's terms (empty when rejected).
+  const std::vector<QueryTerm>& Terms() const { return terms_; }
+  // The text as the evaluation leaves it: every ASCII space as U+3000.
+  std::u16string SearchedText() const;
+  // The words a hit page marks, as UTF-8 (see above).
+  const std::vector<std::string>& MarkWords() const { return markWords_; }
+
+ private:
+  std::u16string text_;
+  bool variantsOn_ = false;
+  QueryRejection rejection_ = QueryRejection::empty;
+  char16_t rejectedUnit_ = 0;
+  size_t rejectedAt_ = 0;
+  int wordCount_ = 0;
+  std::vector<QueryTerm> terms_;
+  std::vector<std::string> markWords_;
+};
+
+// The keyword as the reader and the tools search it: every U+3000 becomes a
+// space.
+std::u16string NormalizeKeyword(std::u16string_view fieldValue);
+
+// Prepares one term (exposed for tests and for the reader's checks).
+QueryTerm PrepareTerm(std::u16string_view term, const VariantTable* variants);

@@ -1,0 +1,122 @@
+#include "index/termmatcher.h"
+
+#include <algorithm>
+
+#include "index/gapmatcher.h"
+#include "index/indexset.h"
+#include "index/query.h"
+
+void TermMatcher::Add(uint32_t document, uint32_t matches) {
+  if (matches == 0) return;
+  documents_->push_back(document);
+  counts_->push_back(matches);
+}
+
+TermMatcher::DocumentEnd TermMatcher::MatchPhrase(uint32_t document) {
+  const size_t M = cursors_.size();
+  sizes_.resize(M);
+  for (size_t m = 0; m < M; ++m) sizes_[m] = cursors_[m].remaining;
+  auto decode = [this](size_t m, std::vector<uint64_t>& out) {
+    Cursor& c = cursors_[m];
+    if (out.size() < c.remaining) out.resize(c.remaining);
+    size_t n = 0;
+    const bool ok = c.reader.DecodeRun(c.remaining, c.offset, out.data(), n);
+    c.remaining = 0;
+    if (!ok) return false;
+    out.resize(n);
+    return true;
+  };
+  uint32_t matches = 0;
+  if (!phrase_.Count(M, sizes_.data(), decode, matches)) return DocumentEnd::damaged;
+  Add(document, matches);
+  return DocumentEnd::done;
+}
+
+TermMatcher::DocumentEnd TermMatcher::MatchGroups(uint32_t document) {
+  const size_t M = cursors_.size();
+  size_t total = 0;
+  for (const Cursor& c : cursors_) total += c.remaining;
+  if (groupValues_.size() < total) groupValues_.resize(total);
+  runs_.resize(M);
+  size_t used = 0;
+  for (size_t m = 0; m < M; ++m) {
+    Cursor& c = cursors_[m];
+    size_t n = 0;
+    const bool ok = c.reader.DecodeRun(c.remaining, c.offset, groupValues_.data() + used, n);
+    c.remaining = 0;
+    if (!ok) return DocumentEnd::damaged;
+    runs_[m] = PositionRun{groupValues_.data() + used, n};
+    used += n;
+  }
+  const std::vector<uint32_t>& groupEnd = term_->groupEnd;
+  const uint32_t matches = M == 2 && groupEnd.size() == 2
+                               ? CountGapMatches(runs_[0], runs_[1])
+                               : groups_.Count(runs_.data(), M, groupEnd.data(), groupEnd.size());
+  Add(document, matches);
+  return DocumentEnd::done;
+}
+
+bool TermMatcher::Match(const QueryTerm& term, const IndexSet& set,
+                        std::vector<uint32_t>& documents, std::vector<uint32_t>& counts) {
+  documents.clear();
+  counts.clear();
+  if (!term.Searchable()) return false;
+  term_ = &term;
+  documents_ = &documents;
+  counts_ = &counts;
+
+  const size_t M = term.characters.size();
+  cursors_.assign(M, Cursor{});
+  for (size_t m = 0; m < M; ++m) {
+    const uint32_t key = term.characters[m].key;
+    const int32_t firstBlock = set.firstBlockTable[key];
+    if (firstBlock == -1) return false;  // the character occurs nowhere
+    Cursor& cursor = cursors_[m];
+    cursor.lastDocument = set.lastDocumentTable[key];
+    cursor.recordLimit = set.recordCount;
+    cursor.offset = term.Offset(m);
+    // A first block outside the file ends the list at once: the term can
+    // find nothing, which is what the caller is told.
+    if (!cursor.reader.Start(set.postings, static_cast<uint32_t>(firstBlock))) return false;
+  }
+  for (Cursor& cursor : cursors_) {
+    if (!ReadEntry(cursor)) return true;
+  }
+
+  if (M == 1) {
+    // One character: every position is one match.
+    Cursor& c = cursors_[0];
+    while (true) {
+      uint32_t count = 0;
+      if (!c.reader.CountNumbers(c.remaining, count)) return true;
+      c.remaining = 0;
+      documents.push_back(c.recordIndex);
+      counts.push_back(count);
+      if (!NextEntry(c)) return true;
+    }
+  }
+
+  // The document merge: the cursors' ascending recordIndexes.
+  const bool phrase = term.GroupCount() == 1;
+  while (true) {
+    uint32_t D = cursors_[0].recordIndex;
+    bool aligned = true;
+    for (size_t m = 1; m < M; ++m) {
+      if (cursors_[m].recordIndex != D) aligned = false;
+      D = std::max(D, cursors_[m].recordIndex);
+    }
+    if (aligned) {
+      // A damaged entry ends the term; D itself was not counted.
+      if ((phrase ? MatchPhrase(D) : MatchGroups(D)) == DocumentEnd::damaged) return true;
+      for (Cursor& c : cursors_) {
+        if (!NextEntry(c)) return true;
+      }
+    } else {
+      for (Cursor& c : cursors_) {
+        while (c.recordIndex < D) {
+          if (!NextEntry(c)) return true;
+        }
+      }
+    }
+  }
+}

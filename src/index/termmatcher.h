@@ -1,0 +1,54 @@
+// TermMatcher: the documents of one prepared term in an open index set, with
+// their match counts. Private to the index.
+//
+// It puts a cursor on the postingList of each of the term's characters and
+// merges their ascending recordIndexes; in each document that every list
+// holds it runs the term's in-document test: a term with one character counts
+// the variableNumbers of its entry without decoding them (its matches are its
+// positions); a phrase goes to the phrase matcher, A*B to the gap matcher,
+// every other term to the group matcher. The scratch space lives in the
+// matcher and is kept between terms.
+//
+// Damaged lists (a block outside the file, a chain entry beyond the chain
+// table or a chain longer than the file has blocks, an entry without positions
+// or whose positions run past their byte count, recordIndexes that do not
+// ascend, pass the list's last document or lie at or beyond the store's
+// record count, a stream that ends early): the list ends where the damage is
+// found and the term is finished there; the document being read at that
+// moment is not counted, documents counted before stay.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "index/cursor.h"
+#include "index/groupmatcher.h"
+#include "index/phrasematcher.h"
+
+struct IndexSet;
+struct QueryTerm;
+
+class TermMatcher {
+ public:
+  // Fills documents and counts (cleared first). False when the term can find
+  // nothing: refused, without keyed characters, or with a character whose
+  // list is empty or begins outside the file.
+  bool Match(const QueryTerm& term, const IndexSet& set, std::vector<uint32_t>& documents,
+             std::vector<uint32_t>& counts);
+
+ private:
+  enum class DocumentEnd { done, damaged };
+  DocumentEnd MatchPhrase(uint32_t document);
+  DocumentEnd MatchGroups(uint32_t document);
+  void Add(uint32_t document, uint32_t matches);
+
+  const QueryTerm* term_ = nullptr;
+  std::vector<uint32_t>* documents_ = nullptr;
+  std::vector<uint32_t>* counts_ = nullptr;
+  std::vector<Cursor> cursors_;
+  std::vector<uint32_t> sizes_;
+  std::vector<uint64_t> groupValues_;  // alignedPositions of every cursor in one document
+  std::vector<PositionRun> runs_;
+  PhraseMatcher phrase_;
+  GroupMatcher groups_;
+};
