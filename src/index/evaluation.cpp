@@ -15,7 +15,10 @@
 //
 // ComposeHitPage marks the query's hit-page words (Query::MarkWords: with
 // variants on, every variant form of every word, expanded per word) in one
-// document.
+// document, then every match the search counts there that this marking left
+// without a highlight (pagematch.h: MarkCountedMatches), so that each counted
+// match is visible; a page whose matches were all marked stays as the word
+// marking made it.
 //
 // Every query and ComposeHitPage on a closed index returns 0 and leaves an
 // empty HitList (ComposeHitPage an empty page); the text is not rewritten.
@@ -23,6 +26,7 @@
 
 #include "index/index.h"
 #include "index/indexset.h"
+#include "index/pagematch.h"
 #include "index/termmatcher.h"
 
 int CIndex::CountTerms(std::u16string_view text) { return Query(text).WordCount(); }
@@ -158,5 +162,11 @@ int CIndex::ComposeHitPage(int32_t recordIndex, std::string& output, const Query
     output.clear();
     return 0;
   }
-  return store_.ComposePage(recordIndex, output, query.MarkWords(), scopeMode);
+  CFileList::ComposedParts parts;
+  if (!store_.ComposeParts(recordIndex, query.MarkWords(), scopeMode, parts)) return 0;
+  if (query.Accepted()) {
+    MarkCountedMatches(parts.nodes[parts.marked].text, scopeMode, query, variants_, parts.anchors);
+  }
+  CFileList::FramePage(parts, output);
+  return parts.anchors;
 }

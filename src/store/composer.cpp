@@ -370,10 +370,23 @@ int CFileList::ComposePage(int32_t recordIndex, std::string& page, std::u16strin
 
 int CFileList::ComposePage(int32_t recordIndex, std::string& page,
                            const std::vector<std::string>& words, int scopeMode) {
-  if (!open_) return 0;
-  if (words.empty()) return 0;
+  ComposedParts parts;
+  if (!ComposeParts(recordIndex, words, scopeMode, parts)) return 0;
+  FramePage(parts, page);
+  return parts.anchors;
+}
+
+void CFileList::FramePage(const ComposedParts& parts, std::string& page) {
+  page.clear();
+  AppendFrame(parts.nodes, parts.parity, page);
+}
+
+bool CFileList::ComposeParts(int32_t recordIndex, const std::vector<std::string>& words,
+                             int scopeMode, ComposedParts& parts) {
+  if (!open_) return false;
+  if (words.empty()) return false;
   std::string document;
-  if (!ReadDocument(recordIndex, document)) return 0;
+  if (!ReadDocument(recordIndex, document)) return false;
 
   int parity = 0;
   std::string name;
@@ -431,8 +444,10 @@ int CFileList::ComposePage(int32_t recordIndex, std::string& page,
     }
     nodes[marked].text.swap(cell);
   }
-  if (!composed) return 0;
-  page.clear();
-  AppendFrame(nodes, parity, page);
-  return anchorCounter;
+  if (!composed) return false;
+  parts.nodes = std::move(nodes);
+  parts.marked = marked;
+  parts.parity = parity;
+  parts.anchors = anchorCounter;
+  return true;
 }

@@ -74,6 +74,20 @@ class CFileList {
   // words are passed over); an empty list composes nothing.
   int ComposePage(int32_t recordIndex, std::string& page, const std::vector<std::string>& words,
                   int scopeMode);
+  // ComposePage without the frame: the three parts of the composed page,
+  // the place of the marked one among them, the page's parity and the
+  // number of anchors; false (nothing changed) when there is nothing to
+  // compose.
+  struct ComposedParts {
+    std::vector<HTMLNode> nodes;
+    size_t marked = 1;
+    int parity = 0;
+    int anchors = 0;
+  };
+  bool ComposeParts(int32_t recordIndex, const std::vector<std::string>& words, int scopeMode,
+                    ComposedParts& parts);
+  // The composed page of three parts: the frame of its parity around them.
+  static void FramePage(const ComposedParts& parts, std::string& page);
 
   // Steps of ComposePage, public for tests and benchmarks.
   static void BuildPage(std::string_view document, std::string& page, std::string_view word,

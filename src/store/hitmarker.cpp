@@ -39,23 +39,19 @@
 
 #include "store/bytesearch.h"
 #include "store/filelist.h"
+#include "store/hitmarks.h"
 
 namespace {
 
-constexpr std::string_view kHitStart = "<b style='color:red;background:#D9D9D9;'>";
-constexpr std::string_view kHitEnd = "</b>";
 constexpr std::string_view kParagraphTag = "<p>";
 constexpr std::string_view kHeadingTag = "<h4>";
 constexpr std::size_t kGapBytes = 3;  // what one '?' stands for
-constexpr int kAnchorLimit = 10000;   // anchors are numbered 0..9999
 constexpr std::size_t kAnchorBytes = 19;
 constexpr std::size_t npos = std::string_view::npos;
 
-static_assert(kHitStart.size() == 41);
+}  // namespace
 
-// Appends the anchor with the counter's number and advances the counter,
-// unless the four-digit range is used up.
-void AppendAnchor(std::string& out, int& anchorCounter) {
+void AppendHitAnchor(std::string& out, int& anchorCounter) {
   if (anchorCounter < 0 || anchorCounter >= kAnchorLimit) return;
   char anchor[kAnchorBytes + 1] = "<a name=\"0000\"></a>";
   static_assert(sizeof anchor == kAnchorBytes + 1);
@@ -67,6 +63,8 @@ void AppendAnchor(std::string& out, int& anchorCounter) {
   out.append(anchor, kAnchorBytes);
   ++anchorCounter;
 }
+
+namespace {
 
 // The first occurrence of a needle at or after a position, remembering the
 // last answer: when a later question starts between the last start and the
@@ -217,7 +215,7 @@ void CFileList::MarkHits(std::string_view item, std::string_view word, std::stri
       for (std::size_t i = 0; i < pattern.size(); ++i) {
         const std::size_t p = positions[i];
         const std::size_t n = pattern[i].bytes.size();
-        AppendAnchor(out, anchorCounter);
+        AppendHitAnchor(out, anchorCounter);
         out.append(kHitStart);
         out.append(text.substr(p, n));
         out.append(kHitEnd);
@@ -225,7 +223,7 @@ void CFileList::MarkHits(std::string_view item, std::string_view word, std::stri
         const std::string_view between = text.substr(p + n, positions[i + 1] - (p + n));
         if (pattern[i + 1].kind == 1) {
           out.append(kHitStart);
-          AppendAnchor(out, anchorCounter);
+          AppendHitAnchor(out, anchorCounter);
           out.append(between);
           out.append(kHitEnd);
         } else {

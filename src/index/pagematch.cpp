@@ -1,0 +1,240 @@
+#include "index/pagematch.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "index/groupmatcher.h"
+#include "index/index.h"
+#include "index/query.h"
+#include "index/variants.h"
+#include "store/hitmarks.h"
+#include "store/pageframe.h"
+
+namespace {
+
+constexpr std::string_view kNoteEnd = "</font";
+
+bool BeginsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// One UTF-8 character at text[i]: its code point and length; a byte that
+// does not begin a well-formed character is U+FFFD of length 1.
+char32_t DecodeAt(std::string_view text, size_t i, uint32_t& length) {
+  const auto first = static_cast<unsigned char>(text[i]);
+  length = 1;
+  if (first < 0x80) return first;
+  uint32_t n = 0;
+  char32_t c = 0, minimum = 0;
+  if (first >= 0xC2 && first <= 0xDF) {
+    n = 2, c = first & 0x1F, minimum = 0x80;
+  } else if (first >= 0xE0 && first <= 0xEF) {
+    n = 3, c = first & 0x0F, minimum = 0x800;
+  } else if (first >= 0xF0 && first <= 0xF4) {
+    n = 4, c = first & 0x07, minimum = 0x10000;
+  } else {
+    return 0xFFFD;
+  }
+  if (i + n > text.size()) return 0xFFFD;
+  for (uint32_t k = 1; k < n; ++k) {
+    const auto next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0) != 0x80) return 0xFFFD;
+    c = (c << 6) | (next & 0x3F);
+  }
+  if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0xFFFD;
+  length = n;
+  return c;
+}
+
+struct Reference {
+  std::string_view text;
+  char32_t codePoint;
+};
+constexpr Reference kReferences[] = {
+    {"&amp;", U'&'}, {"&lt;", U'<'}, {"&gt;", U'>'}, {"&quot;", U'"'}};
+
+// Whether the page character can stand for the query character.
+bool Matches(const QueryCharacter& wanted, char32_t c, const VariantTable& variants) {
+  if (wanted.key >= variantKeyBase) {
+    const std::vector<VariantGroup>& groups = variants.Groups();
+    const size_t g = wanted.key - variantKeyBase;
+    if (g < groups.size()) {
+      return std::find(groups[g].begin(), groups[g].end(), c) != groups[g].end();
+    }
+    return c == wanted.codePoint;
+  }
+  const std::optional<uint32_t> key = CIndex::KeyOfCodePoint(c);
+  return key && *key == wanted.key;
+}
+
+}  // namespace
+
+std::vector<PageCharacter> ReadCellText(std::string_view cell) {
+  std::vector<PageCharacter> text;
+  bool note = false;
+  bool marked = false;
+  size_t i = 0;
+  while (i < cell.size()) {
+    if (cell[i] == '<') {
+      const size_t close = cell.find('>', i);
+      if (close == std::string_view::npos) break;  // a tag still open: dropped
+      const std::string_view tag = cell.substr(i, close + 1 - i);
+      if (BeginsWith(tag, kAnnotationStart)) {
+        note = true;
+      } else if (note && BeginsWith(tag, kNoteEnd)) {
+        note = false;
+      } else if (tag == kHitStart) {
+        marked = true;
+      } else if (tag == kHitEnd) {
+        marked = false;
+      }
+      i = close + 1;
+      continue;
+    }
+    PageCharacter character;
+    character.offset = static_cast<uint32_t>(i);
+    character.note = note;
+    character.marked = marked;
+    if (cell[i] == '&') {
+      character.codePoint = U'&';
+      character.length = 1;
+      for (const Reference& reference : kReferences) {
+        if (BeginsWith(cell.substr(i), reference.text)) {
+          character.codePoint = reference.codePoint;
+          character.length = static_cast<uint32_t>(reference.text.size());
+          break;
+        }
+      }
+    } else {
+      character.codePoint = DecodeAt(cell, i, character.length);
+    }
+    i += character.length;
+    text.push_back(character);
+  }
+  return text;
+}
+
+bool InScope(const PageCharacter& character, int scopeMode) {
+  if (scopeMode == 1) return !character.note;
+  if (scopeMode == 2) return character.note;
+  return true;
+}
+
+std::vector<PageMatch> FindPageMatches(const std::vector<PageCharacter>& text, int scopeMode,
+                                       const Query& query, const VariantTable& variants) {
+  // The keyed characters in scope: the index's positions.
+  std::vector<size_t> keyed;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (InScope(text[i], scopeMode) && CIndex::KeyOfCodePoint(text[i].codePoint)) keyed.push_back(i);
+  }
+  std::vector<PageMatch> matches;
+  GroupMatcher matcher;
+  std::vector<std::vector<uint64_t>> values;
+  std::vector<PositionRun> runs;
+  for (size_t t = 0; t < query.Terms().size(); ++t) {
+    const QueryTerm& term = query.Terms()[t];
+    if (!term.Searchable()) continue;
+    const size_t M = term.characters.size();
+    values.assign(M, {});
+    runs.assign(M, PositionRun{});
+    bool possible = true;
+    for (size_t m = 0; m < M && possible; ++m) {
+      const uint64_t offset = term.Offset(m);
+      for (size_t p = 0; p < keyed.size(); ++p) {
+        if (Matches(term.characters[m], text[keyed[p]].codePoint, variants)) {
+          values[m].push_back(p + offset);
+        }
+      }
+      possible = !values[m].empty();
+      runs[m] = PositionRun{values[m].data(), values[m].size()};
+    }
+    if (!possible) continue;
+    matcher.Match(runs.data(), M, term.groupEnd.data(), term.groupEnd.size(),
+                  [&](const uint64_t* aligned) {
+                    PageMatch match;
+                    match.term = t;
+                    for (size_t m = 0; m < M; ++m) {
+                      match.characters.push_back(keyed[aligned[m] - term.Offset(m)]);
+                    }
+                    matches.push_back(std::move(match));
+                  });
+  }
+  return matches;
+}
+
+void MarkCountedMatches(std::string& cell, int scopeMode, const Query& query,
+                        const VariantTable& variants, int& anchorCounter) {
+  std::vector<PageCharacter> text = ReadCellText(cell);
+  std::vector<PageMatch> matches = FindPageMatches(text, scopeMode, query, variants);
+  std::vector<const PageMatch*> hidden;
+  for (const PageMatch& match : matches) {
+    bool visible = true;
+    for (size_t i : match.characters) visible = visible && text[i].marked;
+    if (!visible) hidden.push_back(&match);
+  }
+  if (hidden.empty()) return;
+  // Text order; one mark for matches of equal characters (a term given twice).
+  std::stable_sort(hidden.begin(), hidden.end(), [](const PageMatch* a, const PageMatch* b) {
+    return a->characters < b->characters;
+  });
+  hidden.erase(std::unique(hidden.begin(), hidden.end(),
+                           [](const PageMatch* a, const PageMatch* b) {
+                             return a->characters == b->characters;
+                           }),
+               hidden.end());
+
+  // Insertions into the cell, by byte offset; at one offset in the order made.
+  struct Insertion {
+    size_t offset;
+    size_t order;
+    std::string bytes;
+  };
+  std::vector<Insertion> insertions;
+  auto insert = [&](size_t offset, std::string bytes) {
+    insertions.push_back(Insertion{offset, insertions.size(), std::move(bytes)});
+  };
+  for (const PageMatch* match : hidden) {
+    std::string anchor;
+    AppendHitAnchor(anchor, anchorCounter);
+    if (!anchor.empty()) insert(text[match->First()].offset, std::move(anchor));
+    const QueryTerm& term = query.Terms()[match->term];
+    size_t from = 0;
+    for (const uint32_t end : term.groupEnd) {
+      const size_t first = match->characters[from];
+      const size_t last = match->characters[end - 1];
+      from = end;
+      // Stretches of in-scope characters not yet highlighted, with no tag
+      // between neighbours.
+      size_t open = SIZE_MAX;  // index of the stretch's first character
+      for (size_t i = first; i <= last + 1; ++i) {
+        const bool take = i <= last && InScope(text[i], scopeMode) && !text[i].marked;
+        const bool joined = open != SIZE_MAX && i <= last &&
+                            text[i - 1].offset + text[i - 1].length == text[i].offset;
+        if (open != SIZE_MAX && !(take && joined)) {
+          insert(text[i - 1].offset + text[i - 1].length, std::string(kHitEnd));
+          open = SIZE_MAX;
+        }
+        if (take) {
+          if (open == SIZE_MAX) {
+            insert(text[i].offset, std::string(kHitStart));
+            open = i;
+          }
+          text[i].marked = true;
+        }
+      }
+    }
+  }
+  std::stable_sort(insertions.begin(), insertions.end(),
+                   [](const Insertion& a, const Insertion& b) { return a.offset < b.offset; });
+  std::string out;
+  out.reserve(cell.size() + insertions.size() * kHitStart.size());
+  size_t at = 0;
+  for (const Insertion& insertion : insertions) {
+    out.append(cell, at, insertion.offset - at);
+    out += insertion.bytes;
+    at = insertion.offset;
+  }
+  out.append(cell, at, std::string::npos);
+  cell.swap(out);
+}
