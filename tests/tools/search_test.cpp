@@ -253,3 +253,24 @@ TEST_F(SearchTool, CatalogTree) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SearchTool, TsvPrintsTheExportColumns) {
+  ToolRun run = Search({"--tsv", "--variants", "學而"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "keyword\t學而\tmode\tand\tvariants\ton\ttarget\t全文\trange\t全体\n"
+            "category\tbook\tvolume\tpage\thits\tcontext\n"
+            "經\t論語\t學而第一\t1\t1\t【學而】時習之時者\n"
+            "經\t論語\t爲政第二\t2\t1\t【學而】德\n");
+  run = Search({"--tsv", "--range", "4", "--target", "notes", "--or", "学 德"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "keyword\t学 德\tmode\tor\tvariants\toff\ttarget\t注釈\trange\t爲政第二\n"
+            "category\tbook\tvolume\tpage\thits\tcontext\n"
+            "經\t論語\t爲政第二\t2\t1\t【德】\n");
+  EXPECT_EQ(Search({"--tsv", "--json", "學"}).status, 2);
+}
+
+}  // namespace

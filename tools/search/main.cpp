@@ -34,6 +34,12 @@ Output:
      "results": [{"recordIndex": i, "name": ..., "hits": h}, ...]}
   with --range each result adds "category", "bookTitle", "volumeName" and
   "pageNumber", and documents and places count inside the range.
+  --tsv prints the result list as the reader exports it: a line recording
+  the search (keyword, mode, variants, target, range; "全体" without
+  --range), the column names, then one line per result in the range (without
+  --range: each category in catalog order, sorted by page number within it):
+  category, book, volume, page, hits, and the context of the first hit
+  (about 12 characters a side, the hit in 【】). Needs the catalog.
   --compose writes the composed page of the record to stdout (UTF-8 HTML)
   and "anchors: N" to stderr.
   --catalog prints the catalog tree: catalog record index, name, docID,
@@ -62,7 +68,10 @@ int main(int argc, char** argv) {
   app.add_option("--target", target, "index set and page scope: full, main or notes (default full)")
       ->check(CLI::IsMember({"full", "main", "notes"}))
       ->type_name("TARGET");
-  app.add_flag("--json", request.json, "print the result as one JSON object");
+  auto* jsonOption = app.add_flag("--json", request.json, "print the result as one JSON object");
+  auto* tsvOption = app.add_flag(
+      "--tsv", request.tsv,
+      "print the results as tab-separated columns: category, book, volume, page, hits, context");
   auto* composeOption =
       app.add_option("--compose", compose, "write the composed hit page of this recordIndex")
           ->type_name("RECORD");
@@ -74,7 +83,9 @@ int main(int argc, char** argv) {
       app.add_option("KEYWORD", request.keywords, "the keyword (several words are joined with a space)");
 
   composeOption->excludes(rangeOption);
-  catalogOption->excludes(composeOption)->excludes(rangeOption)->excludes(keywordOption);
+  tsvOption->excludes(jsonOption)->excludes(composeOption);
+  catalogOption->excludes(composeOption)->excludes(rangeOption)->excludes(keywordOption)->excludes(
+      tsvOption);
 
   try {
     app.parse(argc, argv);

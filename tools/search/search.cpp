@@ -5,10 +5,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "index/context.h"
 #include "hitwriter.h"
 #include "index/index.h"
 #include "text/codeconverter.h"
 #include "views/catalog.h"
+#include "views/resultexport.h"
 #include "views/resultlist.h"
 
 namespace {
@@ -129,6 +131,42 @@ int ComposePage(CIndex& index, const SearchRequest& request, const Query& query,
   return exitOk;
 }
 
+// The export columns of every result, in the range or (without one) in
+// each category of the catalog in turn, with the context of its first hit.
+int PrintTsv(CIndex& index, const SearchRequest& request, const Query& query,
+             const ContentsNodeTag* range, const CCatalog& catalog, std::ostream& out) {
+  static const char16_t* const kTargetNames[] = {u"全文", u"注釈", u"正文"};
+  ExportSearch search;
+  search.keyword = query.Text();
+  search.any = request.any;
+  search.variants = request.variants;
+  search.target = kTargetNames[request.indexKind];
+  search.range = range ? range->name : u"全体";
+  std::vector<const ContentsNodeTag*> ranges;
+  if (range) {
+    ranges.push_back(range);
+  } else {
+    for (const auto& child : catalog.Root().children) ranges.push_back(child.get());
+  }
+  out << ExportHeaderLines(ExportFormat::tsv, search);
+  const HitList& hits = index.GetHitList();
+  for (const ContentsNodeTag* node : ranges) {
+    std::vector<uint32_t> documents = hits.hitDocuments;
+    std::vector<uint32_t> counts = hits.hitCounts;
+    std::vector<SearchNodeTag> entries;
+    BuildResultList(node, documents, counts, entries);
+    for (const SearchNodeTag& entry : entries) {
+      ExportRow row{&entry, {}};
+      HitContext context;
+      if (RecordHitContext(index, entry.recordIndex, query, request.scopeMode, context)) {
+        row.context = ContextLine(context);
+      }
+      out << ExportRowLine(ExportFormat::tsv, row);
+    }
+  }
+  return exitOk;
+}
+
 void AddNode(const ContentsNodeTag& node, Json& list) {
   Json item;
   item["record"] = node.recordIndex;
@@ -159,12 +197,14 @@ int RunSearch(const SearchRequest& request, std::ostream& out, std::ostream& err
 
   CCatalog catalog;
   const ContentsNodeTag* range = nullptr;
-  if (request.range) {
+  if (request.range || request.tsv) {
     const std::filesystem::path file = request.data / kCatalogFileName;
     if (!catalog.Load(file)) {
       err << kProgram << "cannot read the catalog " << file.string() << "\n";
       return exitData;
     }
+  }
+  if (request.range) {
     if (*request.range >= 1 && *request.range < catalog.NextRecord()) {
       range = catalog.ScopeNode(static_cast<int>(*request.range));
     }
@@ -186,6 +226,7 @@ int RunSearch(const SearchRequest& request, std::ostream& out, std::ostream& err
   if (request.compose) return ComposePage(index, request, query, out, err);
 
   index.Search(query, request.any);
+  if (request.tsv) return PrintTsv(index, request, query, range, catalog, out);
   const HitList& hits = index.GetHitList();
   HitWriter writer(out, request.json);
   const std::string keywordText = Utf16ToUtf8Replacing(keyword);

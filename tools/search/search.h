@@ -25,6 +25,7 @@ struct SearchRequest {
   int indexKind = 0;                  // the set: 0 full, 1 annotations, 2 main text
   int scopeMode = 0;                  // page composition: 0 both, 1 main text, 2 annotations
   bool json = false;
+  bool tsv = false;                   // the export columns (category ... context)
   std::optional<int64_t> compose;     // recordIndex of the page to compose
   std::optional<int64_t> range;       // catalog record index of the search range
 };

@@ -1,0 +1,69 @@
+#include "index/context.h"
+
+#include <algorithm>
+
+#include "index/index.h"
+#include "index/query.h"
+#include "store/filelist.h"
+
+namespace {
+
+void AppendCodePoint(std::u16string& text, char32_t c) {
+  if (c >= 0x10000) {
+    const char32_t v = c - 0x10000;
+    text.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+    text.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+  } else {
+    text.push_back(static_cast<char16_t>(c));
+  }
+}
+
+}  // namespace
+
+bool FirstHitContext(const std::vector<PageCharacter>& text, int scopeMode, const Query& query,
+                     const VariantTable& variants, HitContext& context, size_t width) {
+  const std::vector<PageMatch> matches = FindPageMatches(text, scopeMode, query, variants);
+  if (matches.empty()) return false;
+  const PageMatch* first = &matches.front();
+  for (const PageMatch& match : matches) {
+    if (match.First() < first->First()) first = &match;
+  }
+  // The characters in scope, and where the hit lies among them.
+  std::vector<char32_t> shown;
+  size_t hitStart = 0, hitEnd = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!InScope(text[i], scopeMode)) continue;
+    if (i == first->First()) hitStart = shown.size();
+    shown.push_back(text[i].codePoint);
+    if (i == first->Last()) hitEnd = shown.size();
+  }
+  context = HitContext{};
+  const size_t from = hitStart > width ? hitStart - width : 0;
+  const size_t to = std::min(shown.size(), hitEnd + width);
+  for (size_t k = from; k < hitStart; ++k) AppendCodePoint(context.before, shown[k]);
+  for (size_t k = hitStart; k < hitEnd; ++k) AppendCodePoint(context.hit, shown[k]);
+  for (size_t k = hitEnd; k < to; ++k) AppendCodePoint(context.after, shown[k]);
+  return true;
+}
+
+bool RecordHitContext(CIndex& index, int32_t recordIndex, const Query& query, int scopeMode,
+                      HitContext& context, size_t width) {
+  CFileList& store = index.Store();
+  std::string document;
+  if (!query.Accepted() || !store.ReadDocument(recordIndex, document)) return false;
+  int parity = 0;
+  std::string name;
+  int32_t number = 0;
+  if (store.GetRecordName(recordIndex, name) && CFileList::DocumentNumberOfName(name, number)) {
+    parity = CFileList::ParityOfNumber(number);
+  }
+  std::vector<HTMLNode> nodes;
+  CFileList::ParsePage(document, nodes);
+  const std::string& cell = nodes[parity == 1 ? 2 : 1].text;
+  return FirstHitContext(ReadCellText(cell), scopeMode, query, index.VariantGroups(), context,
+                         width);
+}
+
+std::u16string ContextLine(const HitContext& context) {
+  return context.before + u"【" + context.hit + u"】" + context.after;
+}

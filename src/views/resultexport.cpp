@@ -1,0 +1,61 @@
+#include "views/resultexport.h"
+
+#include "text/codeconverter.h"
+
+namespace {
+
+void AppendField(std::string& out, ExportFormat format, const std::string& field) {
+  if (format == ExportFormat::tsv) {
+    for (char c : field) out.push_back(c == '\t' || c == '\r' || c == '\n' ? ' ' : c);
+    return;
+  }
+  if (field.find_first_of(",\"\r\n") == std::string::npos) {
+    out += field;
+    return;
+  }
+  out.push_back('"');
+  for (char c : field) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  out.push_back('"');
+}
+
+void AppendLine(std::string& out, ExportFormat format, const std::vector<std::string>& fields) {
+  const char separator = format == ExportFormat::csv ? ',' : '\t';
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) out.push_back(separator);
+    AppendField(out, format, fields[i]);
+  }
+  out.push_back('\n');
+}
+
+std::string Utf8(const std::u16string& text) { return Utf16ToUtf8Replacing(text); }
+
+}  // namespace
+
+std::string ExportHeaderLines(ExportFormat format, const ExportSearch& search) {
+  std::string out;
+  AppendLine(out, format,
+             {"keyword", Utf8(search.keyword), "mode", search.any ? "or" : "and", "variants",
+              search.variants ? "on" : "off", "target", Utf8(search.target), "range",
+              Utf8(search.range)});
+  AppendLine(out, format, {"category", "book", "volume", "page", "hits", "context"});
+  return out;
+}
+
+std::string ExportRowLine(ExportFormat format, const ExportRow& row) {
+  std::string out;
+  const SearchNodeTag& entry = *row.entry;
+  AppendLine(out, format,
+             {Utf8(entry.category), Utf8(entry.bookTitle), Utf8(entry.volumeName),
+              std::to_string(entry.pageNumber), std::to_string(entry.hits), Utf8(row.context)});
+  return out;
+}
+
+std::string ExportResults(ExportFormat format, const ExportSearch& search,
+                          const std::vector<ExportRow>& rows) {
+  std::string out = ExportHeaderLines(format, search);
+  for (const ExportRow& row : rows) out += ExportRowLine(format, row);
+  return out;
+}

@@ -1,0 +1,43 @@
+// Export of a result list as UTF-8 CSV or TSV, window-free: the reader's
+// "検索結果を保存…" command and morvane-search --tsv write it.
+//
+//   file    = header LF columns LF *(row LF)
+//   header  = "keyword" SEP keyword SEP "mode" SEP ("and" / "or")
+//             SEP "variants" SEP ("on" / "off") SEP "target" SEP target
+//             SEP "range" SEP range
+//   columns = "category" SEP "book" SEP "volume" SEP "page" SEP "hits" SEP "context"
+//   row     = category SEP book SEP volume SEP page SEP hits SEP context
+//
+// SEP is "," (CSV) or a tab (TSV). CSV fields holding a comma, a quote, CR
+// or LF are quoted, quotes doubled (RFC 4180); other fields, spaces
+// included, stand as they are. TSV fields cannot hold tabs or line breaks:
+// each tab, CR and LF of a field is written as one space.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "views/resultlist.h"
+
+enum class ExportFormat { csv, tsv };
+
+// What the header line records about the search.
+struct ExportSearch {
+  std::u16string keyword;
+  bool any = false;       // "or" instead of "and"
+  bool variants = false;
+  std::u16string target;  // "全文", "正文" or "注釈"
+  std::u16string range;   // the search range's name (or path)
+};
+
+// One row: an entry and its context line (ContextLine; empty when none).
+struct ExportRow {
+  const SearchNodeTag* entry = nullptr;
+  std::u16string context;
+};
+
+std::string ExportHeaderLines(ExportFormat format, const ExportSearch& search);
+std::string ExportRowLine(ExportFormat format, const ExportRow& row);
+// The whole file.
+std::string ExportResults(ExportFormat format, const ExportSearch& search,
+                          const std::vector<ExportRow>& rows);
