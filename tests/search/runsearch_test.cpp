@@ -153,6 +153,19 @@ TEST_F(RunSearchTest, RefusedKeywordDoesNotListThePreviousHits) {
   EXPECT_EQ(index_.GetHitList().hitDocuments.size(), 100u);
 }
 
+// Regression: a keyword of spaces only has no term; the index kept the
+// previous hit list and the form listed those hits again under the blank
+// keyword. It is refused as empty now, and the last search stays.
+TEST_F(RunSearchTest, BlankKeywordIsEmpty) {
+  Search(u"典");
+  for (const std::u16string blank : {u"   ", u"\u3000 \u3000"}) {
+    const SearchReport report = Search(blank);
+    EXPECT_EQ(report.outcome, SearchOutcome::kEmptyKeyword);
+    EXPECT_EQ(report.message, kEmptyKeywordMessage);
+    EXPECT_EQ(state_.keyword, u"典");
+  }
+}
+
 TEST_F(RunSearchTest, VariantOption) {
   state_.variantFlag = false;
   Search(u"干");
