@@ -60,7 +60,7 @@ TEST(MarkCountedMatches, EveryCountedMatchGetsAMark) {
        "<p>" + A(0) + B + "甲" + E + kNote + "注</font>" + B + "乙" + E + "</p>", 1},
       {"marked fully: unchanged", "<p>" + A(0) + B + "學而" + E + "</p>", u"學而", false, 0, 1,
        "<p>" + A(0) + B + "學而" + E + "</p>", 1},
-      {"no match: unchanged", "<p>學。而</p>", u"而學", false, 0, 0, "<p>學，而</p>", 0},
+      {"no match: unchanged", "<p>學。而</p>", u"而學", false, 0, 0, "<p>學。而</p>", 0},
       {"anchors used up: highlight only", "<p>學。而</p>", u"學而", false, 0, 10000,
        "<p>" + B + "學。而" + E + "</p>", 10000},
   };
