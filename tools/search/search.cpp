@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "index/context.h"
 #include "hitwriter.h"
+#include "index/context.h"
 #include "index/index.h"
 #include "text/codeconverter.h"
 #include "views/catalog.h"
