@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "index/mappedfile.h"
+#include "file/mappedfile.h"
 #include "index/postingreader.h"
 
 struct IndexSet {
