@@ -240,6 +240,8 @@ bool CMainFrame::IsCommandEnabled(int id) const {
       return state && state->CanNextHit();
     case EnableRule::kPageShown:
       return m_bookView && m_bookView->ShowsPage();
+    case EnableRule::kSearchResults:
+      return m_leftForm && m_leftForm->HasSearchResults();
   }
   return false;
 }
@@ -276,6 +278,7 @@ void CMainFrame::OnCommand(int id) {
       break;
     case cmd::kOpenCollection: emit openCollectionRequested(); break;
     case cmd::kSavePdf: OnSavePdf(); break;
+    case cmd::kSaveResults: OnSaveResults(); break;
     case cmd::kZoomIn: m_bookView->ZoomIn(); break;
     case cmd::kZoomOut: m_bookView->ZoomOut(); break;
     case cmd::kZoomReset: m_bookView->ZoomReset(); break;
@@ -323,6 +326,26 @@ void CMainFrame::OnSavePdf() {
       this, QStringLiteral("PDF に保存"), folder + "/" + m_bookView->SuggestedPdfName(),
       QStringLiteral("PDF (*.pdf)"));
   if (!path.isEmpty()) SavePdfTo(path);
+}
+
+void CMainFrame::OnSaveResults() {
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
+  const QString csv = QStringLiteral("CSV (*.csv)");
+  const QString tsv = QStringLiteral("TSV (*.tsv)");
+  QString filter = csv;
+  QString path = QFileDialog::getSaveFileName(this, QStringLiteral("検索結果を保存"),
+                                              folder + QStringLiteral("/検索結果.csv"),
+                                              csv + QStringLiteral(";;") + tsv, &filter);
+  if (path.isEmpty()) return;
+  // The chosen type gives the extension when the name has none.
+  if (QFileInfo(path).suffix().isEmpty()) {
+    path += filter == tsv ? QStringLiteral(".tsv") : QStringLiteral(".csv");
+  }
+  const QString error = m_leftForm->SaveSearchResults(path);
+  if (!error.isEmpty()) {
+    ShowMessage(this, QStringLiteral("検索結果を保存できませんでした：%1 (%2)").arg(path, error));
+  }
 }
 
 void CMainFrame::SavePdfTo(const QString& path) {

@@ -86,6 +86,7 @@ class CMainFrame : public QMainWindow {
   const CBookmarks& Bookmarks() const;
   // A menu of the menu bar by its title, or null.
   QMenu* Menu(const QString& title) const;
+  void OnSaveResults();
   void OnSavePdf();
   // Writes the page shown to path as PDF (no dialog); the result is
   // reported by a message when it fails.

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
+#include "controls/contextdelegate.h"
 
 namespace {
 
@@ -38,7 +39,19 @@ class CSortListItem : public QTreeWidgetItem {
     if (column == CSortListCtrl::kSortColumn) {
       return LeadingNumber(text(column)) < LeadingNumber(other.text(column));
     }
+    if (column == CSortListCtrl::kContextColumn) {
+      const auto* item = dynamic_cast<const CSortListItem*>(&other);
+      return item ? FromHit() < item->FromHit() : text(column) < other.text(column);
+    }
     return text(column) < other.text(column);
+  }
+
+ private:
+  // The context text from its hit on (all of it without a hit).
+  QString FromHit() const {
+    const QVariant span = data(CSortListCtrl::kContextColumn, kHitSpanRole);
+    const QString context = text(CSortListCtrl::kContextColumn);
+    return span.isValid() ? context.mid(span.toPoint().x()) : context;
   }
 };
 
@@ -62,13 +75,15 @@ CSortListCtrl::CSortListCtrl(QWidget* parent) : QTreeWidget(parent) {
 }
 
 void CSortListCtrl::SetUpResultColumns() {
-  static const char16_t* const kTitles[] = {u"類別", u"書名", u"巻", u"頁"};
-  static const int kWidths[] = {45, 80, 60, 60};
-  setColumnCount(4);
+  static const char16_t* const kTitles[] = {u"類別", u"書名", u"巻", u"頁", u"文脈"};
+  static const int kWidths[] = {45, 80, 60, 60, 200};
+  constexpr int kColumns = 5;
+  setColumnCount(kColumns);
   QStringList titles;
   for (const char16_t* title : kTitles) titles << QString::fromUtf16(title);
   setHeaderLabels(titles);
-  for (int column = 0; column < 4; ++column) {
+  setItemDelegateForColumn(kContextColumn, new CContextDelegate(this));
+  for (int column = 0; column < kColumns; ++column) {
     header()->resizeSection(column, kWidths[column]);
     headerItem()->setTextAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);
   }
@@ -92,6 +107,12 @@ void CSortListCtrl::AddRow(const QStringList& texts, int32_t itemData) {
   }
   item->setData(0, kItemDataRole, itemData);
   addTopLevelItem(item);
+}
+
+void CSortListCtrl::SetHitSpan(int row, int start, int length) {
+  QTreeWidgetItem* item = topLevelItem(row);
+  if (item == nullptr || start < 0 || length <= 0) return;
+  item->setData(kContextColumn, kHitSpanRole, QPoint(start, length));
 }
 
 int32_t CSortListCtrl::ItemData(int row) const {

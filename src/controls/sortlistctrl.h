@@ -5,6 +5,10 @@
 // click on it reverses; equal cells keep their order. Sorting keeps the
 // selection and reports no selection change. Every cell carries its whole
 // text as a tool tip, and the columns fit their texts into the list's width.
+// The last column, "文脈", shows a result's first hit in its context: the
+// hit stays in view however narrow the column (the text around it is cut
+// on both sides), and a click on its header sorts by the hit and what
+// follows it, as a concordance does.
 #pragma once
 
 #include <cstdint>
@@ -19,17 +23,22 @@ class CSortListCtrl : public QTreeWidget {
  public:
   // The column that sorts.
   static constexpr int kSortColumn = 3;
+  // The context column.
+  static constexpr int kContextColumn = 4;
 
   explicit CSortListCtrl(QWidget* parent = nullptr);
 
   // The four result columns, left-aligned: "類別" 45, "書名" 80, "巻" 60,
-  // "頁" 60 pixels wide.
+  // "頁" 60 pixels wide; then "文脈".
   void SetUpResultColumns();
 
   // Appends a row with its column texts and its item data.
   void AddRow(const QStringList& texts, int32_t itemData);
   // Removes every row; the rows come unsorted again.
   void DeleteAllItems();
+
+  // Marks the hit in a row's context text: length code units from start.
+  void SetHitSpan(int row, int start, int length);
 
   int RowCount() const { return topLevelItemCount(); }
   int32_t ItemData(int row) const;

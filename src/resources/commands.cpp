@@ -35,6 +35,8 @@ const CommandInfo kCommands[] = {
     {cmd::kOpenCollection, "開く(&O)...", "データ集のフォルダを開く", "開く", -1, R::kAlways},
     {cmd::kSavePdf, "PDF に保存...", "表示中の頁を PDF ファイルに保存", "PDF に保存", -1,
      R::kPageShown},
+    {cmd::kSaveResults, "検索結果を保存…", "最後の検索の結果をすべて CSV または TSV で保存",
+     "検索結果を保存", -1, R::kSearchResults},
     {cmd::kZoomIn, "文字を大きく(&L)", "閲読画面の文字を大きく", "文字を大きく", -1, R::kAlways},
     {cmd::kZoomOut, "文字を小さく(&M)", "閲読画面の文字を小さく", "文字を小さく", -1, R::kAlways},
     {cmd::kZoomReset, "文字の大きさを戻す(&R)", "閲読画面の文字を元の大きさに", "元の大きさ", -1,
@@ -50,7 +52,7 @@ constexpr int kViewMenu[] = {cmd::kToolBar, cmd::kStatusBar, cmd::kFullDisplay, 
                              cmd::kZoomIn,  cmd::kZoomOut,   cmd::kZoomReset};
 constexpr int kListMenu[] = {cmd::kPreviousPage,   cmd::kNextPage, 0, cmd::kPreviousVolume,
                              cmd::kNextVolume,     0,              cmd::kPreviousHit,
-                             cmd::kNextHit};
+                             cmd::kNextHit,        0,              cmd::kSaveResults};
 constexpr int kHelpMenu[] = {cmd::kAbout, cmd::kHelp};
 
 const MenuInfo kMenus[] = {

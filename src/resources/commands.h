@@ -40,6 +40,7 @@ inline constexpr int kZoomIn = 32841;
 inline constexpr int kZoomOut = 32842;
 inline constexpr int kZoomReset = 32843;
 inline constexpr int kSavePdf = 32844;
+inline constexpr int kSaveResults = 32845;
 }  // namespace cmd
 
 // When a command may run.
@@ -54,6 +55,7 @@ enum class EnableRule {
   kPreviousHit,
   kNextHit,
   kPageShown,       // the reading view's location is not "about:blank"
+  kSearchResults,   // the last search listed results
 };
 
 struct CommandInfo {

@@ -83,6 +83,12 @@ class CLeftForm : public QWidget {
   void ShowHitPage();
   // Enter inside the form: the page box with several result pages, else a search.
   void OnEnterKey();
+  // Whether the last search listed any result.
+  bool HasSearchResults() const;
+  // Writes every result of the last search, not only the rows shown, with
+  // the context of its first hit: TSV for a path ending ".tsv" or ".txt",
+  // otherwise CSV. An empty string on success, else why it failed.
+  QString SaveSearchResults(const QString& path);
   // The search tab with the focus in the keyword field, its text selected.
   void FocusKeywordField();
 

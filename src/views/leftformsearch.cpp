@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QSaveFile>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -339,8 +340,38 @@ void CLeftForm::ShowResultPage() {
   if (rows.count == 0) return;
   resultList_->DeleteAllItems();
   UpdatePager();
-  for (std::size_t i = 0; i < rows.count; ++i) AddResultRow(*resultList_, Search().results[rows.first + i]);
+  for (std::size_t i = 0; i < rows.count; ++i) {
+    const SearchNodeTag& entry = Search().results[rows.first + i];
+    AddResultRow(*resultList_, entry, Search().ResultContext(Index(), entry));
+  }
   resultList_->FitColumns();
+}
+
+bool CLeftForm::HasSearchResults() const { return !Search().results.empty(); }
+
+QString CLeftForm::SaveSearchResults(const QString& path) {
+  const ExportFormat format =
+      path.endsWith(QStringLiteral(".tsv"), Qt::CaseInsensitive) ||
+              path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)
+          ? ExportFormat::tsv
+          : ExportFormat::csv;
+  const std::u16string range = state_.ScopeRecord() == kWholeCollectionRange
+                                   ? std::u16string(u"全体")
+                                   : state_.ScopePath().toStdU16String();
+  std::string bytes;
+  {
+    BusyCursor busy;
+    bytes = Search().ExportAllResults(Index(), format, range);
+  }
+  // Written whole or not at all: a failed save leaves an older file as it was.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+          static_cast<qint64>(bytes.size()) ||
+      !file.commit()) {
+    return file.errorString().isEmpty() ? QStringLiteral("書き込めません") : file.errorString();
+  }
+  return QString();
 }
 
 void CLeftForm::UpdatePager() {

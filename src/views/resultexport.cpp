@@ -34,6 +34,14 @@ std::string Utf8(const std::u16string& text) { return Utf16ToUtf8Replacing(text)
 
 }  // namespace
 
+std::u16string ExportTargetName(int scopeMode) {
+  switch (scopeMode) {
+    case 1: return u"正文";
+    case 2: return u"注釈";
+    default: return u"全文";
+  }
+}
+
 std::string ExportHeaderLines(ExportFormat format, const ExportSearch& search) {
   std::string out;
   AppendLine(out, format,
@@ -54,8 +62,9 @@ std::string ExportRowLine(ExportFormat format, const ExportRow& row) {
 }
 
 std::string ExportResults(ExportFormat format, const ExportSearch& search,
-                          const std::vector<ExportRow>& rows) {
-  std::string out = ExportHeaderLines(format, search);
+                          const std::vector<ExportRow>& rows, bool withMark) {
+  std::string out = withMark ? "\xEF\xBB\xBF" : "";
+  out += ExportHeaderLines(format, search);
   for (const ExportRow& row : rows) out += ExportRowLine(format, row);
   return out;
 }

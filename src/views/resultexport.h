@@ -36,8 +36,13 @@ struct ExportRow {
   std::u16string context;
 };
 
+// The name of a search target by its scopeMode (0 "全文", 1 "正文",
+// 2 "注釈"; other values count as 0).
+std::u16string ExportTargetName(int scopeMode);
+
 std::string ExportHeaderLines(ExportFormat format, const ExportSearch& search);
 std::string ExportRowLine(ExportFormat format, const ExportRow& row);
-// The whole file.
+// The whole file. A CSV file for a spreadsheet begins with the UTF-8 byte
+// order mark (withMark), which spreadsheet programs need to read it as UTF-8.
 std::string ExportResults(ExportFormat format, const ExportSearch& search,
-                          const std::vector<ExportRow>& rows);
+                          const std::vector<ExportRow>& rows, bool withMark = false);

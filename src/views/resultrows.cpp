@@ -4,9 +4,16 @@
 #include "views/resultlist.h"
 #include "views/searchlogic.h"
 
-void AddResultRow(CSortListCtrl& list, const SearchNodeTag& entry) {
+void AddResultRow(CSortListCtrl& list, const SearchNodeTag& entry,
+                  const std::optional<HitContext>& context) {
   const auto texts = ResultRowTexts(entry);
-  list.AddRow({QString::fromStdU16String(texts[0]), QString::fromStdU16String(texts[1]),
-               QString::fromStdU16String(texts[2]), QString::fromStdU16String(texts[3])},
-              entry.recordIndex);
+  QStringList row;
+  for (const auto& text : texts) row << QString::fromStdU16String(text);
+  row << (context ? QString::fromStdU16String(ContextLine(*context)) : QString());
+  list.AddRow(row, entry.recordIndex);
+  if (context) {
+    // ContextLine sets the hit in brackets right after the text before it.
+    list.SetHitSpan(list.RowCount() - 1, static_cast<int>(context->before.size()),
+                    static_cast<int>(context->hit.size()) + 2);
+  }
 }

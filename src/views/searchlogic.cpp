@@ -138,18 +138,19 @@ SearchReport SearchPanelState::RunSearch(CIndex& index, const CCatalog& catalog,
   std::u16string newKeyword = NormalizeKeyword(*fieldValue);
   if (scopeRecord == 0) return {SearchOutcome::kNoRange, kNoRangeMessage};
   if (newKeyword.empty()) return {SearchOutcome::kEmptyKeyword, kEmptyKeywordMessage};
-  const Query query = index.MakeQuery(newKeyword, variantFlag);
+  Query parsed = index.MakeQuery(newKeyword, variantFlag);
   // The index refuses such a keyword and keeps the previous hit list; say why
   // instead of listing the previous hits again. A keyword of spaces only has
   // no term: it is as empty as no keyword at all.
-  if (query.Rejection() == QueryRejection::unsearchable) {
-    return {SearchOutcome::kRejected, RejectedKeywordMessage(query.RejectedUnit())};
+  if (parsed.Rejection() == QueryRejection::unsearchable) {
+    return {SearchOutcome::kRejected, RejectedKeywordMessage(parsed.RejectedUnit())};
   }
-  if (query.Rejection() == QueryRejection::empty) {
+  if (parsed.Rejection() == QueryRejection::empty) {
     return {SearchOutcome::kEmptyKeyword, kEmptyKeywordMessage};
   }
 
-  keyword = query.SearchedText();
+  keyword = parsed.SearchedText();
+  query = std::move(parsed);
   index.Search(query, searchMode != 0);
   const ContentsNodeTag* range =
       scopeRecord == kWholeCollectionRange ? &catalog.Root() : catalog.ScopeNode(scopeRecord);
@@ -195,6 +196,31 @@ bool SearchPanelState::SwitchIndex(CIndex& index, const std::filesystem::path& f
   index.OpenIndex(folder, u"Index", target->indexKind);
   scopeMode = target->scopeMode;
   return true;
+}
+
+std::optional<HitContext> SearchPanelState::ResultContext(CIndex& index,
+                                                         const SearchNodeTag& entry) const {
+  HitContext context;
+  if (!RecordHitContext(index, entry.recordIndex, query, scopeMode, context)) return std::nullopt;
+  return context;
+}
+
+std::string SearchPanelState::ExportAllResults(CIndex& index, ExportFormat format,
+                                               const std::u16string& range) const {
+  ExportSearch search;
+  search.keyword = query.Text();
+  search.any = searchMode != 0;
+  search.variants = query.VariantsOn();
+  search.target = ExportTargetName(scopeMode);
+  search.range = range;
+  std::vector<ExportRow> rows;
+  rows.reserve(results.size());
+  for (const SearchNodeTag& entry : results) {
+    ExportRow row{&entry, {}};
+    if (const auto context = ResultContext(index, entry)) row.context = ContextLine(*context);
+    rows.push_back(std::move(row));
+  }
+  return ExportResults(format, search, rows, format == ExportFormat::csv);
 }
 
 int SearchPanelState::ComposeResultPage(CIndex& index, int32_t recordIndex,

@@ -15,8 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include "index/context.h"
 #include "index/index.h"
 #include "views/catalog.h"
+#include "views/resultexport.h"
 #include "views/resultlist.h"
 
 // Entries per result page: the result list never holds more rows.
@@ -142,6 +144,9 @@ struct SearchPanelState {
   int places = 0;          // hits inside the range of the last search
   std::vector<uint32_t> resultDocuments;
   std::vector<uint32_t> resultCounts;
+  // The parsed keyword of the last search, with the variant setting it ran
+  // with: the context of its results comes from the same matching.
+  Query query;
 
   // Runs a search with the current searchMode and variantFlag inside the
   // range of catalog record scopeRecord (kWholeCollectionRange: the whole
@@ -170,6 +175,14 @@ struct SearchPanelState {
   // Closes the index and opens the set of the button from folder; sets
   // scopeMode. The results stay. False for an id that is no target button.
   bool SwitchIndex(CIndex& index, const std::filesystem::path& folder, int button);
+
+  // The first hit of an entry of the last search in its context (the
+  // result list's column "文脈"); nullopt when its page holds none.
+  std::optional<HitContext> ResultContext(CIndex& index, const SearchNodeTag& entry) const;
+  // Every entry of the last search as an export file, with the header that
+  // records the keyword, the options and range (the range's name).
+  std::string ExportAllResults(CIndex& index, ExportFormat format,
+                               const std::u16string& range) const;
 
   // The page of a result with the hits of the last search marked: the number
   // of hit anchors (0 and an empty page when it cannot be composed).

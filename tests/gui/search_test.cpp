@@ -357,6 +357,46 @@ class SearchTest : public QObject {
     QVERIFY(ReadFile(two).contains(QStringLiteral("典")));
   }
 
+  void contextColumnAndSavedResults() {
+    OpenSearchTab();
+    QVERIFY(!Enabled(cmd::kSaveResults));
+    // The context comes from the search's own matching: variants included.
+    Search(QStringLiteral("干"));
+    QCOMPARE(List()->RowCount(), 1);
+    QVERIFY2(List()->RowText(0, 4).contains(QStringLiteral("【乾】")),
+             qPrintable(List()->RowText(0, 4)));
+    Search(QStringLiteral("漢"));
+    QCOMPARE(List()->RowCount(), 100);
+    for (int row = 0; row < List()->RowCount(); ++row) {
+      QVERIFY(List()->RowText(row, 4).contains(QStringLiteral("【漢】")));
+    }
+    QVERIFY(Enabled(cmd::kSaveResults));
+
+    // Every result, not only the hundred rows shown, with a header that
+    // records the search.
+    QTemporaryDir out;
+    const QString csv = out.filePath(QStringLiteral("漢.csv"));
+    QCOMPARE(Form()->SaveSearchResults(csv), QString());
+    const QStringList lines = ReadFile(csv).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2 + 250);
+    // A spreadsheet reads the file as UTF-8 by its byte order mark.
+    QFile raw(csv);
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    QCOMPARE(raw.read(3), QByteArray("\xEF\xBB\xBF"));
+    QCOMPARE(lines[0], QStringLiteral("keyword,漢,mode,and,variants,on,target,全文,range,經"));
+    QCOMPARE(lines[1], QStringLiteral("category,book,volume,page,hits,context"));
+    QVERIFY2(lines[2].startsWith(QStringLiteral("經,A,A1,1,1,")), qPrintable(lines[2]));
+    QVERIFY(lines[2].contains(QStringLiteral("【漢】")));
+    const QString tsv = out.filePath(QStringLiteral("漢.tsv"));
+    QCOMPARE(Form()->SaveSearchResults(tsv), QString());
+    QVERIFY(ReadFile(tsv).startsWith(QStringLiteral("keyword\t漢\t")));
+    // A folder that does not exist: the reason, and no file.
+    const QString missing = out.filePath(QStringLiteral("none/漢.csv"));
+    QVERIFY(!Form()->SaveSearchResults(missing).isEmpty());
+    QVERIFY(!QFile::exists(missing));
+    QVERIFY(TakeMessages().isEmpty());
+  }
+
   void hitCommandsStepThroughAnchors() {
     OpenSearchTab();
     QVERIFY(!Enabled(cmd::kNextHit));

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "controls/contextdelegate.h"
 #include "controls/keywordfield.h"
 #include "controls/sortlistctrl.h"
 #include "controls/tooltipresourcebutton.h"
@@ -38,10 +39,10 @@ class SearchControlsTest : public QObject {
   void resultColumns() {
     CSortListCtrl list;
     list.SetUpResultColumns();
-    QCOMPARE(list.columnCount(), 4);
-    const QStringList titles = {"類別", "書名", "巻", "頁"};
-    const int widths[] = {45, 80, 60, 60};
-    for (int column = 0; column < 4; ++column) {
+    QCOMPARE(list.columnCount(), 5);
+    const QStringList titles = {"類別", "書名", "巻", "頁", "文脈"};
+    const int widths[] = {45, 80, 60, 60, 200};
+    for (int column = 0; column < 5; ++column) {
       QCOMPARE(list.headerItem()->text(column), titles[column]);
       QCOMPARE(list.header()->sectionSize(column), widths[column]);
     }
@@ -54,11 +55,58 @@ class SearchControlsTest : public QObject {
     entry.volumeName = u"卷一";
     entry.pageNumber = 7;
     entry.recordIndex = 102;
-    AddResultRow(list, entry);
-    QCOMPARE(list.RowCount(), 1);
+    AddResultRow(list, entry, HitContext{u"關關雎", u"鳩", u"在河之洲"});
+    AddResultRow(list, entry, std::nullopt);
+    QCOMPARE(list.RowCount(), 2);
     QCOMPARE(list.RowText(0, 0), QString("經部"));
     QCOMPARE(list.RowText(0, 3), QString("7"));
+    QCOMPARE(list.RowText(0, 4), QString("關關雎【鳩】在河之洲"));
+    QCOMPARE(list.topLevelItem(0)->data(4, kHitSpanRole).toPoint(), QPoint(3, 3));
+    QCOMPARE(list.RowText(1, 4), QString());
+    QVERIFY(!list.topLevelItem(1)->data(4, kHitSpanRole).isValid());
     QCOMPARE(list.ItemData(0), 102);
+  }
+
+  // The context column sorts by the hit and what follows it, not by the
+  // text before the hit; rows without a context sort by their text.
+  void contextColumnSortsFromTheHit() {
+    CSortListCtrl list;
+    list.SetUpResultColumns();
+    SearchNodeTag entry;
+    const std::vector<HitContext> contexts = {
+        {u"甲", u"學", u"而"}, {u"乙", u"學", u"不"}, {u"丙丙", u"學", u"之"}};
+    for (size_t i = 0; i < contexts.size(); ++i) {
+      entry.recordIndex = static_cast<int32_t>(i);
+      AddResultRow(list, entry, contexts[i]);
+    }
+    list.SortBy(CSortListCtrl::kContextColumn, Qt::AscendingOrder);
+    QStringList order;
+    for (int row = 0; row < list.RowCount(); ++row) order << list.RowText(row, 4);
+    // 不 U+4E0D < 之 U+4E4B < 而 U+800C; by the whole text it would be 丙, 乙, 甲.
+    QCOMPARE(order, QStringList({"乙【學】不", "丙丙【學】之", "甲【學】而"}));
+  }
+
+  // The hit stays in the middle of a narrow cell and never leaves a gap at
+  // either end of the text.
+  void contextShiftKeepsTheHitInView_data() {
+    QTest::addColumn<int>("textWidth");
+    QTest::addColumn<int>("hitStart");
+    QTest::addColumn<int>("hitWidth");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("shift");
+    QTest::newRow("fits") << 100 << 40 << 20 << 120 << 0;
+    QTest::newRow("centred") << 400 << 190 << 20 << 100 << 150;
+    QTest::newRow("hit near the start") << 400 << 10 << 20 << 100 << 0;
+    QTest::newRow("hit near the end") << 400 << 370 << 20 << 100 << 300;
+    QTest::newRow("no width") << 400 << 190 << 20 << 0 << 0;
+  }
+  void contextShiftKeepsTheHitInView() {
+    QFETCH(int, textWidth);
+    QFETCH(int, hitStart);
+    QFETCH(int, hitWidth);
+    QFETCH(int, width);
+    QFETCH(int, shift);
+    QCOMPARE(CContextDelegate::Shift(textWidth, hitStart, hitWidth, width), shift);
   }
 
   void headerSortsByAnyColumnAndReverses() {
