@@ -151,13 +151,21 @@ void CIndex::ReleaseFolder() {
 }
 
 bool CIndex::ReadCollectionFile(const std::filesystem::path& fileName, std::string& bytes,
-                                std::string& error) const {
+                                std::string& error, uint64_t mostBytes) const {
   CMappedFile file;
   if (!folder_.IsOpen()) {
     error = fileName.string() + ": no collection folder is open";
     return false;
   }
-  return file.Open(folder_, fileName, error) && file.ReadAll(bytes, error);
+  uint64_t size = 0;
+  if (!file.Open(folder_, fileName, error) || !file.Size(size, error)) return false;
+  try {
+    bytes.resize(static_cast<size_t>(std::min(size, mostBytes)));
+  } catch (const std::exception&) {
+    error = fileName.string() + ": too large to read";
+    return false;
+  }
+  return file.ReadAt(0, bytes.data(), bytes.size(), error);
 }
 
 bool CIndex::OpenIndex(const std::filesystem::path& folder, std::u16string_view name,

@@ -77,9 +77,13 @@ class CIndex {
   // was read or is absent: it is optional).
   const std::string& VariantFileError() const { return variantFileError_; }
   // Reads a file of the held collection folder, such as the catalog, so that
-  // it comes from the same collection as the index. False with the reason.
+  // it comes from the same collection as the index: at most mostBytes from
+  // its start. False with the reason.
   bool ReadCollectionFile(const std::filesystem::path& fileName, std::string& bytes,
-                          std::string& error) const;
+                          std::string& error, uint64_t mostBytes = UINT64_MAX) const;
+  // Whether a collection folder is held (since the first OpenIndex that
+  // found the folder, until ReleaseFolder).
+  bool HoldsFolder() const { return folder_.IsOpen(); }
 
   // Document store pass-through.
   CFileList& Store() { return store_; }

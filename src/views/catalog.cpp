@@ -20,6 +20,8 @@
 // 9,999 records' bytes of it.
 #include "views/catalog.h"
 
+#include "index/index.h"
+
 #include "text/codeconverter.h"
 
 #include <algorithm>
@@ -142,6 +144,19 @@ bool CCatalog::Load(const std::filesystem::path& catalogFile) {
     good = file.ReadAt(0, bytes.data(), bytes.size(), error);
   }
   if (!good) {
+    LoadRecords({});
+    return false;
+  }
+  LoadBytes(bytes);
+  return true;
+}
+
+bool CCatalog::Load(const CIndex& index, const std::filesystem::path& folder) {
+  if (!index.HoldsFolder()) return Load(folder / kCatalogFileName);
+  constexpr uint64_t kMostBytes = static_cast<uint64_t>(kMaxCatalogRecords) * kCatalogRecordSize;
+  std::string bytes;
+  std::string error;
+  if (!index.ReadCollectionFile(kCatalogFileName, bytes, error, kMostBytes)) {
     LoadRecords({});
     return false;
   }

@@ -13,6 +13,8 @@
 #include <vector>
 
 inline constexpr int kCatalogRecordSize = 216;
+class CIndex;
+
 // Catalog record indexes run from 1 to kMaxCatalogRecords.
 inline constexpr int kMaxCatalogRecords = 9999;
 // UTF-16 code units of a name; the 200-byte field also holds the ending zero.
@@ -77,6 +79,10 @@ class CCatalog {
   // ignored. Records whose level has no earlier record one level up (levels
   // outside 1..19 included) are kept as records but are not part of the tree.
   bool Load(const std::filesystem::path& catalogFile);
+  // The catalog of the collection an open index holds, read through its
+  // held folder: the same collection as the index even while a builder
+  // replaces the folder. Without a held folder, Load(folder / "qel.dir").
+  bool Load(const CIndex& index, const std::filesystem::path& folder);
   // The same from the file's bytes (used by Load and by tests).
   void LoadBytes(std::string_view bytes);
   // Builds the catalog from records in file order (the first is record 1).

@@ -106,9 +106,8 @@ void CLeftForm::OnInitialUpdate() {
 void CLeftForm::LoadCatalog() {
   tree_->clear();
   items_.clear();
-  const QString catalogFile = dataFolder_ + "/" + QString::fromLatin1(kCatalogFileName);
   CCatalog& catalog = state_.Catalog();
-  if (!catalog.Load(ToPath(catalogFile))) {
+  if (!catalog.Load(state_.Index(), ToPath(dataFolder_))) {
     ShowMessage(this, QStringLiteral("you delete data file!"));
     return;
   }

@@ -7,7 +7,9 @@
 
 #include <sys/stat.h>
 
+#include "index/index.h"
 #include "support/catalogfixture.h"
+#include "support/collectionfixture.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -224,6 +226,36 @@ TEST(CatalogFileTest, RefusesTooManyRecordsAndWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "qel.dir"));
   records.resize(kMaxCatalogRecords);
   EXPECT_TRUE(WriteCatalogFile(dir.path() / "qel.dir", records, error)) << error;
+}
+
+// Regression: the reader read the catalog by its path after opening the
+// index, so a collection replaced in between paired the old index with the
+// new catalog.
+TEST(CatalogFileTest, RegressionCatalogComesFromTheCollectionTheIndexHolds) {
+  TempDir dir;
+  const std::filesystem::path folder = dir.path() / "collection";
+  const std::filesystem::path next = dir.path() / "next";
+  const std::vector<FixtureDocument> documents = {{"vol1\\0001.htm", {MainRun(u"學而")}}};
+  std::string error;
+  for (const auto& [path, records] : {std::pair{folder, 3}, std::pair{next, 7}}) {
+    std::filesystem::create_directory(path);
+    ASSERT_TRUE(BuildCollection(path, documents));
+    std::vector<CatalogRecord> sample = SampleRecords();
+    sample.resize(static_cast<size_t>(records));
+    ASSERT_TRUE(WriteCatalogFile(path / "qel.dir", sample, error)) << error;
+  }
+  CIndex index;
+  ASSERT_TRUE(index.OpenIndex(folder, u"Index", indexKindFull));
+  // The builder's exchange: the old folder moves aside, the new one takes its name.
+  std::filesystem::rename(folder, dir.path() / "collection.old-1");
+  std::filesystem::rename(next, folder);
+  CCatalog catalog;
+  ASSERT_TRUE(catalog.Load(index, folder));
+  EXPECT_EQ(catalog.NextRecord(), 4);
+  // Without a held folder the catalog is read by its path.
+  index.ReleaseFolder();
+  ASSERT_TRUE(catalog.Load(index, folder));
+  EXPECT_EQ(catalog.NextRecord(), 8);
 }
 
 }  // namespace

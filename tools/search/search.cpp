@@ -195,11 +195,16 @@ int RunSearch(const SearchRequest& request, std::ostream& out, std::ostream& err
   int status = exitOk;
   if (!PrepareKeyword(request.keywords, keyword, status, err)) return status;
 
+  // The index first: it holds the collection folder, and the catalog is
+  // read from that same collection even if a builder replaces the folder
+  // meanwhile.
+  CIndex index;
+  if (!OpenData(index, request, err)) return exitData;
   CCatalog catalog;
   const ContentsNodeTag* range = nullptr;
   if (request.range || request.tsv) {
     const std::filesystem::path file = request.data / kCatalogFileName;
-    if (!catalog.Load(file)) {
+    if (!catalog.Load(index, request.data)) {
       err << kProgram << "cannot read the catalog " << file.string() << "\n";
       return exitData;
     }
@@ -220,8 +225,6 @@ int RunSearch(const SearchRequest& request, std::ostream& out, std::ostream& err
     }
   }
 
-  CIndex index;
-  if (!OpenData(index, request, err)) return exitData;
   const Query query = index.MakeQuery(keyword, request.variants);
   if (request.compose) return ComposePage(index, request, query, out, err);
 
