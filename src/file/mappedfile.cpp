@@ -1,5 +1,7 @@
 #include "file/mappedfile.h"
 
+#include "file/utf8path.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -23,6 +25,8 @@ namespace {
 #ifdef _WIN32
 std::string LastErrorText(DWORD code) {
   if (code == ERROR_SHARING_VIOLATION) return "in use by another program";
+  // The same words as the POSIX branch, whatever the system's language.
+  if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return "No such file or directory";
   char text[256] = {};
   DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                            code, 0, text, sizeof text, nullptr);
@@ -50,14 +54,14 @@ bool CFolder::Open(const std::filesystem::path& path, std::string& error) {
   HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
-    error = path.string() + ": " + LastErrorText(GetLastError());
+    error = PathToUtf8(path) + ": " + LastErrorText(GetLastError());
     return false;
   }
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(h, &info) ||
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     CloseHandle(h);
-    error = path.string() + ": not a folder";
+    error = PathToUtf8(path) + ": not a folder";
     return false;
   }
   handle_ = h;
@@ -85,7 +89,7 @@ bool CFolder::Open(const std::filesystem::path& path, std::string& error) {
     fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    error = path.string() + ": " + (errno == ENOTDIR ? "not a folder" : std::strerror(errno));
+    error = PathToUtf8(path) + ": " + (errno == ENOTDIR ? "not a folder" : std::strerror(errno));
     return false;
   }
   // The shared lock marks the folder as in use; a builder takes it
@@ -93,7 +97,7 @@ bool CFolder::Open(const std::filesystem::path& path, std::string& error) {
   if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
     const int code = errno;
     ::close(fd);
-    error = path.string() + ": " +
+    error = PathToUtf8(path) + ": " +
             (code == EWOULDBLOCK ? "being removed by a build that replaced it" : std::strerror(code));
     return false;
   }
@@ -129,14 +133,14 @@ CMappedFile::~CMappedFile() { Close(); }
 
 bool CMappedFile::Open(const std::filesystem::path& path, std::string& error) {
   Close();
-  name_ = path.string();
+  name_ = PathToUtf8(path);
   return OpenNative(nullptr, path, error);
 }
 
 bool CMappedFile::Open(const CFolder& folder, const std::filesystem::path& name,
                        std::string& error) {
   Close();
-  name_ = (folder.Path() / name).string();
+  name_ = PathToUtf8(folder.Path() / name);
   if (!folder.IsOpen()) {
     error = Describe("its folder is not open");
     return false;

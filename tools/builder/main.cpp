@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "collection.h"
+#include "file/utf8path.h"
 #include "poetry.h"
 #include "textutil.h"
 #include "unihan.h"
@@ -145,7 +146,7 @@ int main(int argc, char** argv) {
 
   if (*collection) {
     CollectionFigures figures;
-    if (!BuildCollection(source, outDir, variants, figures, error)) return Fail(error);
+    if (!BuildCollection(PathFromUtf8(source), PathFromUtf8(outDir), PathFromUtf8(variants), figures, error)) return Fail(error);
     const double seconds = SecondsSince(start);
     std::cout << "built " << outDir << ": " << WithThousands(figures.pages) << " pages, "
               << WithThousands(figures.catalogRecords) << " catalog records, "
@@ -160,16 +161,16 @@ int main(int argc, char** argv) {
 
   if (*variantsCommand) {
     size_t groups = 0;
-    if (!BuildVariantFile(unihan, variantsOut, groups, error)) return Fail(error);
+    if (!BuildVariantFile(PathFromUtf8(unihan), PathFromUtf8(variantsOut), groups, error)) return Fail(error);
     std::cout << "wrote " << variantsOut << ": " << WithThousands(groups) << " variant groups\n";
     return 0;
   }
 
   if (*importCommand) {
-    PartFile out(importOut);
+    PartFile out(PathFromUtf8(importOut));
     if (!out.Stream()) return Fail("cannot write " + importOut + ".part");
     ImportFigures figures;
-    if (!ImportPoetry(corpus, only, out.Stream(), figures, error)) return Fail(error);
+    if (!ImportPoetry(PathFromUtf8(corpus), only, out.Stream(), figures, error)) return Fail(error);
     if (!out.Commit(error)) return Fail(error);
     const double seconds = SecondsSince(start);
     std::cout << "wrote " << importOut << ": " << WithThousands(figures.pages) << " pages, "

@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "file/utf8path.h"
 #include "search.h"
 
 namespace {
@@ -59,7 +60,10 @@ int main(int argc, char** argv) {
   std::string target = "full";
   bool catalog = false;
   int64_t compose = 0, range = 0;
-  app.add_option("--data", request.data, "collection folder (Index-fl.*, Index*-idx.*, yitizi.txt, qel.dir)")
+  // The folder arrives as UTF-8 and is converted as such (see utf8path.h).
+  app.add_option_function<std::string>(
+         "--data", [&request](const std::string& folder) { request.data = PathFromUtf8(folder); },
+         "collection folder (Index-fl.*, Index*-idx.*, yitizi.txt, qel.dir)")
       ->required()
       ->type_name("DIR");
   app.add_flag("--or", request.any, "a document must hold at least one term (default: every term)");

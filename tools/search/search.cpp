@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "file/utf8path.h"
 #include "hitwriter.h"
 #include "index/context.h"
 #include "index/index.h"
@@ -205,7 +206,7 @@ int RunSearch(const SearchRequest& request, std::ostream& out, std::ostream& err
   if (request.range || request.tsv) {
     const std::filesystem::path file = request.data / kCatalogFileName;
     if (!catalog.Load(index, request.data)) {
-      err << kProgram << "cannot read the catalog " << file.string() << "\n";
+      err << kProgram << "cannot read the catalog " << PathToUtf8(file) << "\n";
       return exitData;
     }
   }
@@ -263,7 +264,7 @@ int PrintCatalog(const std::filesystem::path& data, bool json, std::ostream& out
   CCatalog catalog;
   const std::filesystem::path file = data / kCatalogFileName;
   if (!catalog.Load(file)) {
-    err << kProgram << "cannot read the catalog " << file.string() << "\n";
+    err << kProgram << "cannot read the catalog " << PathToUtf8(file) << "\n";
     return exitData;
   }
   if (json) {
