@@ -69,7 +69,14 @@ class DamageTest : public ::testing::Test {
     master_ = nullptr;
   }
   void SetUp() override {
-    std::filesystem::copy(master_->path(), dir_.path(), std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
+    // File by file, removing before copying: MinGW's std::filesystem::copy
+    // and copy_file with overwrite_existing take two files for the same one
+    // (Windows' stat has no inode numbers) and refuse.
+    for (const auto& entry : std::filesystem::directory_iterator(master_->path())) {
+      const std::filesystem::path target = dir_.path() / entry.path().filename();
+      std::filesystem::remove(target);
+      std::filesystem::copy_file(entry.path(), target);
+    }
     header_ = IndexHeaderPath(dir_.path(), kFixtureBase, 0);
     postings_ = IndexPostingsPath(dir_.path(), kFixtureBase, 0);
     blocks_ = static_cast<uint32_t>(std::filesystem::file_size(postings_) / kPostingBlockSize);

@@ -101,6 +101,7 @@ TEST(LoadVariants, AMissingFileLeavesNoGroups) {
   EXPECT_EQ(index.FindVariantKey(0x4E00), std::nullopt);
 }
 
+#ifndef _WIN32  // Windows has no FIFOs.
 // A FIFO named yitizi.txt gives no groups at once instead of waiting for a
 // writer.
 TEST(LoadVariants, RegressionAFifoLeavesNoGroups) {
@@ -115,6 +116,7 @@ TEST(LoadVariants, RegressionAFifoLeavesNoGroups) {
   EXPECT_TRUE(index.Variants().empty());
   EXPECT_EQ(index.FindVariantKey(0x4E00), std::nullopt);
 }
+#endif
 
 TEST(ExpandVariants, ListsEveryCombinationInOrder) {
   // Groups (A1 A2) = (乾 干), (B1 B2) = (国 國), (一 𠀀).

@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include "file/utf8path.h"
 #include "store/filelistwriter.h"
 #include "support/storefixture.h"
 #include "support/tempdir.h"
@@ -127,7 +128,7 @@ TEST_F(StoreTest, NonAsciiBaseNameNamesTheFilesInUtf8) {
   ASSERT_TRUE(writer.Create(dir_.path(), u"\u7D22\u5F15", 100, error)) << error;
   ASSERT_TRUE(writer.Add("a\\1.htm", "doc", error)) << error;
   ASSERT_TRUE(writer.Finish(0, error)) << error;
-  EXPECT_TRUE(std::filesystem::exists(dir_.path() / "\xE7\xB4\xA2\xE5\xBC\x95-fl.h"));
+  EXPECT_TRUE(std::filesystem::exists(dir_.path() / PathFromUtf8("\xE7\xB4\xA2\xE5\xBC\x95-fl.h")));
   ASSERT_TRUE(store_.Open(dir_.path(), u"\u7D22\u5F15"));
   std::string document;
   ASSERT_TRUE(store_.ReadDocument(0, document));
@@ -276,6 +277,7 @@ TEST_F(StoreTest, OpenAcceptsAHeaderWithNoRecords) {
   EXPECT_EQ(store_.GetHeaderValue(), 3);
 }
 
+#ifndef _WIN32  // Windows has no FIFOs.
 // A FIFO named like a store file is refused at once instead of waiting for a
 // writer.
 TEST_F(StoreTest, RegressionOpenRefusesAFifoForEitherFile) {
@@ -290,6 +292,7 @@ TEST_F(StoreTest, RegressionOpenRefusesAFifoForEitherFile) {
     EXPECT_FALSE(store_.IsOpen());
   }
 }
+#endif
 
 TEST_F(StoreTest, OpenRejectsPathsBeyondThePlatformLimit) {
   const std::u16string longBase(PATH_MAX, u'x');
