@@ -1,22 +1,14 @@
 #include "support/files.h"
 
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include "support/tempdir.h"
-
-namespace {
-
-std::string Quote(const std::string& argument) {
-  std::string quoted = "'";
-  for (char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-}  // namespace
 
 std::string ReadAll(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -27,6 +19,17 @@ void WriteAll(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+#ifndef _WIN32
+namespace {
+
+std::string Quote(const std::string& argument) {
+  std::string quoted = "'";
+  for (char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+}  // namespace
 
 ToolRun RunTool(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
   TempDir scratch;
@@ -41,3 +44,4 @@ ToolRun RunTool(const std::filesystem::path& program, const std::vector<std::str
   run.err = ReadAll(scratch.path() / "err");
   return run;
 }
+#endif

@@ -13,6 +13,7 @@ std::string ReadAll(const std::filesystem::path& path);
 // storefixture.h for the checked form).
 void WriteAll(const std::filesystem::path& path, std::string_view bytes);
 
+#ifndef _WIN32  // POSIX shell quoting and exit statuses; the tool tests run on POSIX only
 // One run of a program: its exit status (-1 when it did not exit) and what
 // it wrote.
 struct ToolRun {
@@ -24,3 +25,4 @@ struct ToolRun {
 // Runs program with arguments through the shell, each argument quoted, with
 // stdout and stderr caught in files of a private scratch folder.
 ToolRun RunTool(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+#endif

@@ -81,6 +81,32 @@ class PartFile {
   bool committed_ = false;
 };
 
+// An existing file (wantFolder false) or folder, named in UTF-8. CLI11's
+// ExistingFile and ExistingDirectory make the path from the narrow text,
+// which Windows reads in the C runtime's code page: a non-ASCII name was not
+// found there. The messages are CLI11's.
+CLI::Validator ExistingUtf8(bool wantFolder) {
+  return CLI::Validator(
+      [wantFolder](std::string& name) -> std::string {
+        std::error_code ec;
+        fs::file_status status;
+        try {
+          status = fs::status(PathFromUtf8(name), ec);
+        } catch (const std::exception&) {  // not UTF-8 (Windows only)
+          return "Not a UTF-8 file name: " + name;
+        }
+        if (ec || !fs::exists(status)) {
+          return std::string(wantFolder ? "Directory" : "File") + " does not exist: " + name;
+        }
+        if (fs::is_directory(status) != wantFolder) {
+          return std::string(wantFolder ? "Directory is actually a file: "
+                                        : "File is actually a directory: ") + name;
+        }
+        return {};
+      },
+      wantFolder ? "DIR" : "FILE");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,18 +120,18 @@ int main(int argc, char** argv) {
       "Back.gif) from a JSON Lines source");
   collection->add_option("--source", source, "source file, JSON Lines, one page per line")
       ->required()
-      ->check(CLI::ExistingFile);
+      ->check(ExistingUtf8(false));
   collection->add_option("--out", outDir, "collection folder to write (created when missing)")
       ->required();
   collection->add_option("--variants", variants, "variant file to use (default: an empty one)")
-      ->check(CLI::ExistingFile);
+      ->check(ExistingUtf8(false));
 
   std::string unihan, variantsOut;
   auto* variantsCommand = app.add_subcommand(
       "variants", "Makes the variant file \"yitizi.txt\" from Unihan_Variants.txt (bz2 accepted)");
   variantsCommand->add_option("--unihan", unihan, "Unihan_Variants.txt or Unihan_Variants.txt.bz2")
       ->required()
-      ->check(CLI::ExistingFile);
+      ->check(ExistingUtf8(false));
   variantsCommand->add_option("--out", variantsOut, "variant file to write")->required();
 
   std::string corpus, importOut;
@@ -114,7 +140,7 @@ int main(int argc, char** argv) {
       "import-poetry", "Converts the npm package chinese-poetry into the source format");
   importCommand->add_option("--corpus", corpus, "the package's dist folder")
       ->required()
-      ->check(CLI::ExistingDirectory);
+      ->check(ExistingUtf8(true));
   importCommand->add_option("--out", importOut, "source file to write")->required();
   importCommand->add_option("--only", only, "import only this book (repeatable)");
 
