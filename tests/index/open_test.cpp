@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,54 @@ TEST(OpenIndex, RemovedHeldFolderFailsWithItsReason) {
   EXPECT_TRUE(index.OpenIndex(folder, kFixtureBase, 1));
   EXPECT_TRUE(index.LastError().empty());
 }
+
+#ifdef _WIN32
+// Where POSIX lets a held collection change under its reader (the two tests
+// above), Windows' share modes refuse the change: the folder cannot be
+// renamed or removed and its open files cannot be removed or replaced, and
+// the index keeps answering from the collection it opened.
+TEST(OpenIndex, HeldCollectionCannotBeChangedOnWindows) {
+  TempDir dir;
+  const std::filesystem::path folder = dir.path() / "collection";
+  std::filesystem::create_directory(folder);
+  ASSERT_TRUE(BuildCollection(folder, {FixtureDocument("vol1\\0001.htm", {MainRun(u"漢字")})}));
+  CIndex index;
+  ASSERT_TRUE(index.OpenIndex(folder, kFixtureBase, 0));
+  const std::filesystem::path postings = IndexPostingsPath(folder, kFixtureBase, 0);
+  const struct {
+    const char* change;
+    std::function<bool()> refused;
+  } cases[] = {
+      {"rename the folder",
+       [&] {
+         std::error_code ec;
+         std::filesystem::rename(folder, dir.path() / "collection.old", ec);
+         return bool(ec);
+       }},
+      {"remove the store's content",
+       [&] {
+         std::error_code ec;
+         return !std::filesystem::remove(ContentPath(folder), ec);
+       }},
+      {"overwrite the postings",
+       [&] { return !std::ofstream(postings, std::ios::binary | std::ios::trunc); }},
+      {"remove the folder",
+       [&] {
+         std::error_code ec;
+         std::filesystem::remove_all(folder, ec);
+         return bool(ec);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    EXPECT_TRUE(c.refused());
+    EXPECT_TRUE(std::filesystem::exists(postings));
+    std::u16string text = u"漢";
+    index.SearchAll(text, false);
+    EXPECT_EQ(index.GetHitList().hitDocuments, std::vector<uint32_t>{0});
+  }
+}
+#endif
 
 TEST(OpenIndex, ReopeningWithoutCloseReleasesTheFirstSet) {
   TempDir dir;
