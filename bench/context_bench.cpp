@@ -27,11 +27,11 @@ struct Keyword {
   bool variants;
 };
 const Keyword kKeywords[] = {
-    {u"之", false},      // the most frequent character: long pages of hits
-    {u"子曰", false},    // a phrase
-    {u"不?之", false},   // '?'
-    {u"天*地", false},   // '*'
-    {u"國", true},       // variants on
+    {u"之", false},     // the most frequent character: long pages of hits
+    {u"子曰", false},   // a phrase
+    {u"不?之", false},  // '?'
+    {u"天*地", false},  // '*'
+    {u"國", true},      // variants on
 };
 
 void BM_HundredContexts(benchmark::State& state) {

@@ -138,8 +138,9 @@ CollectionFacts PrepareCollection() {
     }
     const std::string label = "<small>" + name + "</small>";
     const bool even = number % 2 == 0;
-    const std::string document = "<html><head><title>" + name + "</title></head><body><TABLE><tr><TD>" +
-                                 (even ? cell : label) + "</TD><TD>" + (even ? label : cell) +
+    const std::string document = "<html><head><title>" + name +
+                                 "</title></head><body><TABLE><tr><TD>" + (even ? cell : label) +
+                                 "</TD><TD>" + (even ? label : cell) +
                                  "</TD></tr></TABLE></body></html>";
     if (!writer.AddDocument(runs, name, error) || !store.Add(name, document, error)) Fail(error);
   }
@@ -190,7 +191,8 @@ void BM_Query(benchmark::State& state, std::u16string query, bool all, bool vari
   OpenOrFail(index, indexKindFull);
   for (auto _ : state) {
     std::u16string text = query;
-    benchmark::DoNotOptimize(all ? index.SearchAll(text, variants) : index.SearchAny(text, variants));
+    benchmark::DoNotOptimize(all ? index.SearchAll(text, variants)
+                                 : index.SearchAny(text, variants));
   }
   const HitList& hits = index.GetHitList();
   uint64_t places = 0;
@@ -210,7 +212,8 @@ void BM_IndexSize(benchmark::State& state) {
   }
   state.counters["characters"] = static_cast<double>(facts.textCharacters);
   state.counters["pages"] = static_cast<double>(facts.pages);
-  state.counters["full_B_per_char"] = static_cast<double>(bytes[indexKindFull]) / facts.textCharacters;
+  state.counters["full_B_per_char"] =
+      static_cast<double>(bytes[indexKindFull]) / facts.textCharacters;
   state.counters["all3_B_per_char"] =
       static_cast<double>(bytes[0] + bytes[1] + bytes[2]) / facts.textCharacters;
 }

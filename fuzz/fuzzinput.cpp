@@ -14,10 +14,9 @@ std::vector<std::string_view> SplitParts(const uint8_t* data, size_t size, size_
   const char* bytes = reinterpret_cast<const char*>(data);
   size_t at = 0;
   for (size_t i = 0; i < count && at + 4 <= size; ++i) {
-    const uint32_t length = static_cast<uint32_t>(data[at]) |
-                            static_cast<uint32_t>(data[at + 1]) << 8 |
-                            static_cast<uint32_t>(data[at + 2]) << 16 |
-                            static_cast<uint32_t>(data[at + 3]) << 24;
+    const uint32_t length =
+        static_cast<uint32_t>(data[at]) | static_cast<uint32_t>(data[at + 1]) << 8 |
+        static_cast<uint32_t>(data[at + 2]) << 16 | static_cast<uint32_t>(data[at + 3]) << 24;
     at += 4;
     const size_t taken = length < size - at ? length : size - at;
     parts[i] = std::string_view(bytes + at, taken);

@@ -44,7 +44,8 @@ const std::string& PostingsFile(std::string_view records) {
   size_t at = 0;
   while (at + 4 <= records.size()) {
     const uint32_t block = (static_cast<unsigned char>(records[at]) |
-                            static_cast<unsigned char>(records[at + 1]) << 8) % kMaxBlocks;
+                            static_cast<unsigned char>(records[at + 1]) << 8) %
+                           kMaxBlocks;
     const size_t length = static_cast<unsigned char>(records[at + 2]) |
                           static_cast<unsigned char>(records[at + 3]) << 8;
     at += 4;
@@ -91,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool any = !options.empty() && (options[0] & 1);
   const bool variants = !options.empty() && (options[0] & 2);
   const int kind = options.size() > 1 ? static_cast<unsigned char>(options[1]) % 3 : 0;
-  static const char* const kPostings[3] = {"Index-idx.m", "Index_desc-idx.m", "Index_content-idx.m"};
+  static const char* const kPostings[3] = {"Index-idx.m", "Index_desc-idx.m",
+                                           "Index_content-idx.m"};
 
   const int header = HeaderFile(kind);
   std::vector<uint32_t> keys;

@@ -24,9 +24,9 @@ namespace {
 constexpr size_t kTablesSize = 1400000;
 constexpr size_t kLastDocumentTableOffset = 1000000;
 
-const std::u16string kKeywords[] = {u"學而", u"子曰 學", u"學*思", u"不?而", u"關 雎 鳩",
-                                   u"德", u"𠀀", u"*學**而*", u"?", u"學　而", u"学",
-                                   u"关关", u"朋 樂 君子"};
+const std::u16string kKeywords[] = {u"學而", u"子曰 學", u"學*思",     u"不?而", u"關 雎 鳩",
+                                    u"德",   u"𠀀",      u"*學**而*",  u"?",     u"學　而",
+                                    u"学",   u"关关",    u"朋 樂 君子"};
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -81,7 +81,8 @@ std::string BlockRecords(const std::string& postings) {
       bytes.resize(used == std::string::npos ? 0 : used + 1);
       if (bytes.empty()) continue;
     }
-    const uint16_t number = static_cast<uint16_t>(block), length = static_cast<uint16_t>(bytes.size());
+    const uint16_t number = static_cast<uint16_t>(block),
+                   length = static_cast<uint16_t>(bytes.size());
     records.append(reinterpret_cast<const char*>(&number), 2);
     records.append(reinterpret_cast<const char*>(&length), 2);
     records += bytes;
@@ -115,7 +116,8 @@ int main(int argc, char** argv) {
   for (const std::u16string& keyword : kKeywords) {
     const std::string name = "seed" + std::to_string(n++);
     const std::string query = CodeUnitBytes(keyword);
-    Write(out / "store", name, PackParts({storeHeader, storeContent, query, std::string(1, n % 3)}));
+    Write(out / "store", name,
+          PackParts({storeHeader, storeContent, query, std::string(1, n % 3)}));
     Write(out / "variants", name, PackParts({variantFile, query}));
     Write(out / "keyword", name, std::string(1, static_cast<char>(n % 12)) + query);
 
@@ -137,7 +139,8 @@ int main(int argc, char** argv) {
     for (int k = 0; k < 4; ++k) {
       const std::string options{static_cast<char>(k), static_cast<char>(kind)};
       Write(out / "index", "set" + std::to_string(kind) + "-" + std::to_string(k),
-            PackParts({SparseEntries(header), chain, BlockRecords(postings), storeHeader, storeContent, variantFile,
+            PackParts({SparseEntries(header), chain, BlockRecords(postings), storeHeader,
+                       storeContent, variantFile,
                        CodeUnitBytes(kKeywords[static_cast<size_t>(kind * 4 + k)]), options}));
     }
   }

@@ -6,10 +6,10 @@
 #include <vector>
 
 struct ChildRun {
-  int status = -1;          // exit status, -1 when it did not exit normally
-  double seconds = 0;       // wall time
-  long peakKilobytes = 0;   // ru_maxrss of the child
-  std::string output;       // its standard output
+  int status = -1;         // exit status, -1 when it did not exit normally
+  double seconds = 0;      // wall time
+  long peakKilobytes = 0;  // ru_maxrss of the child
+  std::string output;      // its standard output
 };
 
 // argv[0] is looked up in PATH. Standard error goes to ours; standard output

@@ -71,7 +71,8 @@ bool WritePageText(const std::filesystem::path& source, int copies,
     }
   }
   std::ofstream o(out, std::ios::binary | std::ios::trunc);
-  for (int copy = 0; copy < copies; ++copy) o.write(text.data(), static_cast<std::streamsize>(text.size()));
+  for (int copy = 0; copy < copies; ++copy)
+    o.write(text.data(), static_cast<std::streamsize>(text.size()));
   o.close();
   if (!o) {
     error = "cannot write " + out.string();

@@ -40,8 +40,8 @@ bool FtsPeer::Build(const std::filesystem::path& textFile, const std::filesystem
     return false;
   }
   sqlite3_stmt* insert = nullptr;
-  if (sqlite3_prepare_v2(db_, "INSERT INTO pages(rowid, body) VALUES(?, ?)", -1, &insert, nullptr) !=
-      SQLITE_OK) {
+  if (sqlite3_prepare_v2(db_, "INSERT INTO pages(rowid, body) VALUES(?, ?)", -1, &insert,
+                         nullptr) != SQLITE_OK) {
     error = sqlite3_errmsg(db_);
     return false;
   }

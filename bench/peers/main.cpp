@@ -111,7 +111,8 @@ uint64_t FileSize(const fs::path& path) {
 }
 
 uint64_t IndexBytes(const fs::path& dir, int kind) {
-  return FileSize(IndexHeaderPath(dir, u"Index", kind)) + FileSize(IndexPostingsPath(dir, u"Index", kind));
+  return FileSize(IndexHeaderPath(dir, u"Index", kind)) +
+         FileSize(IndexPostingsPath(dir, u"Index", kind));
 }
 
 std::string Mb(uint64_t bytes) { return Fixed(bytes / 1e6, 1); }
@@ -166,7 +167,8 @@ std::vector<std::string> RipgrepCommand(const PeerQuery& query, const std::strin
     return rg;
   }
   std::string flags = literal ? " -F" : "";
-  std::string pipeline = "rg --no-config" + flags + " -e '" + regexes[0] + "' -- '" + textFile + "'";
+  std::string pipeline =
+      "rg --no-config" + flags + " -e '" + regexes[0] + "' -- '" + textFile + "'";
   for (size_t i = 1; i < regexes.size(); ++i) {
     pipeline += " | rg --no-config" + flags + (i + 1 == regexes.size() ? " -c" : "") + " -e '" +
                 regexes[i] + "'";
@@ -204,7 +206,8 @@ bool Prepare(const Options& o, Collection& c, std::string& error) {
     c.source = o.source;
   }
   c.text = fs::path(o.work) / (c.name + ".txt");
-  if (!(o.reuse && fs::exists(c.text)) && !WritePageText(o.source, c.copies, c.text, error)) return false;
+  if (!(o.reuse && fs::exists(c.text)) && !WritePageText(o.source, c.copies, c.text, error))
+    return false;
   {
     const std::string text = ReadText(c.text);
     c.textBytes = text.size();
@@ -266,7 +269,8 @@ bool RunQueries(const Options& o, Collection& c, const std::vector<PeerQuery>& q
       const HitList& hits = index.GetHitList();
       int64_t places = 0;
       for (uint32_t count : hits.hitCounts) places += count;
-      times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      times.push_back(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
       f.oursDocuments = hits.hitCount;
       f.oursPlaces = places;
     }
@@ -290,7 +294,8 @@ bool RunQueries(const Options& o, Collection& c, const std::vector<PeerQuery>& q
       for (int r = 0; r < o.runs; ++r) {
         const auto start = std::chrono::steady_clock::now();
         f.ftsDocuments = fts.CountDocuments(*expression, error);
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (f.ftsDocuments < 0) return false;
       }
       f.fts = Median(times);
@@ -318,8 +323,8 @@ void RunTool(const Options& o, Collection& c, const std::vector<PeerQuery>& quer
       bytes = run.output.size();
       c.searchPeakKb = std::max<double>(c.searchPeakKb, run.peakKilobytes);
     }
-    c.outputRows.push_back(std::string("| `morvane-search") + (json ? " --json" : "") + " " + frequent +
-                           "` | " + Ms(Median(times)) + " | " + Mb(bytes) + " | " +
+    c.outputRows.push_back(std::string("| `morvane-search") + (json ? " --json" : "") + " " +
+                           frequent + "` | " + Ms(Median(times)) + " | " + Mb(bytes) + " | " +
                            Ms(c.queries.front().ours) + " |");
   }
 }
@@ -332,36 +337,43 @@ void WriteReport(const Options& o, const std::vector<Collection>& collections,
   std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
   const std::string rgVersion = RunChild({"rg", "--version"}).output;
   out << "# Peer benchmark: our engine, ripgrep and SQLite FTS5\n\n";
-  out << "Date: " << date << "  \nMachine: " << Machine() << "  \nLoad average before / after: "
-      << loadBefore << " / " << LoadAverage() << "  \nCommit: " << (o.commit.empty() ? "?" : o.commit)
-      << "  \nCommand: `" << o.command << "`  \nPeers: "
-      << rgVersion.substr(0, rgVersion.find('\n'))
+  out << "Date: " << date << "  \nMachine: " << Machine()
+      << "  \nLoad average before / after: " << loadBefore << " / " << LoadAverage()
+      << "  \nCommit: " << (o.commit.empty() ? "?" : o.commit) << "  \nCommand: `" << o.command
+      << "`  \nPeers: " << rgVersion.substr(0, rgVersion.find('\n'))
       << " (whole process per run, over the page-text file); SQLite " << sqlite3_libversion()
       << " FTS5, trigram tokenizer (in process, database opened once).\n\n";
   out << "Every time is the median of " << o.runs
-      << " runs (ripgrep: fewer when its runs pass 5 s together). Ours: `SearchAll`/`SearchAny` on the full set, index opened once, documents and "
+      << " runs (ripgrep: fewer when its runs pass 5 s together). Ours: `SearchAll`/`SearchAny` on "
+         "the full set, index opened once, documents and "
          "places counted from the hit list. ripgrep: `rg -c` counts matching lines (pages); an "
          "\"and\" is a pipeline of one `rg` per term. FTS5: `SELECT count(*) … MATCH`, only for "
          "terms of 3+ characters without wildcards or variants.\n\n";
 
-  out << "## Build\n\n| Collection | Pages | Characters | Ours: build | Ours: peak memory | Ours: 3 index "
-         "sets | Ours: full set | FTS5: build | FTS5: peak (SQLite heap) | FTS5: database | Build rate, "
+  out << "## Build\n\n| Collection | Pages | Characters | Ours: build | Ours: peak memory | Ours: "
+         "3 index "
+         "sets | Ours: full set | FTS5: build | FTS5: peak (SQLite heap) | FTS5: database | Build "
+         "rate, "
          "ours ÷ FTS5 |\n|---|---|---|---|---|---|---|---|---|---|---|\n";
   for (const Collection& c : collections) {
     out << "| " << c.name << " | " << c.pages << " | " << c.characters << " | "
         << (c.buildSeconds > 0 ? Fixed(c.buildSeconds, 2) + " s" : "reused") << " | "
         << (c.buildPeakKb > 0 ? Fixed(c.buildPeakKb / 1024.0, 0) + " MB" : "—") << " | "
         << Mb(IndexBytes(c.dir, 0) + IndexBytes(c.dir, 1) + IndexBytes(c.dir, 2)) << " MB | "
-        << Mb(IndexBytes(c.dir, 0)) << " MB | " << (c.ftsSeconds > 0 ? Fixed(c.ftsSeconds, 2) + " s" : "reused") << " | "
+        << Mb(IndexBytes(c.dir, 0)) << " MB | "
+        << (c.ftsSeconds > 0 ? Fixed(c.ftsSeconds, 2) + " s" : "reused") << " | "
         << Fixed(c.ftsPeakBytes / 1048576.0, 0) << " MB | " << Mb(FileSize(c.db)) << " MB | "
-        << (c.buildSeconds > 0 && c.ftsSeconds > 0 ? Ratio(c.ftsSeconds, c.buildSeconds) : "—") << " |\n";
+        << (c.buildSeconds > 0 && c.ftsSeconds > 0 ? Ratio(c.ftsSeconds, c.buildSeconds) : "—")
+        << " |\n";
   }
 
   for (const Collection& c : collections) {
     out << "\n## Queries: " << c.name << " (" << c.characters << " characters, " << c.pages
         << " pages)\n\n";
-    out << "| Query | Keyword | Ours ms | Documents | Places | ripgrep ms | rg ÷ ours | rg documents | "
-           "FTS5 ms | FTS5 ÷ ours | FTS5 documents | Counts |\n|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+    out << "| Query | Keyword | Ours ms | Documents | Places | ripgrep ms | rg ÷ ours | rg "
+           "documents | "
+           "FTS5 ms | FTS5 ÷ ours | FTS5 documents | Counts "
+           "|\n|---|---|---|---|---|---|---|---|---|---|---|---|\n";
     std::vector<double> rgRatios;
     double worstRg = 1e9;
     int ftsAnswered = 0, ftsFaster = 0;
@@ -369,7 +381,8 @@ void WriteReport(const Options& o, const std::vector<Collection>& collections,
       const PeerQuery& q = queries[i];
       const QueryFigures& f = c.queries[i];
       std::string agreement = "agree";
-      if (f.rgDocuments != f.oursDocuments || (f.ftsDocuments >= 0 && f.ftsDocuments != f.oursDocuments)) {
+      if (f.rgDocuments != f.oursDocuments ||
+          (f.ftsDocuments >= 0 && f.ftsDocuments != f.oursDocuments)) {
         agreement = "differ: " + q.difference;
       }
       if (f.rg > 0 && f.ours > 0) {
@@ -382,16 +395,19 @@ void WriteReport(const Options& o, const std::vector<Collection>& collections,
       }
       out << "| " << q.label << " | " << q.keyword << (q.any ? " (or)" : "") << " | " << Ms(f.ours)
           << " | " << f.oursDocuments << " | " << f.oursPlaces << " | " << Ms(f.rg) << " | "
-          << Ratio(f.rg, f.ours) << " | " << f.rgDocuments << " | " << (f.fts >= 0 ? Ms(f.fts) : "—")
-          << " | " << (f.fts >= 0 ? Ratio(f.fts, f.ours) : "—") << " | "
-          << (f.ftsDocuments >= 0 ? std::to_string(f.ftsDocuments) : "—") << " | " << agreement << " |\n";
+          << Ratio(f.rg, f.ours) << " | " << f.rgDocuments << " | "
+          << (f.fts >= 0 ? Ms(f.fts) : "—") << " | " << (f.fts >= 0 ? Ratio(f.fts, f.ours) : "—")
+          << " | " << (f.ftsDocuments >= 0 ? std::to_string(f.ftsDocuments) : "—") << " | "
+          << agreement << " |\n";
     }
-    out << "\nMedian ripgrep ÷ ours: " << Ratio(Median(rgRatios), 1) << "; smallest: "
-        << Ratio(worstRg, 1) << ". FTS5 answers " << ftsAnswered << " queries and is faster than ours on "
-        << ftsFaster << " of them.\n";
-    out << "\nThe command-line tool as a whole process on the largest result (start-up, opening the "
+    out << "\nMedian ripgrep ÷ ours: " << Ratio(Median(rgRatios), 1)
+        << "; smallest: " << Ratio(worstRg, 1) << ". FTS5 answers " << ftsAnswered
+        << " queries and is faster than ours on " << ftsFaster << " of them.\n";
+    out << "\nThe command-line tool as a whole process on the largest result (start-up, opening "
+           "the "
            "index, the query and printing); peak memory of a search: "
-        << Fixed(c.searchPeakKb / 1024.0, 0) << " MB.\n\n| Command | Wall ms | Output MB | Query alone ms "
+        << Fixed(c.searchPeakKb / 1024.0, 0)
+        << " MB.\n\n| Command | Wall ms | Output MB | Query alone ms "
            "|\n|---|---|---|---|\n";
     for (const std::string& row : c.outputRows) out << row << "\n";
   }
@@ -401,15 +417,18 @@ void WriteReport(const Options& o, const std::vector<Collection>& collections,
 
 int main(int argc, char** argv) {
   Options o;
-  CLI::App app{"Our engine against ripgrep and SQLite FTS5 on the demo and its replica", "bench_peers"};
+  CLI::App app{"Our engine against ripgrep and SQLite FTS5 on the demo and its replica",
+               "bench_peers"};
   app.add_option("--builder", o.builder, "morvane-build")->required();
   app.add_option("--searcher", o.searcher, "morvane-search")->required();
   app.add_option("--source", o.source, "the demo source (JSON Lines)")->required();
   app.add_option("--variants", o.variants, "the variant file")->required();
   app.add_option("--work", o.work, "folder for collections, texts and databases")->required();
   app.add_option("--out", o.out, "Markdown report to write")->required();
-  app.add_option("--copies", o.copies, "copies in the replica (default 8)")->check(CLI::Range(1, 64));
-  app.add_option("--runs", o.runs, "runs per query and peer (default 7)")->check(CLI::Range(1, 1000));
+  app.add_option("--copies", o.copies, "copies in the replica (default 8)")
+      ->check(CLI::Range(1, 64));
+  app.add_option("--runs", o.runs, "runs per query and peer (default 7)")
+      ->check(CLI::Range(1, 1000));
   app.add_option("--commit", o.commit, "commit recorded in the report");
   app.add_flag("--reuse", o.reuse, "reuse collections and texts already in the work folder");
   CLI11_PARSE(app, argc, argv);

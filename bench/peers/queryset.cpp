@@ -75,9 +75,7 @@ std::vector<std::string> KeywordTerms(const std::string& keyword) {
   return terms;
 }
 
-bool HasWildcard(const std::string& term) {
-  return term.find_first_of("?*") != std::string::npos;
-}
+bool HasWildcard(const std::string& term) { return term.find_first_of("?*") != std::string::npos; }
 
 std::optional<std::string> TermRegex(const std::string& term, VariantLookup groupOf,
                                      const void* context) {

@@ -28,7 +28,8 @@ std::vector<std::string> KeywordTerms(const std::string& keyword);
 // (UTF-8) to the members of its variant group (empty: none); with it, grouped
 // characters become a class of their group. Returns nothing when no literal
 // character is left.
-using VariantLookup = std::vector<std::string> (*)(const std::string& character, const void* context);
+using VariantLookup = std::vector<std::string> (*)(const std::string& character,
+                                                   const void* context);
 std::optional<std::string> TermRegex(const std::string& term, VariantLookup groupOf = nullptr,
                                      const void* context = nullptr);
 

@@ -68,10 +68,12 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption runs("runs", "repetitions", "n", QStringLiteral("9"));
   parser.addOptions({data, keyword, runs});
   parser.process(application);
-  SetMessageHook([](const QString& text) { std::fprintf(stderr, "message: %s\n", qPrintable(text)); });
+  SetMessageHook(
+      [](const QString& text) { std::fprintf(stderr, "message: %s\n", qPrintable(text)); });
 
   CBookApp book;
-  if (!book.InitInstance({"morvane", "--data", parser.value(data), "--no-splash", "--timing"})) return 1;
+  if (!book.InitInstance({"morvane", "--data", parser.value(data), "--no-splash", "--timing"}))
+    return 1;
   CMainFrame* frame = book.MainFrame();
   if (!QTest::qWaitForWindowExposed(frame, 30000)) return 1;
   frame->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
@@ -84,7 +86,8 @@ int main(int argc, char* argv[]) {
   for (int i = 1; i < form->Catalog().NextRecord(); ++i) {
     const CatalogRecord& record = form->Catalog().Records()[static_cast<size_t>(i)];
     if (record.level == 1 &&
-        (range == 0 || record.docNo > form->Catalog().Records()[static_cast<size_t>(range)].docNo)) {
+        (range == 0 ||
+         record.docNo > form->Catalog().Records()[static_cast<size_t>(range)].docNo)) {
       range = i;
     }
     if (record.level == 3 && volumes.size() < 2) volumes.push_back(i);
@@ -96,7 +99,8 @@ int main(int argc, char* argv[]) {
     size_t from = CTiming::Marks().size();
     if (!volumes.empty()) {
       form->SelectTreeItem(volumes[static_cast<size_t>(r) % volumes.size()]);
-      if (!WaitForMark(from, "catalog page: painted", 10000)) std::fprintf(stderr, "catalog page not painted\n");
+      if (!WaitForMark(from, "catalog page: painted", 10000))
+        std::fprintf(stderr, "catalog page not painted\n");
     }
     QTest::qWait(100);
     form->SelectTreeItem(range);
@@ -105,12 +109,14 @@ int main(int argc, char* argv[]) {
     static_cast<QRadioButton*>(form->Control(1019))->setChecked(true);
     from = CTiming::Marks().size();
     static_cast<QPushButton*>(form->Control(1011))->click();
-    if (!WaitForMark(from, "search: list painted", 5000)) std::fprintf(stderr, "list not painted\n");
+    if (!WaitForMark(from, "search: list painted", 5000))
+      std::fprintf(stderr, "list not painted\n");
     QTest::qWait(100);
     if (form->ResultList()->RowCount() > 0) {
       from = CTiming::Marks().size();
       form->ResultList()->SelectRow(r % form->ResultList()->RowCount());
-      if (!WaitForMark(from, "hit page: painted", 10000)) std::fprintf(stderr, "hit page not painted\n");
+      if (!WaitForMark(from, "hit page: painted", 10000))
+        std::fprintf(stderr, "hit page not painted\n");
     }
     QTest::qWait(100);
   }

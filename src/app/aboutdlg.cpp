@@ -25,8 +25,7 @@ QString CAboutDlg::AboutText() {
       .arg(QString::fromLatin1(kAppTitle), ProgramVersion(), QString::fromLatin1(qVersion()));
 }
 
-CAboutDlg::CAboutDlg(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* picture = new QLabel(this);

@@ -61,8 +61,8 @@ bool CBookApp::InitInstance(const QStringList& arguments) {
                                          QStringLiteral("Show Qt's and Chromium's log."));
   parser.addOption(dataOption);
   parser.addOption(noSplashOption);
-  const QCommandLineOption timingOption(QStringLiteral("timing"),
-                                        QStringLiteral("Print how long each step takes to stderr."));
+  const QCommandLineOption timingOption(
+      QStringLiteral("timing"), QStringLiteral("Print how long each step takes to stderr."));
   parser.addOption(timingOption);
   parser.addOption(verboseOption);
   parser.parse(arguments);
@@ -136,8 +136,7 @@ bool CBookApp::CreateFrame() {
     return false;
   }
   connect(frame_.get(), &CMainFrame::aboutRequested, this, &CBookApp::OnAppAbout);
-  connect(frame_.get(), &CMainFrame::openCollectionRequested, this,
-          &CBookApp::OnOpenCollection);
+  connect(frame_.get(), &CMainFrame::openCollectionRequested, this, &CBookApp::OnOpenCollection);
   CReaderSettings settings;
   RestorePlace(*frame_, settings);
   frame_->repaint();
@@ -174,8 +173,9 @@ bool CBookApp::OpenCollection(const QString& folder) {
   const QString absolute = QDir(folder).absolutePath();
   const DataProbe probe = ProbeCollection(ToPath(absolute));
   if (!probe.opens) {
-    ShowMessage(frame_.get(), QStringLiteral("%1 を開けません：%2")
-                                  .arg(absolute, QString::fromStdString(probe.reason)));
+    ShowMessage(
+        frame_.get(),
+        QStringLiteral("%1 を開けません：%2").arg(absolute, QString::fromStdString(probe.reason)));
     return false;
   }
   {

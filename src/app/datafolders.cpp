@@ -34,7 +34,8 @@ std::vector<DataCandidate> CollectionCandidates(const fs::path& dataOption,
   Add(list, dataOption, "--data");
   Add(list, remembered, "「開く…」で選んだフォルダ");
   Add(list, programFolder, "プログラムのフォルダ");
-  if (!userDataHome.empty()) Add(list, userDataHome / "morvane" / "collection", "ユーザーのデータフォルダ");
+  if (!userDataHome.empty())
+    Add(list, userDataHome / "morvane" / "collection", "ユーザーのデータフォルダ");
   if (!sourceFolder.empty()) Add(list, sourceFolder / "demo" / "collection", "ソースのデモ集");
   return list;
 }

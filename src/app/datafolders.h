@@ -35,7 +35,7 @@ struct DataProbe {
 };
 
 struct DataChoice {
-  int chosen = -1;  // index into the candidates, -1 when none opens
+  int chosen = -1;                // index into the candidates, -1 when none opens
   std::vector<DataProbe> probes;  // one per candidate tried, in order
 };
 

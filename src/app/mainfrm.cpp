@@ -124,8 +124,9 @@ void CMainFrame::CreateMenus() {
     if (id == cmd::kToolBar) {
       action->setCheckable(true);
       action->setChecked(true);
-      connect(action, &QAction::triggered, this,
-              [this](bool shown) { if (m_toolBar) m_toolBar->setVisible(shown); });
+      connect(action, &QAction::triggered, this, [this](bool shown) {
+        if (m_toolBar) m_toolBar->setVisible(shown);
+      });
     } else if (id == cmd::kExit) {
       connect(action, &QAction::triggered, this, &QWidget::close);
     } else {
@@ -184,9 +185,8 @@ void CMainFrame::ConnectReaderState() {
   if (QMenu* menu = m_bookView->ContextMenu()) {
     menu->addSeparator();
     menu->addAction(openInCatalogAction_);
-    connect(menu, &QMenu::aboutToShow, this, [this] {
-      openInCatalogAction_->setVisible(m_leftForm->State().ShowsResultPage());
-    });
+    connect(menu, &QMenu::aboutToShow, this,
+            [this] { openInCatalogAction_->setVisible(m_leftForm->State().ShowsResultPage()); });
   }
 }
 
@@ -257,32 +257,73 @@ void CMainFrame::UpdateCommandUI() {
 void CMainFrame::OnCommand(int id) {
   if (!IsCommandEnabled(id)) return;
   switch (id) {
-    case cmd::kNextPage: OnNextPage(); break;
-    case cmd::kPreviousPage: OnPreviousPage(); break;
-    case cmd::kNextVolume: OnNextVolume(); break;
-    case cmd::kPreviousVolume: OnPreviousVolume(); break;
-    case cmd::kNextHit: OnNextHit(); break;
-    case cmd::kPreviousHit: OnPreviousHit(); break;
-    case cmd::kFullDisplay: OnFullDisplay(); break;
-    case cmd::kCopy: OnCopy(); break;
-    case cmd::kSelectAll: OnSelectAll(); break;
-    case cmd::kPrint: OnPrint(); break;
-    case cmd::kPageSetup: OnPageSetup(); break;
-    case cmd::kHelp: OnHelp(); break;
-    case cmd::kAbout: emit aboutRequested(); break;
+    case cmd::kNextPage:
+      OnNextPage();
+      break;
+    case cmd::kPreviousPage:
+      OnPreviousPage();
+      break;
+    case cmd::kNextVolume:
+      OnNextVolume();
+      break;
+    case cmd::kPreviousVolume:
+      OnPreviousVolume();
+      break;
+    case cmd::kNextHit:
+      OnNextHit();
+      break;
+    case cmd::kPreviousHit:
+      OnPreviousHit();
+      break;
+    case cmd::kFullDisplay:
+      OnFullDisplay();
+      break;
+    case cmd::kCopy:
+      OnCopy();
+      break;
+    case cmd::kSelectAll:
+      OnSelectAll();
+      break;
+    case cmd::kPrint:
+      OnPrint();
+      break;
+    case cmd::kPageSetup:
+      OnPageSetup();
+      break;
+    case cmd::kHelp:
+      OnHelp();
+      break;
+    case cmd::kAbout:
+      emit aboutRequested();
+      break;
     case cmd::kNextPane:
-    case cmd::kPreviousPane: OnNextPane(); break;
+    case cmd::kPreviousPane:
+      OnNextPane();
+      break;
     case cmd::kStandardPrint:
       // The standard print command acts only on the reading view.
       if (activeView_ == m_bookView) m_bookView->PrintWithPreview();
       break;
-    case cmd::kOpenCollection: emit openCollectionRequested(); break;
-    case cmd::kSavePdf: OnSavePdf(); break;
-    case cmd::kSaveResults: OnSaveResults(); break;
-    case cmd::kZoomIn: m_bookView->ZoomIn(); break;
-    case cmd::kZoomOut: m_bookView->ZoomOut(); break;
-    case cmd::kZoomReset: m_bookView->ZoomReset(); break;
-    default: break;
+    case cmd::kOpenCollection:
+      emit openCollectionRequested();
+      break;
+    case cmd::kSavePdf:
+      OnSavePdf();
+      break;
+    case cmd::kSaveResults:
+      OnSaveResults();
+      break;
+    case cmd::kZoomIn:
+      m_bookView->ZoomIn();
+      break;
+    case cmd::kZoomOut:
+      m_bookView->ZoomOut();
+      break;
+    case cmd::kZoomReset:
+      m_bookView->ZoomReset();
+      break;
+    default:
+      break;
   }
   UpdateCommandUI();
 }
@@ -322,9 +363,9 @@ void CMainFrame::OnPrint() {
 void CMainFrame::OnSavePdf() {
   QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
-  const QString path = QFileDialog::getSaveFileName(
-      this, QStringLiteral("PDF に保存"), folder + "/" + m_bookView->SuggestedPdfName(),
-      QStringLiteral("PDF (*.pdf)"));
+  const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("PDF に保存"),
+                                                    folder + "/" + m_bookView->SuggestedPdfName(),
+                                                    QStringLiteral("PDF (*.pdf)"));
   if (!path.isEmpty()) SavePdfTo(path);
 }
 
@@ -350,14 +391,14 @@ void CMainFrame::OnSaveResults() {
 
 void CMainFrame::SavePdfTo(const QString& path) {
   auto connection = std::make_shared<QMetaObject::Connection>();
-  *connection = connect(m_bookView, &CBookView::pdfSaved, this,
-                        [this, connection](const QString& written, bool success) {
-                          disconnect(*connection);
-                          if (!success) {
-                            ShowMessage(this, QStringLiteral("PDF を保存できませんでした：%1")
-                                                  .arg(written));
-                          }
-                        });
+  *connection =
+      connect(m_bookView, &CBookView::pdfSaved, this,
+              [this, connection](const QString& written, bool success) {
+                disconnect(*connection);
+                if (!success) {
+                  ShowMessage(this, QStringLiteral("PDF を保存できませんでした：%1").arg(written));
+                }
+              });
   m_bookView->SavePdf(path);
 }
 

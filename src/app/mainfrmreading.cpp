@@ -117,8 +117,8 @@ bool CMainFrame::AddBookmark() {
   if (state.ShownDocument() < 0) return false;
   const CatalogPosition position = FindCatalogPosition(state.Catalog(), state.ShownDocument());
   if (position.record == 0) return false;
-  if (!bookmarks_->Add({position.record, position.page,
-                        Citation(state.Catalog(), state.ShownDocument())})) {
+  if (!bookmarks_->Add(
+          {position.record, position.page, Citation(state.Catalog(), state.ShownDocument())})) {
     return false;
   }
   m_leftForm->Settings().SetBookmarks(ToQt(bookmarks_->Save()));
@@ -176,7 +176,8 @@ void CMainFrame::OnCopyWithCitation() {
 
 bool CMainFrame::TurnPageByKey(QObject* target, const QKeyEvent& key) {
   auto* widget = qobject_cast<QWidget*>(target);
-  if (widget == nullptr || !(widget == m_bookView || m_bookView->isAncestorOf(widget))) return false;
+  if (widget == nullptr || !(widget == m_bookView || m_bookView->isAncestorOf(widget)))
+    return false;
   const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
   const bool forward = (key.key() == Qt::Key_PageDown && modifiers == Qt::NoModifier) ||
                        (key.key() == Qt::Key_Space && modifiers == Qt::NoModifier);

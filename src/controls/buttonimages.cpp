@@ -9,8 +9,8 @@ void MakeGray(Dib24& bitmap) {
 }
 
 void FillMaskFromBackground(Dib24& strip, const Dib24* background,
-                            const std::vector<ToolBarSlot>& buttons, int imageCount,
-                            int imageWidth, int imageHeight, Rgb mask, Rgb buttonFace) {
+                            const std::vector<ToolBarSlot>& buttons, int imageCount, int imageWidth,
+                            int imageHeight, Rgb mask, Rgb buttonFace) {
   if (background == nullptr) return;
   int x = 3;
   int n = 0;

@@ -50,5 +50,5 @@ struct ToolBarSlot {
 // bottom), or by buttonFace where that lies outside the background. A null
 // background changes nothing; pixels outside the strip are never touched.
 void FillMaskFromBackground(Dib24& strip, const Dib24* background,
-                            const std::vector<ToolBarSlot>& buttons, int imageCount,
-                            int imageWidth, int imageHeight, Rgb mask, Rgb buttonFace);
+                            const std::vector<ToolBarSlot>& buttons, int imageCount, int imageWidth,
+                            int imageHeight, Rgb mask, Rgb buttonFace);

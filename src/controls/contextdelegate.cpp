@@ -35,8 +35,8 @@ void CContextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   item.text.clear();
   QStyle* style = item.widget ? item.widget->style() : QApplication::style();
   style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
-  const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget)
-                         .adjusted(3, 0, -3, 0);
+  const QRect area =
+      style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget).adjusted(3, 0, -3, 0);
 
   const QString before = text.left(start);
   const QString hit = text.mid(start, length);

@@ -39,7 +39,8 @@ CKeywordField::CKeywordField(QWidget* parent) : QLineEdit(parent) {
   recent_->setWidget(this);
   connect(recent_, qOverload<const QString&>(&QCompleter::activated), this,
           [this](const QString& keyword) { setText(keyword); });
-  QAction* arrow = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+  QAction* arrow =
+      addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
   arrow->setToolTip(QStringLiteral("最近の検索語"));
   connect(arrow, &QAction::triggered, this, &CKeywordField::ShowRecentKeywords);
 }

@@ -46,8 +46,7 @@ bool CSCrollToolBar::Create(const std::function<QAction*(int)>& actionFor) {
       pageSlider->SetBackgroundBitmap(kBitmapToolBarBackground);
       pageSlider->setCursor(ArtworkCursor(kCursorSlider));
       pageSlider->setRange(0, 0);
-      connect(pageSlider, &QSlider::sliderReleased, this,
-              &CSCrollToolBar::HandOverSliderPosition);
+      connect(pageSlider, &QSlider::sliderReleased, this, &CSCrollToolBar::HandOverSliderPosition);
       connect(pageSlider, &QAbstractSlider::actionTriggered, this, [this](int) {
         // A key, click or wheel move ends at once; the value is set after
         // this signal, so the hand-over runs next. A drag hands over at release.

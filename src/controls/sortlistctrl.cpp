@@ -201,7 +201,7 @@ void CSortListCtrl::FitColumns() {
       if (column == 0 || column == kSortColumn) continue;
       auto& width = widths[static_cast<size_t>(column)];
       width = std::max(kNarrowest, flexible > 0 ? static_cast<int>(static_cast<long long>(width) *
-                                                                     rest / flexible)
+                                                                   rest / flexible)
                                                 : kNarrowest);
     }
   }

@@ -43,7 +43,8 @@ void CToolTipResourceButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), palette().button());
   if (strip_.isNull() || stateWidth_ <= 0) return;
-  painter.drawPixmap(QPoint(0, 0), strip_, QRect(CurrentStateOffset(), 0, stateWidth_, stateHeight_));
+  painter.drawPixmap(QPoint(0, 0), strip_,
+                     QRect(CurrentStateOffset(), 0, stateWidth_, stateHeight_));
 }
 
 void CToolTipResourceButton::enterEvent(QEnterEvent* event) {

@@ -54,7 +54,8 @@ std::vector<QPixmap> CXToolBar::Split(const Dib24& strip) const {
   const QImage image = ImageFromDib(strip);
   std::vector<QPixmap> pictures;
   for (int n = 0; n < imageCount_; ++n) {
-    pictures.push_back(QPixmap::fromImage(image.copy(n * imageWidth_, 0, imageWidth_, imageHeight_)));
+    pictures.push_back(
+        QPixmap::fromImage(image.copy(n * imageWidth_, 0, imageWidth_, imageHeight_)));
   }
   return pictures;
 }
@@ -74,8 +75,8 @@ void CXToolBar::LoadButtonImages(int count, Rgb mask, int normalBitmap, int disa
                        static_cast<uint8_t>(face.blue())};
   const std::vector<ToolBarSlot> buttonRow = ButtonSlots();
   auto fill = [&](Dib24& strip) {
-    FillMaskFromBackground(strip, backgroundPointer, buttonRow, imageCount_, imageWidth_, imageHeight_,
-                           mask, buttonFace);
+    FillMaskFromBackground(strip, backgroundPointer, buttonRow, imageCount_, imageWidth_,
+                           imageHeight_, mask, buttonFace);
   };
 
   const QImage normalImage = ArtworkImage(normalBitmap);
@@ -110,7 +111,8 @@ QIcon CXToolBar::ButtonIcon(int n) const {
   if (static_cast<size_t>(n) < disabled_.size()) {
     icon.addPixmap(disabled_[static_cast<size_t>(n)], QIcon::Disabled);
   }
-  if (static_cast<size_t>(n) < hot_.size()) icon.addPixmap(hot_[static_cast<size_t>(n)], QIcon::Active);
+  if (static_cast<size_t>(n) < hot_.size())
+    icon.addPixmap(hot_[static_cast<size_t>(n)], QIcon::Active);
   return icon;
 }
 

@@ -138,8 +138,8 @@ void CIndex::ReportFailure(const std::string& reason) {
 bool CIndex::HoldFolder(const std::filesystem::path& folder, std::string& error) {
   if (folder_.IsOpen() && folder_.Path() == folder) {
     if (folder_.Exists()) return true;
-    error = folder.string() +
-            ": the collection was removed while it was open; open the folder again";
+    error =
+        folder.string() + ": the collection was removed while it was open; open the folder again";
     return false;
   }
   return folder_.Open(folder, error);
@@ -198,9 +198,9 @@ bool CIndex::OpenIndex(const std::filesystem::path& folder, std::u16string_view 
         return false;
       }
       if (size < kHeaderTablesSize) {
-        ReportFailure(header.Name() + ": " +
-                      (size == 0 ? std::string("empty")
-                                 : "too short (" + std::to_string(size) + " bytes)"));
+        ReportFailure(
+            header.Name() + ": " +
+            (size == 0 ? std::string("empty") : "too short (" + std::to_string(size) + " bytes)"));
         return false;
       }
       const uint64_t chainLength = (size - kHeaderTablesSize) / 4;
@@ -208,11 +208,12 @@ bool CIndex::OpenIndex(const std::filesystem::path& folder, std::u16string_view 
         ReportFailure(header.Name() + ": too large");
         return false;
       }
-      if (!ReadTable(header, kFirstBlockTableOffset, set_->firstBlockTable, kIndexKeySlots, error) ||
+      if (!ReadTable(header, kFirstBlockTableOffset, set_->firstBlockTable, kIndexKeySlots,
+                     error) ||
           !ReadTable(header, kLastDocumentTableOffset, set_->lastDocumentTable, kIndexKeySlots,
                      error) ||
-          !ReadTable(header, kHeaderTablesSize, set_->nextBlockTable, static_cast<size_t>(chainLength),
-                     error)) {
+          !ReadTable(header, kHeaderTablesSize, set_->nextBlockTable,
+                     static_cast<size_t>(chainLength), error)) {
         ReportFailure(error);
         return false;
       }

@@ -11,7 +11,7 @@
 
 struct IndexSet {
   CMappedFile postingsFile;              // locked and mapped while open
-  std::vector<int32_t> firstBlockTable;   // kIndexKeySlots entries
+  std::vector<int32_t> firstBlockTable;  // kIndexKeySlots entries
   std::vector<uint32_t> lastDocumentTable;
   std::vector<uint32_t> nextBlockTable;  // N entries
   PostingSource postings;

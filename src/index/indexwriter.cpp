@@ -206,15 +206,15 @@ struct CIndexWriter::State {
 
   // Per-document working space, reused between documents.
   std::vector<KeyedCharacter> characters;
-  std::vector<uint32_t> itemKeys;       // (key, position) in reading order
+  std::vector<uint32_t> itemKeys;  // (key, position) in reading order
   std::vector<uint32_t> itemPositions;
   std::vector<uint32_t> stamp = std::vector<uint32_t>(kIndexKeySlots, 0);
   std::vector<uint32_t> slotOfKey = std::vector<uint32_t>(kIndexKeySlots, 0);
   uint32_t currentStamp = 0;
-  std::vector<uint32_t> touched;        // keys in order of first occurrence
-  std::vector<uint32_t> begin;          // per touched key: its run in grouped
+  std::vector<uint32_t> touched;  // keys in order of first occurrence
+  std::vector<uint32_t> begin;    // per touched key: its run in grouped
   std::vector<uint32_t> fill;
-  std::vector<uint32_t> grouped;        // positions grouped by key, ascending
+  std::vector<uint32_t> grouped;  // positions grouped by key, ascending
   std::vector<Undo> undo;
 
   // Moves the full blocks at the front of a list to the set's spill file.
@@ -224,7 +224,8 @@ struct CIndexWriter::State {
     if (list.bytes.size() < kPostingBlockSize || set.spillFailed) return;
     if (!set.spill) set.spill = std::tmpfile();
     const size_t blocks = list.bytes.size() / kPostingBlockSize;
-    if (!set.spill || std::fwrite(list.bytes.data(), kPostingBlockSize, blocks, set.spill) != blocks) {
+    if (!set.spill ||
+        std::fwrite(list.bytes.data(), kPostingBlockSize, blocks, set.spill) != blocks) {
       set.spillFailed = true;  // reported by Write; the bytes stay in memory
       return;
     }
@@ -238,7 +239,8 @@ struct CIndexWriter::State {
       }
       list.lastBlock = block;
     }
-    list.bytes.erase(list.bytes.begin(), list.bytes.begin() + static_cast<std::ptrdiff_t>(blocks * kPostingBlockSize));
+    list.bytes.erase(list.bytes.begin(),
+                     list.bytes.begin() + static_cast<std::ptrdiff_t>(blocks * kPostingBlockSize));
   }
 
   void SpillAll() {
@@ -386,7 +388,8 @@ bool CIndexWriter::AddDocument(const std::vector<IndexedRun>& runs, std::string_
       if (positionBytes > kMaxPositionBytes) {
         std::string what;
         if (key >= variantKeyBase) {
-          what = "the characters of variant group " + std::to_string(key - variantKeyBase) + " occur";
+          what =
+              "the characters of variant group " + std::to_string(key - variantKeyBase) + " occur";
         } else {
           for (const KeyedCharacter& c : s.characters) {
             if (c.key == key) {
@@ -466,7 +469,8 @@ bool CIndexWriter::Write(const std::filesystem::path& folder, std::u16string_vie
         } else {
           chain[list.lastBlock] = first;
         }
-        for (size_t b = 1; b < blocks; ++b) chain.push_back(static_cast<uint32_t>(chain.size() + 1));
+        for (size_t b = 1; b < blocks; ++b)
+          chain.push_back(static_cast<uint32_t>(chain.size() + 1));
         chain.push_back(kChainEnd);
       }
       if (firstBlock != kChainEnd) lastDocument = list.lastDocument;
@@ -489,7 +493,8 @@ bool CIndexWriter::Write(const std::filesystem::path& folder, std::u16string_vie
       while (left > 0) {
         const size_t want = std::min(left, piece.size());
         if (std::fread(piece.data(), 1, want, data.spill) != want) {
-          error = std::string("cannot read the temporary blocks of the ") + kSetLabel[set] + " index";
+          error =
+              std::string("cannot read the temporary blocks of the ") + kSetLabel[set] + " index";
           return false;
         }
         if (!postings.Write(piece.data(), want, error)) return false;
@@ -502,7 +507,8 @@ bool CIndexWriter::Write(const std::filesystem::path& folder, std::u16string_vie
     for (uint32_t key = 0; key < kIndexKeySlots; ++key) {
       const std::vector<uint8_t>& bytes = data.keys[key].bytes;
       if (bytes.empty()) continue;
-      const size_t padding = (kPostingBlockSize - bytes.size() % kPostingBlockSize) % kPostingBlockSize;
+      const size_t padding =
+          (kPostingBlockSize - bytes.size() % kPostingBlockSize) % kPostingBlockSize;
       if (!postings.Write(bytes.data(), bytes.size(), error) ||
           !postings.Write(zeros.data(), padding, error)) {
         return false;
@@ -516,7 +522,8 @@ bool CIndexWriter::Write(const std::filesystem::path& folder, std::u16string_vie
     OutputFile headerFile;
     if (!headerFile.Open(IndexHeaderPath(folder, name, set), error) ||
         !headerFile.Write(header.data(), header.size(), error) ||
-        !headerFile.Write(chainBytes.data(), chainBytes.size(), error) || !headerFile.Close(error)) {
+        !headerFile.Write(chainBytes.data(), chainBytes.size(), error) ||
+        !headerFile.Close(error)) {
       return false;
     }
   }

@@ -126,7 +126,8 @@ std::vector<PageMatch> FindPageMatches(const std::vector<PageCharacter>& text, i
   // The keyed characters in scope: the index's positions.
   std::vector<size_t> keyed;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (InScope(text[i], scopeMode) && CIndex::KeyOfCodePoint(text[i].codePoint)) keyed.push_back(i);
+    if (InScope(text[i], scopeMode) && CIndex::KeyOfCodePoint(text[i].codePoint))
+      keyed.push_back(i);
   }
   std::vector<PageMatch> matches;
   GroupMatcher matcher;

@@ -21,7 +21,6 @@
 class Query;
 class VariantTable;
 
-
 struct PageCharacter {
   char32_t codePoint = 0;
   uint32_t offset = 0;  // first byte in the cell

@@ -55,8 +55,8 @@ struct QueryCharacter {
 };
 
 struct QueryTerm {
-  std::u16string text;  // the term as typed (between ASCII spaces)
-  bool tooLong = false;  // refused: more than kMaxTermUnits units
+  std::u16string text;                     // the term as typed (between ASCII spaces)
+  bool tooLong = false;                    // refused: more than kMaxTermUnits units
   std::vector<QueryCharacter> characters;  // in term order; empty when refused
   // One past the last character of each group (indexes into characters).
   std::vector<uint32_t> groupEnd;

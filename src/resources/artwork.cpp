@@ -41,7 +41,9 @@ QImage ArtworkImage(int resourceNumber) {
   return path.isEmpty() ? QImage() : QImage(path);
 }
 
-QPixmap ArtworkPixmap(int resourceNumber) { return QPixmap::fromImage(ArtworkImage(resourceNumber)); }
+QPixmap ArtworkPixmap(int resourceNumber) {
+  return QPixmap::fromImage(ArtworkImage(resourceNumber));
+}
 
 QIcon ArtworkIcon(int resourceNumber) { return QIcon(ArtworkPixmap(resourceNumber)); }
 

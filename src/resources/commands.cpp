@@ -46,38 +46,50 @@ const CommandInfo kCommands[] = {
 };
 
 constexpr int kFileMenu[] = {cmd::kOpenCollection, 0, cmd::kPageSetup, cmd::kPrint,
-                             cmd::kSavePdf, 0, cmd::kExit};
+                             cmd::kSavePdf,        0, cmd::kExit};
 constexpr int kEditMenu[] = {cmd::kCopy, cmd::kSelectAll};
 constexpr int kViewMenu[] = {cmd::kToolBar, cmd::kStatusBar, cmd::kFullDisplay, 0,
                              cmd::kZoomIn,  cmd::kZoomOut,   cmd::kZoomReset};
-constexpr int kListMenu[] = {cmd::kPreviousPage,   cmd::kNextPage, 0, cmd::kPreviousVolume,
-                             cmd::kNextVolume,     0,              cmd::kPreviousHit,
-                             cmd::kNextHit,        0,              cmd::kSaveResults};
+constexpr int kListMenu[] = {
+    cmd::kPreviousPage, cmd::kNextPage, 0, cmd::kPreviousVolume, cmd::kNextVolume, 0,
+    cmd::kPreviousHit,  cmd::kNextHit,  0, cmd::kSaveResults};
 constexpr int kHelpMenu[] = {cmd::kAbout, cmd::kHelp};
 
 const MenuInfo kMenus[] = {
-    {"ファイル(&F)", kFileMenu}, {"編集(&E)", kEditMenu}, {"表示(&V)", kViewMenu},
+    {"ファイル(&F)", kFileMenu}, {"編集(&E)", kEditMenu},   {"表示(&V)", kViewMenu},
     {"一覧", kListMenu},         {"ヘルプ(&H)", kHelpMenu},
 };
 
 const AcceleratorInfo kAccelerators[] = {
-    {"Ctrl+C", cmd::kCopy},         {"Ctrl+Ins", cmd::kCopy},
-    {"Shift+Del", cmd::kCut},       {"Ctrl+X", cmd::kCut},
-    {"Ctrl+V", cmd::kPaste},        {"Shift+Ins", cmd::kPaste},
-    {"Alt+Backspace", cmd::kUndo},  {"Ctrl+Z", cmd::kUndo},
-    {"Ctrl+N", cmd::kNew},          {"Ctrl+O", cmd::kOpen},
-    {"Ctrl+S", cmd::kSave},         {"Ctrl+P", cmd::kStandardPrint},
-    {"F6", cmd::kNextPane},         {"Shift+F6", cmd::kPreviousPane},
-    {"Alt+F3", cmd::kPreviousHit},  {"F3", cmd::kNextHit},
-    {"Ctrl++", cmd::kZoomIn},       {"Ctrl+Shift++", cmd::kZoomIn},
-    {"Ctrl+=", cmd::kZoomIn},       {"Ctrl+-", cmd::kZoomOut},
+    {"Ctrl+C", cmd::kCopy},        {"Ctrl+Ins", cmd::kCopy},
+    {"Shift+Del", cmd::kCut},      {"Ctrl+X", cmd::kCut},
+    {"Ctrl+V", cmd::kPaste},       {"Shift+Ins", cmd::kPaste},
+    {"Alt+Backspace", cmd::kUndo}, {"Ctrl+Z", cmd::kUndo},
+    {"Ctrl+N", cmd::kNew},         {"Ctrl+O", cmd::kOpen},
+    {"Ctrl+S", cmd::kSave},        {"Ctrl+P", cmd::kStandardPrint},
+    {"F6", cmd::kNextPane},        {"Shift+F6", cmd::kPreviousPane},
+    {"Alt+F3", cmd::kPreviousHit}, {"F3", cmd::kNextHit},
+    {"Ctrl++", cmd::kZoomIn},      {"Ctrl+Shift++", cmd::kZoomIn},
+    {"Ctrl+=", cmd::kZoomIn},      {"Ctrl+-", cmd::kZoomOut},
     {"Ctrl+0", cmd::kZoomReset},
 };
 
-constexpr int kToolBar[] = {cmd::kSelectAll,    cmd::kCopy,         0, cmd::kPrint,
-                            0,                  cmd::kPreviousVolume, cmd::kPreviousPage,
-                            cmd::kNextPage,     cmd::kNextVolume,   0, cmd::kPreviousHit,
-                            cmd::kNextHit,      0, cmd::kAbout,     0, cmd::kPageSliderSlot,
+constexpr int kToolBar[] = {cmd::kSelectAll,
+                            cmd::kCopy,
+                            0,
+                            cmd::kPrint,
+                            0,
+                            cmd::kPreviousVolume,
+                            cmd::kPreviousPage,
+                            cmd::kNextPage,
+                            cmd::kNextVolume,
+                            0,
+                            cmd::kPreviousHit,
+                            cmd::kNextHit,
+                            0,
+                            cmd::kAbout,
+                            0,
+                            cmd::kPageSliderSlot,
                             cmd::kPageBoxSlot};
 
 }  // namespace

@@ -46,16 +46,16 @@ inline constexpr int kSaveResults = 32845;
 // When a command may run.
 enum class EnableRule {
   kAlways,
-  kNoHandler,       // nothing handles it: always disabled, its keys pass on
-  kNoBar,           // the status bar item: the frame has no status bar
+  kNoHandler,  // nothing handles it: always disabled, its keys pass on
+  kNoBar,      // the status bar item: the frame has no status bar
   kPreviousPage,
   kNextPage,
   kPreviousVolume,
   kNextVolume,
   kPreviousHit,
   kNextHit,
-  kPageShown,       // the reading view's location is not "about:blank"
-  kSearchResults,   // the last search listed results
+  kPageShown,      // the reading view's location is not "about:blank"
+  kSearchResults,  // the last search listed results
 };
 
 struct CommandInfo {

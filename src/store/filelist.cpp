@@ -46,7 +46,7 @@ namespace {
 constexpr int64_t kPrefixSize = 268;  // headerValue, nameWidth, reserved
 constexpr int32_t kMaxNameWidth = 260;
 constexpr size_t kMaxNumberText = 11;
-constexpr size_t kScanBlockSize = 16 * 1024;  // bytes of records read at once by FindByNumber
+constexpr size_t kScanBlockSize = 16 * 1024;   // bytes of records read at once by FindByNumber
 constexpr size_t kNamePieceSize = 256 * 1024;  // by GetRecordNames
 
 uint32_t LittleEndian32(const unsigned char* bytes) {
@@ -178,8 +178,9 @@ bool CFileList::GetDocumentLength(int32_t recordIndex, uint32_t& length) {
   const int64_t recordSize = nameWidth_ + 8;
   unsigned char bytes[4];
   std::string error;
-  if (!header_.ReadAt(static_cast<uint64_t>(kPrefixSize + recordIndex * recordSize + nameWidth_ + 4),
-                      bytes, sizeof bytes, error)) {
+  if (!header_.ReadAt(
+          static_cast<uint64_t>(kPrefixSize + recordIndex * recordSize + nameWidth_ + 4), bytes,
+          sizeof bytes, error)) {
     return Fail(error);
   }
   length = LittleEndian32(bytes);

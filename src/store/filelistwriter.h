@@ -33,7 +33,7 @@ class CFileListWriter {
 
   std::FILE* header_ = nullptr;
   std::FILE* content_ = nullptr;
-  std::filesystem::path headerPath_;   // the store files being replaced
+  std::filesystem::path headerPath_;  // the store files being replaced
   std::filesystem::path contentPath_;
   int32_t nameWidth_ = 0;
   uint64_t contentSize_ = 0;  // bytes written to the content file so far

@@ -69,8 +69,7 @@ int EncodeUtf8(char32_t x, char (&out)[4]) {
 }  // namespace
 
 ConversionResult Utf16ToCodePoints(const char16_t*& source, const char16_t* sourceEnd,
-                                   char32_t*& target, char32_t* targetEnd,
-                                   ConversionMode mode) {
+                                   char32_t*& target, char32_t* targetEnd, ConversionMode mode) {
   while (source < sourceEnd) {
     char32_t codePoint = 0;
     int units = 0;

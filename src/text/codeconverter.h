@@ -19,8 +19,7 @@ enum class ConversionMode { strict, lenient };
 // Converts UTF-16 units from [source, sourceEnd) into code points at
 // [target, targetEnd). Both pointers are advanced past what was converted.
 ConversionResult Utf16ToCodePoints(const char16_t*& source, const char16_t* sourceEnd,
-                                   char32_t*& target, char32_t* targetEnd,
-                                   ConversionMode mode);
+                                   char32_t*& target, char32_t* targetEnd, ConversionMode mode);
 
 // Appends the UTF-8 form of text to bytes (what bytes held before stays in
 // front). Bytes already written stay when the conversion stops early.

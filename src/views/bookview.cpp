@@ -85,8 +85,9 @@ bool CBookView::PrintWithPreview() {
 QString CBookView::PrintFailureText(bool noPrinter) {
   QString text = QStringLiteral("印刷できませんでした。");
   if (noPrinter) {
-    text += QStringLiteral("プリンターが見つかりません。"
-                           "「PDF に保存...」で頁を PDF ファイルに保存できます。");
+    text += QStringLiteral(
+        "プリンターが見つかりません。"
+        "「PDF に保存...」で頁を PDF ファイルに保存できます。");
   }
   return text;
 }

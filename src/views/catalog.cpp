@@ -125,7 +125,8 @@ const ContentsNodeTag* FindScopeNode(const ContentsNodeTag* n, const CatalogReco
 }
 
 ContentsNodeTag* FindScopeNode(ContentsNodeTag* n, const CatalogRecord& record) {
-  return const_cast<ContentsNodeTag*>(FindScopeNode(static_cast<const ContentsNodeTag*>(n), record));
+  return const_cast<ContentsNodeTag*>(
+      FindScopeNode(static_cast<const ContentsNodeTag*>(n), record));
 }
 
 CCatalog::CCatalog() { LoadRecords({}); }
@@ -170,7 +171,8 @@ void CCatalog::LoadBytes(std::string_view bytes) {
       std::min(bytes.size() / kCatalogRecordSize, static_cast<size_t>(kMaxCatalogRecords));
   records.reserve(count);
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  for (size_t i = 0; i < count; ++i) records.push_back(DecodeCatalogRecord(data + i * kCatalogRecordSize));
+  for (size_t i = 0; i < count; ++i)
+    records.push_back(DecodeCatalogRecord(data + i * kCatalogRecordSize));
   LoadRecords(records);
 }
 
@@ -282,8 +284,8 @@ std::string CCatalog::OutlineText() const {
 bool WriteCatalogFile(const std::filesystem::path& catalogFile,
                       const std::vector<CatalogRecord>& records, std::string& error) {
   if (records.size() > static_cast<size_t>(kMaxCatalogRecords)) {
-    error = "the catalog would hold " + std::to_string(records.size()) +
-            " records; at most " + std::to_string(kMaxCatalogRecords) + " are allowed";
+    error = "the catalog would hold " + std::to_string(records.size()) + " records; at most " +
+            std::to_string(kMaxCatalogRecords) + " are allowed";
     return false;
   }
   std::string bytes;

@@ -119,8 +119,8 @@ class CCatalog {
  private:
   std::unique_ptr<ContentsNodeTag> root_;
   std::vector<CatalogRecord> records_;
-  std::vector<ContentsNodeTag*> nodes_;               // by record index
-  std::vector<int> treeParents_;                      // by record index
+  std::vector<ContentsNodeTag*> nodes_;                    // by record index
+  std::vector<int> treeParents_;                           // by record index
   std::vector<std::unique_ptr<ContentsNodeTag>> orphans_;  // nodes outside the tree
 };
 

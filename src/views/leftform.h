@@ -122,19 +122,19 @@ class CLeftForm : public QWidget {
 
   QTabWidget* tabs_ = nullptr;
   QTreeWidget* tree_ = nullptr;
-  QLabel* rangeLabel_ = nullptr;  // 1035
-  QPushButton* wholeButton_ = nullptr;  // "全体", beside the range label
-  QLabel* summary_ = nullptr;     // 1030
-  std::map<int, QWidget*> controls_;  // search-page controls by dialog id
-  CKeywordField* keywordField_ = nullptr;  // 1041
-  CSortListCtrl* resultList_ = nullptr;    // 1007
+  QLabel* rangeLabel_ = nullptr;                      // 1035
+  QPushButton* wholeButton_ = nullptr;                // "全体", beside the range label
+  QLabel* summary_ = nullptr;                         // 1030
+  std::map<int, QWidget*> controls_;                  // search-page controls by dialog id
+  CKeywordField* keywordField_ = nullptr;             // 1041
+  CSortListCtrl* resultList_ = nullptr;               // 1007
   CToolTipResourceButton* previousButton_ = nullptr;  // 1055
   CToolTipResourceButton* nextButton_ = nullptr;      // 1057
-  QLineEdit* resultPageBox_ = nullptr;     // 1058
-  QLabel* pageCount_ = nullptr;            // 1059
-  QLineEdit* hiddenEdit_ = nullptr;        // 1001
-  QCheckBox* variantCheck_ = nullptr;      // 1061
-  QButtonGroup* modeButtons_ = nullptr;    // 1019, 1020
-  QButtonGroup* targetButtons_ = nullptr;  // 1042, 1043, 1044
-  std::vector<QTreeWidgetItem*> items_;  // by catalog record index
+  QLineEdit* resultPageBox_ = nullptr;                // 1058
+  QLabel* pageCount_ = nullptr;                       // 1059
+  QLineEdit* hiddenEdit_ = nullptr;                   // 1001
+  QCheckBox* variantCheck_ = nullptr;                 // 1061
+  QButtonGroup* modeButtons_ = nullptr;               // 1019, 1020
+  QButtonGroup* targetButtons_ = nullptr;             // 1042, 1043, 1044
+  std::vector<QTreeWidgetItem*> items_;               // by catalog record index
 };

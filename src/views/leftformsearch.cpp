@@ -61,10 +61,11 @@ constexpr int kWholeButton = 2001;
 
 // Every search-page control, hidden on the catalog tab.
 constexpr int kSearchPageControls[] = {
-    kHiddenEdit, kPrompt, kSearchButton, kModeAnd, kModeOr, kModeGroup, kSummary, kRangeGroup,
-    kRangeLabel, kKeyword, kTargetFullText, kTargetMainText, kTargetAnnotations, kTargetGroup,
-    kPreviousPageButton, kNextPageButton, kResultPageBox, kPageCount, kVariantCheck, kSeparator,
-    kResultListId, kWholeButton};
+    kHiddenEdit,     kPrompt,         kSearchButton,      kModeAnd,      kModeOr,
+    kModeGroup,      kSummary,        kRangeGroup,        kRangeLabel,   kKeyword,
+    kTargetFullText, kTargetMainText, kTargetAnnotations, kTargetGroup,  kPreviousPageButton,
+    kNextPageButton, kResultPageBox,  kPageCount,         kVariantCheck, kSeparator,
+    kResultListId,   kWholeButton};
 constexpr int kPageControls[] = {kPreviousPageButton, kNextPageButton, kResultPageBox, kPageCount};
 
 const QString kPromptText = QStringLiteral("キーワードを入力して下さい。");
@@ -92,30 +93,35 @@ void CLeftForm::BuildSearchPage(QWidget*) {
   };
 
   auto* modeGroup = add(kModeGroup, new QGroupBox(QStringLiteral("検索方法："), this), "group1022");
-  auto* targetGroup = add(kTargetGroup, new QGroupBox(QStringLiteral("検索対象："), this), "group1045");
-  auto* rangeGroup = add(kRangeGroup, new QGroupBox(QStringLiteral("検索範囲："), this), "group1033");
+  auto* targetGroup =
+      add(kTargetGroup, new QGroupBox(QStringLiteral("検索対象："), this), "group1045");
+  auto* rangeGroup =
+      add(kRangeGroup, new QGroupBox(QStringLiteral("検索範囲："), this), "group1033");
   (void)modeGroup;
   (void)targetGroup;
   (void)rangeGroup;
 
   hiddenEdit_ = static_cast<QLineEdit*>(add(kHiddenEdit, new QLineEdit(this), "edit1001"));
   add(kPrompt, new QLabel(kPromptText, this), "static1004");
-  keywordField_ = static_cast<CKeywordField*>(add(kKeyword, new CKeywordField(this), "keyword1041"));
-  auto* searchButton =
-      static_cast<QPushButton*>(add(kSearchButton, new QPushButton(kSearchText, this), "button1011"));
+  keywordField_ =
+      static_cast<CKeywordField*>(add(kKeyword, new CKeywordField(this), "keyword1041"));
+  auto* searchButton = static_cast<QPushButton*>(
+      add(kSearchButton, new QPushButton(kSearchText, this), "button1011"));
   auto* line = new QFrame(this);
   line->setFrameShape(QFrame::HLine);
   line->setFrameShadow(QFrame::Sunken);
   add(kSeparator, line, "line1062");
   variantCheck_ = static_cast<QCheckBox*>(
-      add(kVariantCheck, new QCheckBox(QStringLiteral("簡繁・中日等の異体字の関連"), this), "check1061"));
+      add(kVariantCheck, new QCheckBox(QStringLiteral("簡繁・中日等の異体字の関連"), this),
+          "check1061"));
 
   modeButtons_ = new QButtonGroup(this);
-  modeButtons_->addButton(static_cast<QRadioButton*>(
-                              add(kModeAnd, new QRadioButton(QStringLiteral("and"), this), "radio1019")),
-                          0);
-  modeButtons_->addButton(static_cast<QRadioButton*>(
-                              add(kModeOr, new QRadioButton(QStringLiteral("or"), this), "radio1020")),
+  modeButtons_->addButton(
+      static_cast<QRadioButton*>(
+          add(kModeAnd, new QRadioButton(QStringLiteral("and"), this), "radio1019")),
+      0);
+  modeButtons_->addButton(static_cast<QRadioButton*>(add(
+                              kModeOr, new QRadioButton(QStringLiteral("or"), this), "radio1020")),
                           1);
 
   targetButtons_ = new QButtonGroup(this);
@@ -139,17 +145,18 @@ void CLeftForm::BuildSearchPage(QWidget*) {
   wholeButton_->setToolTip(QStringLiteral("コレクション全体を検索範囲にする"));
   summary_ = static_cast<QLabel*>(add(kSummary, new QLabel(this), "static1030"));
 
-  resultList_ = static_cast<CSortListCtrl*>(add(kResultListId, new CSortListCtrl(this), "list1007"));
+  resultList_ =
+      static_cast<CSortListCtrl*>(add(kResultListId, new CSortListCtrl(this), "list1007"));
   resultList_->SetUpResultColumns();
 
-  previousButton_ = static_cast<CToolTipResourceButton*>(
-      add(kPreviousPageButton, new CToolTipResourceButton(QStringLiteral("<"), this), "button1055"));
+  previousButton_ = static_cast<CToolTipResourceButton*>(add(
+      kPreviousPageButton, new CToolTipResourceButton(QStringLiteral("<"), this), "button1055"));
   nextButton_ = static_cast<CToolTipResourceButton*>(
       add(kNextPageButton, new CToolTipResourceButton(QStringLiteral(">"), this), "button1057"));
   resultPageBox_ = static_cast<QLineEdit*>(add(kResultPageBox, new QLineEdit(this), "edit1058"));
   resultPageBox_->setAlignment(Qt::AlignCenter);
-  resultPageBox_->setValidator(
-      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), resultPageBox_));
+  resultPageBox_->setValidator(new QRegularExpressionValidator(
+      QRegularExpression(QStringLiteral("[0-9]*")), resultPageBox_));
   pageCount_ = static_cast<QLabel*>(add(kPageCount, new QLabel(this), "static1059"));
 
   QStringList recent = settings_.Keywords();
@@ -320,7 +327,8 @@ void CLeftForm::RunSearch() {
 
 void CLeftForm::RememberSearchedKeyword() {
   std::vector<std::u16string> keywords;
-  for (const QString& kept : keywordField_->RecentKeywords()) keywords.push_back(kept.toStdU16String());
+  for (const QString& kept : keywordField_->RecentKeywords())
+    keywords.push_back(kept.toStdU16String());
   QStringList list;
   for (const auto& keyword : RememberKeyword(std::move(keywords), Search().keyword)) {
     list << QString::fromStdU16String(keyword);
@@ -350,11 +358,10 @@ void CLeftForm::ShowResultPage() {
 bool CLeftForm::HasSearchResults() const { return !Search().results.empty(); }
 
 QString CLeftForm::SaveSearchResults(const QString& path) {
-  const ExportFormat format =
-      path.endsWith(QStringLiteral(".tsv"), Qt::CaseInsensitive) ||
-              path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)
-          ? ExportFormat::tsv
-          : ExportFormat::csv;
+  const ExportFormat format = path.endsWith(QStringLiteral(".tsv"), Qt::CaseInsensitive) ||
+                                      path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)
+                                  ? ExportFormat::tsv
+                                  : ExportFormat::csv;
   const std::u16string range = state_.ScopeRecord() == kWholeCollectionRange
                                    ? std::u16string(u"全体")
                                    : state_.ScopePath().toStdU16String();

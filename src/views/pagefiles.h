@@ -28,7 +28,7 @@ class CPageFiles {
   CPageFiles& operator=(const CPageFiles&) = delete;
 
   bool IsValid() const;
-  QString Folder() const;        // the private folder, empty when not created
+  QString Folder() const;  // the private folder, empty when not created
   QString Path(PageFile which) const;
 
   // Creates or truncates the file and writes the bytes unchanged; false when

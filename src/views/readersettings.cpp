@@ -150,7 +150,7 @@ double CReaderSettings::TextZoom() const {
 void CReaderSettings::SetTextZoom(double factor) {
   if (!std::isfinite(factor)) return;
   settings_->setValue(QStringLiteral("View/TextZoom"),
-                   std::clamp(factor, kMinTextZoom, kMaxTextZoom));
+                      std::clamp(factor, kMinTextZoom, kMaxTextZoom));
 }
 
 QString CReaderSettings::CollectionFolder() const {

@@ -38,7 +38,9 @@ bool CReaderState::CanPreviousPage() const {
 bool CReaderState::CanNextPage() const {
   return ::CanNextPage(catalog_, currentRecord_, currentPageNumber_);
 }
-bool CReaderState::CanPreviousVolume() const { return ::CanPreviousVolume(catalog_, currentRecord_); }
+bool CReaderState::CanPreviousVolume() const {
+  return ::CanPreviousVolume(catalog_, currentRecord_);
+}
 bool CReaderState::CanNextVolume() const { return ::CanNextVolume(catalog_, currentRecord_); }
 bool CReaderState::CanPreviousHit() const { return ::CanPreviousHit(currentHit_); }
 bool CReaderState::CanNextHit() const { return ::CanNextHit(currentHit_, hitsOnPage_); }

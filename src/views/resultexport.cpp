@@ -36,18 +36,21 @@ std::string Utf8(const std::u16string& text) { return Utf16ToUtf8Replacing(text)
 
 std::u16string ExportTargetName(int scopeMode) {
   switch (scopeMode) {
-    case 1: return u"正文";
-    case 2: return u"注釈";
-    default: return u"全文";
+    case 1:
+      return u"正文";
+    case 2:
+      return u"注釈";
+    default:
+      return u"全文";
   }
 }
 
 std::string ExportHeaderLines(ExportFormat format, const ExportSearch& search) {
   std::string out;
-  AppendLine(out, format,
-             {"keyword", Utf8(search.keyword), "mode", search.any ? "or" : "and", "variants",
-              search.variants ? "on" : "off", "target", Utf8(search.target), "range",
-              Utf8(search.range)});
+  AppendLine(
+      out, format,
+      {"keyword", Utf8(search.keyword), "mode", search.any ? "or" : "and", "variants",
+       search.variants ? "on" : "off", "target", Utf8(search.target), "range", Utf8(search.range)});
   AppendLine(out, format, {"category", "book", "volume", "page", "hits", "context"});
   return out;
 }

@@ -24,7 +24,7 @@ enum class ExportFormat { csv, tsv };
 // What the header line records about the search.
 struct ExportSearch {
   std::u16string keyword;
-  bool any = false;       // "or" instead of "and"
+  bool any = false;  // "or" instead of "and"
   bool variants = false;
   std::u16string target;  // "全文", "正文" or "注釈"
   std::u16string range;   // the search range's name (or path)

@@ -60,8 +60,8 @@ int BuildResultList(const ContentsNodeTag* range, std::vector<uint32_t>& resultD
       }
       if (volume != nullptr) {
         entry.volumeName = volume->name;
-        entry.pageNumber = static_cast<int32_t>(d + static_cast<uint32_t>(volume->curFileName) + 1u -
-                                                static_cast<uint32_t>(volume->docID));
+        entry.pageNumber = static_cast<int32_t>(d + static_cast<uint32_t>(volume->curFileName) +
+                                                1u - static_cast<uint32_t>(volume->docID));
       }
       entry.recordIndex = static_cast<int32_t>(d);
       const uint32_t count = i < resultCounts.size() ? resultCounts[i] : 0;

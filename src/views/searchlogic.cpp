@@ -9,7 +9,8 @@ namespace {
 
 std::u16string Ascii(const char* text) {
   std::u16string out;
-  for (; *text != '\0'; ++text) out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*text)));
+  for (; *text != '\0'; ++text)
+    out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*text)));
   return out;
 }
 
@@ -100,18 +101,25 @@ EnterAction EnterKeyAction(int totalPages, bool keywordChanged) {
 
 std::optional<SearchTarget> TargetOfButton(int button) {
   switch (button) {
-    case kTargetFullText: return SearchTarget{button, indexKindFull, 0};
-    case kTargetMainText: return SearchTarget{button, indexKindMain, 1};
-    case kTargetAnnotations: return SearchTarget{button, indexKindNotes, 2};
-    default: return std::nullopt;
+    case kTargetFullText:
+      return SearchTarget{button, indexKindFull, 0};
+    case kTargetMainText:
+      return SearchTarget{button, indexKindMain, 1};
+    case kTargetAnnotations:
+      return SearchTarget{button, indexKindNotes, 2};
+    default:
+      return std::nullopt;
   }
 }
 
 int ButtonOfScopeMode(int scopeMode) {
   switch (scopeMode) {
-    case 1: return kTargetMainText;
-    case 2: return kTargetAnnotations;
-    default: return kTargetFullText;
+    case 1:
+      return kTargetMainText;
+    case 2:
+      return kTargetAnnotations;
+    default:
+      return kTargetFullText;
   }
 }
 
@@ -199,7 +207,7 @@ bool SearchPanelState::SwitchIndex(CIndex& index, const std::filesystem::path& f
 }
 
 std::optional<HitContext> SearchPanelState::ResultContext(CIndex& index,
-                                                         const SearchNodeTag& entry) const {
+                                                          const SearchNodeTag& entry) const {
   HitContext context;
   if (!RecordHitContext(index, entry.recordIndex, query, scopeMode, context)) return std::nullopt;
   return context;

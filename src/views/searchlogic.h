@@ -137,11 +137,11 @@ struct SearchPanelState {
   std::u16string keyword;  // as rewritten by the index (terms split by U+3000)
   int searchMode = 0;      // 0 "and", 1 "or"
   bool variantFlag = true;
-  int scopeMode = 0;       // 0 main text and annotations, 1 main text, 2 annotations
+  int scopeMode = 0;  // 0 main text and annotations, 1 main text, 2 annotations
   int totalPages = 0;
-  int currentPage = 0;     // 1-based; 0 when there is no result page
+  int currentPage = 0;  // 1-based; 0 when there is no result page
   std::vector<SearchNodeTag> results;
-  int places = 0;          // hits inside the range of the last search
+  int places = 0;  // hits inside the range of the last search
   std::vector<uint32_t> resultDocuments;
   std::vector<uint32_t> resultCounts;
   // The parsed keyword of the last search, with the variant setting it ran

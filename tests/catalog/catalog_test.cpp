@@ -23,13 +23,13 @@ std::string Encode(const std::vector<CatalogRecord>& records) {
 // One category of 500 documents, two books, volumes under each.
 std::vector<CatalogRecord> SampleRecords() {
   return {
-      Rec(u"經", 1, 1, 500, 1),       // 1
-      Rec(u"論語", 2, 1, 300, 1),     // 2
-      Rec(u"學而", 3, 1, 100, 1),     // 3
-      Rec(u"為政", 3, 101, 200, 5),   // 4
-      Rec(u"詩經", 2, 301, 200, 1),   // 5
-      Rec(u"周南", 3, 301, 150, 1),   // 6
-      Rec(u"召南", 3, 451, 50, 1),    // 7
+      Rec(u"經", 1, 1, 500, 1),      // 1
+      Rec(u"論語", 2, 1, 300, 1),    // 2
+      Rec(u"學而", 3, 1, 100, 1),    // 3
+      Rec(u"為政", 3, 101, 200, 5),  // 4
+      Rec(u"詩經", 2, 301, 200, 1),  // 5
+      Rec(u"周南", 3, 301, 150, 1),  // 6
+      Rec(u"召南", 3, 451, 50, 1),   // 7
   };
 }
 
@@ -46,7 +46,8 @@ TEST(CatalogRecordTest, EncodesTheFieldsAtTheirOffsets) {
   EXPECT_EQ(bytes[208], 7);
   EXPECT_EQ(static_cast<unsigned char>(bytes[212]), 0xCD);
   EXPECT_EQ(static_cast<unsigned char>(bytes[213]), 0xAB);
-  const CatalogRecord back = DecodeCatalogRecord(reinterpret_cast<const unsigned char*>(bytes.data()));
+  const CatalogRecord back =
+      DecodeCatalogRecord(reinterpret_cast<const unsigned char*>(bytes.data()));
   EXPECT_EQ(back.name, u"學");
   EXPECT_EQ(back.docID, 0x01020304);
   EXPECT_EQ(back.curFileName, 0xABCD);
@@ -65,7 +66,8 @@ TEST(CatalogRecordTest, LimitsOfNameAndLevel) {
 TEST(CatalogRecordTest, NameWithoutTerminatorStopsAtTheField) {
   std::string bytes(216, '\0');
   for (int i = 0; i < 200; i += 2) bytes[i] = 'a';
-  EXPECT_EQ(DecodeCatalogRecord(reinterpret_cast<const unsigned char*>(bytes.data())).name.size(), 100u);
+  EXPECT_EQ(DecodeCatalogRecord(reinterpret_cast<const unsigned char*>(bytes.data())).name.size(),
+            100u);
 }
 
 TEST(CatalogTreeTest, BuildsTreeParentsAndVolumeLinks) {
@@ -110,7 +112,8 @@ TEST(CatalogTreeTest, BuildsTreeParentsAndVolumeLinks) {
 TEST(CatalogTreeTest, RecordWithoutParentLevelStaysOutOfTheTree) {
   CCatalog catalog;
   catalog.LoadRecords({Rec(u"lost volume", 3, 1, 2, 1), Rec(u"odd", 0, 1, 1, 1),
-                       Rec(u"deep", 25, 1, 1, 1), Rec(u"cat", 1, 1, 2, 1), Rec(u"book", 2, 1, 2, 1)});
+                       Rec(u"deep", 25, 1, 1, 1), Rec(u"cat", 1, 1, 2, 1),
+                       Rec(u"book", 2, 1, 2, 1)});
   EXPECT_EQ(catalog.NextRecord(), 6);
   EXPECT_EQ(catalog.Node(1), nullptr);
   EXPECT_EQ(catalog.Node(2), nullptr);
@@ -197,7 +200,8 @@ TEST(FindScopeNodeTest, MatchesAllFourFieldsFirstInDepthOrder) {
 
 TEST(CatalogOutlineTest, OneIndentedLinePerRecord) {
   CCatalog catalog;
-  catalog.LoadRecords({Rec(u"經", 1, 1, 3, 1), Rec(u"論語", 2, 1, 3, 1), Rec(u"學而", 3, 1, 3, 12)});
+  catalog.LoadRecords(
+      {Rec(u"經", 1, 1, 3, 1), Rec(u"論語", 2, 1, 3, 1), Rec(u"學而", 3, 1, 3, 12)});
   EXPECT_EQ(catalog.OutlineText(),
             "name=經\tdocID=1\tdocNo=3\tcurFileName=1\n"
             "\tname=論語\tdocID=1\tdocNo=3\tcurFileName=1\n"

@@ -12,9 +12,9 @@ namespace {
 class ResultListTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    catalog.LoadRecords({Rec(u"經", 1, 1, 400, 1), Rec(u"A", 2, 1, 300, 1), Rec(u"A1", 3, 1, 100, 1),
-                         Rec(u"A2", 3, 101, 200, 5), Rec(u"B", 2, 301, 100, 10),
-                         Rec(u"B1", 3, 301, 100, 10)});
+    catalog.LoadRecords({Rec(u"經", 1, 1, 400, 1), Rec(u"A", 2, 1, 300, 1),
+                         Rec(u"A1", 3, 1, 100, 1), Rec(u"A2", 3, 101, 200, 5),
+                         Rec(u"B", 2, 301, 100, 10), Rec(u"B1", 3, 301, 100, 10)});
   }
   int Build(int range, std::vector<uint32_t> docs, std::vector<uint32_t> counts) {
     documents = std::move(docs);

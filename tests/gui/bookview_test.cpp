@@ -61,8 +61,8 @@ class BookViewTest : public QObject {
     const QString path = dir_.filePath("page.html");
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(("<html><head><meta charset=\"utf-8\"></head><body>" + body + "</body></html>")
-                   .toUtf8());
+    file.write(
+        ("<html><head><meta charset=\"utf-8\"></head><body>" + body + "</body></html>").toUtf8());
     file.close();
     QSignalSpy loaded(view_, &QWebEngineView::loadFinished);
     view_->Navigate2(path);
@@ -121,7 +121,8 @@ class BookViewTest : public QObject {
     const QString han = QStringLiteral("漢");
     QTest::newRow("250 Chinese characters stay") << Repeat(han, 250) << Repeat(han, 250) << true;
     QTest::newRow("300 Chinese characters stay") << Repeat(han, 300) << Repeat(han, 300) << true;
-    QTest::newRow("400 Chinese characters become 300") << Repeat(han, 400) << Repeat(han, 300) << false;
+    QTest::newRow("400 Chinese characters become 300")
+        << Repeat(han, 400) << Repeat(han, 300) << false;
     QTest::newRow("700 letters become 600") << Repeat("a", 700) << Repeat("a", 600) << false;
     QTest::newRow("an odd byte never splits a character")
         << "a" + Repeat(han, 400) << "a" + Repeat(han, 299) << false;
@@ -258,20 +259,20 @@ class BookViewTest : public QObject {
     const QString page = dir_.filePath("pages/page.html");
     QFile file(page);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QStringLiteral(
-                   "<html><head><meta charset=\"utf-8\"><title>stored</title>"
-                   "<meta http-equiv=\"refresh\" content=\"0; url=%1\"></head><body>"
-                   "<p id=\"text\">本文</p><img id=\"back\" src=\"../Back.gif\">"
-                   "<iframe id=\"frame\" src=\"%1\"></iframe>"
-                   "<script>document.title = 'script ran';"
-                   "var request = new XMLHttpRequest(); request.open('GET', '%1', false);"
-                   "request.send(); document.getElementById('text').textContent = "
-                   "request.responseText;</script>"
-                   "<img src=\"missing.png\" onerror=\"document.title = 'handler ran'\">"
-                   "<script>setTimeout(function () { document.title = 'timer ran'; }, 0);"
-                   "</script></body></html>")
-                   .arg(secretUrl)
-                   .toUtf8());
+    file.write(
+        QStringLiteral("<html><head><meta charset=\"utf-8\"><title>stored</title>"
+                       "<meta http-equiv=\"refresh\" content=\"0; url=%1\"></head><body>"
+                       "<p id=\"text\">本文</p><img id=\"back\" src=\"../Back.gif\">"
+                       "<iframe id=\"frame\" src=\"%1\"></iframe>"
+                       "<script>document.title = 'script ran';"
+                       "var request = new XMLHttpRequest(); request.open('GET', '%1', false);"
+                       "request.send(); document.getElementById('text').textContent = "
+                       "request.responseText;</script>"
+                       "<img src=\"missing.png\" onerror=\"document.title = 'handler ran'\">"
+                       "<script>setTimeout(function () { document.title = 'timer ran'; }, 0);"
+                       "</script></body></html>")
+            .arg(secretUrl)
+            .toUtf8());
     file.close();
     QSignalSpy loaded(view_, &QWebEngineView::loadFinished);
     view_->Navigate2(page);

@@ -37,8 +37,10 @@ class ControlsTest : public QObject {
         QCOMPARE(picture.size(), QSize(40, 40));
         for (int y = 0; y < 40; ++y) {
           for (int x = 0; x < 40; ++x) {
-            QVERIFY2(picture.pixelColor(x, y) != QColor(255, 0, 255),
-                     qPrintable(QStringLiteral("picture %1 mode %2 at %3,%4").arg(n).arg(mode).arg(x).arg(y)));
+            QVERIFY2(
+                picture.pixelColor(x, y) != QColor(255, 0, 255),
+                qPrintable(
+                    QStringLiteral("picture %1 mode %2 at %3,%4").arg(n).arg(mode).arg(x).arg(y)));
           }
         }
       }

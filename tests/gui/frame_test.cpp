@@ -259,7 +259,7 @@ class FrameTest : public QObject {
     Slider()->setSliderDown(true);
     Slider()->setSliderPosition(9);
     QCOMPARE(Form()->State().CurrentPageNumber(), 7);  // dragging shows nothing
-    Slider()->setSliderDown(false);          // released
+    Slider()->setSliderDown(false);                    // released
     QCOMPARE(Form()->State().CurrentPageNumber(), 9);
     QCOMPARE(Frame()->m_toolBar->pageBox->text(), QStringLiteral("12/9"));
     ExpectShown(2, 9);

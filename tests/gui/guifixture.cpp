@@ -43,8 +43,8 @@ FixtureDocument DocumentOf(int volume, int page) {
   const Volume& v = kVolumes[volume];
   char name[64];
   std::snprintf(name, sizeof name, "%s\\%04d.htm", v.folder, page);
-  std::u16string text = std::u16string(v.book) + v.name + u"第" +
-                        QString::number(page).toStdU16String() + u"頁";
+  std::u16string text =
+      std::u16string(v.book) + v.name + u"第" + QString::number(page).toStdU16String() + u"頁";
   return FixtureDocument(name, {MainRun(text)});
 }
 
@@ -92,11 +92,13 @@ bool GuiCollection::Build(bool withCatalog) {
   if (!BuildCollection(dir_->path(), documents)) return false;
   if (!withCatalog) return true;
   const std::vector<CatalogRecord> records = {
-      {u"經部", 1, 1, 12, 0}, {u"詩經", 2, 1, 8, 0},  {u"卷一", 3, 1, 5, 1},
-      {u"卷二", 3, 6, 3, 1},  {u"書經", 2, 9, 4, 0},  {u"卷一", 3, 9, 4, 7},
+      {u"經部", 1, 1, 12, 0}, {u"詩經", 2, 1, 8, 0}, {u"卷一", 3, 1, 5, 1},
+      {u"卷二", 3, 6, 3, 1},  {u"書經", 2, 9, 4, 0}, {u"卷一", 3, 9, 4, 7},
   };
   std::string error;
   return WriteCatalogFile(dir_->path() / "qel.dir", records, error);
 }
 
-QString GuiCollection::Folder() const { return QString::fromStdU16String(dir_->path().u16string()); }
+QString GuiCollection::Folder() const {
+  return QString::fromStdU16String(dir_->path().u16string());
+}

@@ -122,9 +122,9 @@ class PlaceTest : public QObject {
   void searchOptionsAndKeywordComeBack() {
     Start();
     auto button = [this](int id) { return qobject_cast<QAbstractButton*>(Form()->Control(id)); };
-    button(1020)->click();                // "or"
-    button(1061)->setChecked(false);      // no variants
-    button(1044)->click();                // annotations
+    button(1020)->click();            // "or"
+    button(1061)->setChecked(false);  // no variants
+    button(1044)->click();            // annotations
     QCOMPARE(Form()->Search().scopeMode, 2);
     Form()->KeywordField()->setText(QStringLiteral("學而 時習"));
     Stop();
@@ -155,15 +155,18 @@ class PlaceTest : public QObject {
     QTest::addColumn<QString>("page");
     QTest::addColumn<int>("shownRecord");
     QTest::addColumn<int>("shownPage");
-    QTest::newRow("record past the catalog") << "99" << "1" << 0 << 0;
+    QTest::newRow("record past the catalog") << "99"
+                                             << "1" << 0 << 0;
     QTest::newRow("a book, not a volume") << QString::number(kShiBook) << "1" << 0 << 0;
-    QTest::newRow("negative record") << "-4" << "1" << 0 << 0;
-    QTest::newRow("not a number") << "vier" << "2" << 0 << 0;
+    QTest::newRow("negative record") << "-4"
+                                     << "1" << 0 << 0;
+    QTest::newRow("not a number") << "vier"
+                                  << "2" << 0 << 0;
     // The volume stays; a page outside it gives its first page.
-    QTest::newRow("page past the volume") << QString::number(kShuVolume1) << "11" << kShuVolume1
-                                          << 7;
-    QTest::newRow("page before the volume") << QString::number(kShuVolume1) << "3"
-                                            << kShuVolume1 << 7;
+    QTest::newRow("page past the volume")
+        << QString::number(kShuVolume1) << "11" << kShuVolume1 << 7;
+    QTest::newRow("page before the volume")
+        << QString::number(kShuVolume1) << "3" << kShuVolume1 << 7;
     QTest::newRow("huge page") << QString::number(kShuVolume1) << "99999999999" << 0 << 0;
   }
 
@@ -217,8 +220,9 @@ class PlaceTest : public QObject {
   void settingsReadBackOnlyWhatFits() {
     QCOMPARE(ParsePaneSizes("-1 260 -1 740").value().firstSize, 260);
     QCOMPARE(ParsePaneSizes("0 300 -1 100").value().hiddenColumn, 0);
-    for (const char* bad : {"", "-1 260 -1", "-1 260 -1 740 1", "2 260 -1 740", "-1 -5 -1 740",
-                            "-1 260 -1 740.5", "-1  260 -1 740", "-1 260 -1 9999999", "+1 2 -1 3"}) {
+    for (const char* bad :
+         {"", "-1 260 -1", "-1 260 -1 740 1", "2 260 -1 740", "-1 -5 -1 740", "-1 260 -1 740.5",
+          "-1  260 -1 740", "-1 260 -1 9999999", "+1 2 -1 3"}) {
       QVERIFY2(!ParsePaneSizes(QString::fromLatin1(bad)).has_value(), bad);
     }
     QTemporaryDir dir;

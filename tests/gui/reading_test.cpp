@@ -96,8 +96,8 @@ class ReadingTest : public QObject {
   void FocusView() {
     Frame()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(Frame()));
-    QTRY_VERIFY((View()->setFocus(), View()->focusProxy() ? View()->focusProxy()->hasFocus()
-                                                          : View()->hasFocus()));
+    QTRY_VERIFY((View()->setFocus(),
+                 View()->focusProxy() ? View()->focusProxy()->hasFocus() : View()->hasFocus()));
   }
 
   QWidget* ViewKeyTarget() const {
@@ -267,7 +267,8 @@ class ReadingTest : public QObject {
     QMenu* menu = Frame()->Menu(QStringLiteral("しおり"));
     QVERIFY(menu != nullptr);
     bool listed = false;
-    for (QAction* action : menu->actions()) listed |= action->text() == QStringLiteral("《書經》卷一 第8頁");
+    for (QAction* action : menu->actions())
+      listed |= action->text() == QStringLiteral("《書經》卷一 第8頁");
     QVERIFY(listed);
 
     Restart();

@@ -58,8 +58,8 @@ long long SinceProcessStart() {
         ++p;
       }
       if (p && std::sscanf(p, "%llu", &startTicks) == 1) {
-        result = static_cast<long long>(upSeconds * 1000.0 -
-                                        startTicks * 1000.0 / sysconf(_SC_CLK_TCK));
+        result =
+            static_cast<long long>(upSeconds * 1000.0 - startTicks * 1000.0 / sysconf(_SC_CLK_TCK));
       }
     }
   }
@@ -96,7 +96,8 @@ int main(int argc, char* argv[]) {
                                   "file");
   parser.addOptions({data, out, volume, page, about, splash});
   parser.process(application);
-  SetMessageHook([](const QString& text) { std::fprintf(stderr, "message: %s\n", qPrintable(text)); });
+  SetMessageHook(
+      [](const QString& text) { std::fprintf(stderr, "message: %s\n", qPrintable(text)); });
 
   CBookApp book;
   if (!book.InitInstance({"morvane", "--data", parser.value(data), "--no-splash"})) return 1;

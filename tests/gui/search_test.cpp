@@ -53,9 +53,11 @@ constexpr int kThreeBirds = 261;
 
 bool BuildSearchCollection(const std::filesystem::path& dir) {
   if (!BuildCollection(dir, SearchDocuments(true), kSearchGroups)) return false;
-  const std::vector<CatalogRecord> records = {
-      {u"經", 1, 1, kDocuments, 1}, {u"A", 2, 1, 200, 1}, {u"A1", 3, 1, 200, 1},
-      {u"B", 2, 201, kDocuments - 200, 1}, {u"B1", 3, 201, kDocuments - 200, 1}};
+  const std::vector<CatalogRecord> records = {{u"經", 1, 1, kDocuments, 1},
+                                              {u"A", 2, 1, 200, 1},
+                                              {u"A1", 3, 1, 200, 1},
+                                              {u"B", 2, 201, kDocuments - 200, 1},
+                                              {u"B1", 3, 201, kDocuments - 200, 1}};
   std::string error;
   return WriteCatalogFile(dir / "qel.dir", records, error);
 }
@@ -143,7 +145,8 @@ class SearchTest : public QObject {
     QVERIFY(static_cast<QRadioButton*>(Control(1042))->isChecked());
     QVERIFY(static_cast<QCheckBox*>(Control(1061))->isChecked());
     QCOMPARE(Summary(), QStringLiteral("検索集計："));
-    QCOMPARE(static_cast<QLabel*>(Control(1004))->text(), QStringLiteral("キーワードを入力して下さい。"));
+    QCOMPARE(static_cast<QLabel*>(Control(1004))->text(),
+             QStringLiteral("キーワードを入力して下さい。"));
     QCOMPARE(static_cast<QLabel*>(Control(1035))->palette().color(QPalette::WindowText),
              QColor(255, 0, 0));
     const int w = Form()->width();
@@ -178,11 +181,13 @@ class SearchTest : public QObject {
     Search(QStringLiteral("典"));
     const QString summary = Summary();
     Search(QString());
-    QCOMPARE(TakeMessages(), QStringList{QStringLiteral("何かキーワードを入力して検索をして下さい。")});
+    QCOMPARE(TakeMessages(),
+             QStringList{QStringLiteral("何かキーワードを入力して検索をして下さい。")});
     // Regression: a keyword the index refuses listed the previous hits again.
     Search(QStringLiteral("漢ab"));
-    QCOMPARE(TakeMessages(),
-             QStringList{QStringLiteral("「a」は検索できない文字です。漢字か仮名で入力して下さい。")});
+    QCOMPARE(
+        TakeMessages(),
+        QStringList{QStringLiteral("「a」は検索できない文字です。漢字か仮名で入力して下さい。")});
     Form()->State().SetRange(0, QString());
     Search(QStringLiteral("漢"));
     QCOMPARE(TakeMessages(), QStringList{QStringLiteral("検索範囲をまた指定していません。")});
@@ -219,7 +224,8 @@ class SearchTest : public QObject {
     QCOMPARE(Form()->Search().currentPage, 3);
     QCOMPARE(List()->RowCount(), 50);
     const auto& results = Form()->Search().results;
-    for (int row = 0; row < 50; ++row) QCOMPARE(List()->ItemData(row), results[200 + row].recordIndex);
+    for (int row = 0; row < 50; ++row)
+      QCOMPARE(List()->ItemData(row), results[200 + row].recordIndex);
     QVERIFY(previous->isEnabled());
     QVERIFY(!next->isEnabled());
     QCOMPARE(PageBox()->text(), QStringLiteral("3"));
@@ -434,7 +440,8 @@ class SearchTest : public QObject {
     Keyword()->setFocus();
     QTRY_VERIFY(QApplication::focusWidget() == Keyword());
     press(Qt::NoModifier);
-    QTRY_COMPARE_WITH_TIMEOUT(View()->url().toLocalFile(), Form()->State().CurrentResultFile(), kTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(View()->url().toLocalFile(), Form()->State().CurrentResultFile(),
+                              kTimeout);
     QCOMPARE(View()->url().fragment(), QStringLiteral("0001"));
     // A new search resets the current hit, not the page's anchors.
     Search(QStringLiteral("漢"));

@@ -197,8 +197,9 @@ class SearchControlsTest : public QObject {
       bool enabled, pressed, hover;
       int offset;
     };
-    const Case cases[] = {{true, false, false, 0}, {true, true, false, 32},  {true, false, true, 64},
-                          {false, false, false, 96}, {false, true, true, 96}, {true, true, true, 32}};
+    const Case cases[] = {{true, false, false, 0}, {true, true, false, 32},
+                          {true, false, true, 64}, {false, false, false, 96},
+                          {false, true, true, 96}, {true, true, true, 32}};
     for (const auto& c : cases) {
       QCOMPARE(CToolTipResourceButton::StatePicture(c.enabled, c.pressed, c.hover) * 32, c.offset);
     }
@@ -219,7 +220,8 @@ class SearchControlsTest : public QObject {
       QPainter painter(&expected);
       painter.drawPixmap(QPoint(0, 0), ArtworkPixmap(kBitmapPreviousPage), QRect(96, 0, 32, 32));
     }
-    QCOMPARE(button.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), expected);
+    QCOMPARE(button.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+             expected);
   }
 
   void hoverFlag() {
@@ -261,7 +263,8 @@ class SearchControlsTest : public QObject {
     QCOMPARE(field.palette().color(QPalette::Text), QColor("#666666"));
     // Without the keyword page's family a serif CJK face stands in.
     const QString used = QFontInfo(field.font()).family();
-    QVERIFY2(used.contains("Serif") || used.contains("Sim") || used.contains("Ming"), qPrintable(used));
+    QVERIFY2(used.contains("Serif") || used.contains("Sim") || used.contains("Ming"),
+             qPrintable(used));
     QVERIFY(field.testAttribute(Qt::WA_InputMethodEnabled));
     // Chinese text arrives from the input method as a committed string.
     QInputMethodEvent composed;

@@ -35,9 +35,9 @@ namespace {
 
 // Everyday queries: single common characters, phrases, several terms with
 // "and" and "or", wildcards.
-const char16_t* const kQueries[] = {u"之", u"不", u"人", u"明月", u"春風", u"天下", u"子曰",
-                                    u"君子 小人", u"山*水", u"不?不", u"明月 清風",
-                                    u"風 花 雪 月", u"人*人*人", u"白日依山盡"};
+const char16_t* const kQueries[] = {
+    u"之",        u"不",    u"人",    u"明月",      u"春風",        u"天下",     u"子曰",
+    u"君子 小人", u"山*水", u"不?不", u"明月 清風", u"風 花 雪 月", u"人*人*人", u"白日依山盡"};
 
 // Runs one search through the search button; milliseconds until it returned.
 qint64 TimedSearch(CLeftForm* form, const QString& keyword, bool orMode) {
@@ -62,7 +62,8 @@ int main(int argc, char* argv[]) {
                                    QStringLiteral("明月"));
   parser.addOptions({data, out, keyword});
   parser.process(application);
-  SetMessageHook([](const QString& text) { std::fprintf(stderr, "message: %s\n", qPrintable(text)); });
+  SetMessageHook(
+      [](const QString& text) { std::fprintf(stderr, "message: %s\n", qPrintable(text)); });
 
   CBookApp book;
   if (!book.InitInstance({"morvane", "--data", parser.value(data), "--no-splash"})) return 1;
@@ -77,7 +78,8 @@ int main(int argc, char* argv[]) {
   for (int i = 1; i < form->Catalog().NextRecord(); ++i) {
     const CatalogRecord& record = form->Catalog().Records()[static_cast<size_t>(i)];
     if (record.level == 1 &&
-        (range == 0 || record.docNo > form->Catalog().Records()[static_cast<size_t>(range)].docNo)) {
+        (range == 0 ||
+         record.docNo > form->Catalog().Records()[static_cast<size_t>(range)].docNo)) {
       range = i;
     }
   }
@@ -107,7 +109,8 @@ int main(int argc, char* argv[]) {
     int row = 0;
     int most = 0;
     const auto& results = form->Search().results;
-    for (int i = 0; i < form->ResultList()->RowCount() && static_cast<size_t>(i) < results.size(); ++i) {
+    for (int i = 0; i < form->ResultList()->RowCount() && static_cast<size_t>(i) < results.size();
+         ++i) {
       if (results[static_cast<size_t>(i)].hits > most) {
         most = results[static_cast<size_t>(i)].hits;
         row = i;
@@ -131,7 +134,8 @@ int main(int argc, char* argv[]) {
   std::printf("slowest of %zu everyday searches: %lld ms (%s)\n", std::size(kQueries) * 2,
               static_cast<long long>(slowest), qPrintable(slowestQuery));
   std::printf("search \"%s\": %lld ms, %s\n", qPrintable(parser.value(keyword)),
-              static_cast<long long>(pictured), qPrintable(static_cast<QLabel*>(form->Control(1030))->text()));
+              static_cast<long long>(pictured),
+              qPrintable(static_cast<QLabel*>(form->Control(1030))->text()));
   std::printf("result selected to page written: %lld ms, to page loaded: %lld ms\n",
               static_cast<long long>(composed), static_cast<long long>(pageShown));
   book.ExitInstance();

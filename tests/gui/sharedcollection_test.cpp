@@ -59,9 +59,8 @@ class SharedCollectionTest : public QObject {
   QString folder_;
 
   bool Build(const QString& source) {
-    return Run(QStringLiteral("morvane-build"),
-               {"collection", "--source", source, "--out", folder_, "--variants",
-                kFixtures + "/yitizi.txt"}) == 0;
+    return Run(QStringLiteral("morvane-build"), {"collection", "--source", source, "--out", folder_,
+                                                 "--variants", kFixtures + "/yitizi.txt"}) == 0;
   }
 
  private slots:
@@ -103,8 +102,8 @@ class SharedCollectionTest : public QObject {
     QCOMPARE(ReaderResults(reader, QStringLiteral("子曰")), 2);
     QCOMPARE(ReaderResults(second, QStringLiteral("子曰")), 2);
     std::string page;
-    QVERIFY(reader.Search().ComposeResultPage(reader.Index(), reader.Search().results[0].recordIndex,
-                                              page) > 0);
+    QVERIFY(reader.Search().ComposeResultPage(reader.Index(),
+                                              reader.Search().results[0].recordIndex, page) > 0);
     QCOMPARE(reader.Catalog().NextRecord(), records);
     // Opening the collection again reads the new one.
     QVERIFY(app.OpenCollection(folder_));

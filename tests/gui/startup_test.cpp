@@ -153,9 +153,9 @@ class StartupTest : public QObject {
 
   void aboutNamesVersionLicencesAndDataSources() {
     const QString text = CAboutDlg::AboutText();
-    for (const QString& part : {ProgramVersion(), QStringLiteral("chinese-poetry"),
-                                QStringLiteral("MIT"), QStringLiteral("Unihan"),
-                                QStringLiteral("LGPL"), QString::fromLatin1(kAppTitle)}) {
+    for (const QString& part :
+         {ProgramVersion(), QStringLiteral("chinese-poetry"), QStringLiteral("MIT"),
+          QStringLiteral("Unihan"), QStringLiteral("LGPL"), QString::fromLatin1(kAppTitle)}) {
       QVERIFY2(text.contains(part), qPrintable(part));
     }
     QVERIFY(!ProgramVersion().isEmpty() && ProgramVersion() != QLatin1String("0"));

@@ -31,10 +31,12 @@ TEST(HitContext, FirstHitWithItsSurroundings) {
   } cases[] = {
       {"hit at the page start", "<p>學而時習之</p>", u"學而", false, 0, u"【學而】時習之"},
       {"hit at the page end", "<p>學而時習之</p>", u"習之", false, 0, u"學而時【習之】"},
-      {"twelve characters a side", "<p>零一二三四五六七八九十甲乙丙丁子丑寅卯辰巳午未申酉戌亥年</p>", u"丙丁",
-       false, 0, u"一二三四五六七八九十甲乙【丙丁】子丑寅卯辰巳午未申酉戌亥"},
+      {"twelve characters a side",
+       "<p>零一二三四五六七八九十甲乙丙丁子丑寅卯辰巳午未申酉戌亥年</p>", u"丙丁", false, 0,
+       u"一二三四五六七八九十甲乙【丙丁】子丑寅卯辰巳午未申酉戌亥"},
       {"across punctuation", "<p>子曰。「學而</p>", u"曰學", false, 0, u"子【曰。「學】而"},
-      {"across paragraphs", "<p>關關雎鳩</p><p>在河之洲</p>", u"鳩在", false, 0, u"關關雎【鳩在】河之洲"},
+      {"across paragraphs", "<p>關關雎鳩</p><p>在河之洲</p>", u"鳩在", false, 0,
+       u"關關雎【鳩在】河之洲"},
       {"across a heading into the text", "<h4>學而</h4><p>子曰</p>", u"而子", false, 0,
        u"學【而子】曰"},
       {"question mark", "<p>學而時習之</p>", u"而?習", false, 0, u"學【而時習】之"},
@@ -67,9 +69,9 @@ TEST(HitContext, FirstHitWithItsSurroundings) {
 
 TEST(HitContext, FromAStoredRecord) {
   TempDir dir;
-  ASSERT_TRUE(BuildCollection(dir.path(), {FixtureDocument("vol1\\0000.htm", {MainRun(u"甲乙")}),
-                                           FixtureDocument("vol1\\0001.htm",
-                                                           {MainRun(u"子曰學而"), NoteRun(u"注")})}));
+  ASSERT_TRUE(BuildCollection(
+      dir.path(), {FixtureDocument("vol1\\0000.htm", {MainRun(u"甲乙")}),
+                   FixtureDocument("vol1\\0001.htm", {MainRun(u"子曰學而"), NoteRun(u"注")})}));
   CIndex index;
   ASSERT_TRUE(index.OpenIndex(dir.path(), kFixtureBase, 0));
   const Query query = index.MakeQuery(u"學", false);

@@ -217,7 +217,8 @@ TEST(IndexWriter, VariableNumbersAtTheirBoundaries) {
     text += u"漢";
     ASSERT_TRUE(WriteSets(dir.path(), {{MainRun(text)}}));
     WrittenSet set(dir.path(), indexKindMain);
-    const std::string expected = Bytes({0, static_cast<int>(1 + c.encoded.size()), 0, 0}) + c.encoded;
+    const std::string expected =
+        Bytes({0, static_cast<int>(1 + c.encoded.size()), 0, 0}) + c.encoded;
     EXPECT_EQ(set.ListBytes(Key(U'漢'), expected.size()), expected);
   }
 }
@@ -230,8 +231,7 @@ TEST(IndexWriter, DocumentDeltasUseVariableNumbers) {
   TempDir dir;
   ASSERT_TRUE(WriteSets(dir.path(), docs));
   WrittenSet set(dir.path(), indexKindFull);
-  EXPECT_EQ(set.ListBytes(Key(U'漢'), 14),
-            Bytes({5, 1, 0, 0, 0x80, 195, 1, 0, 0, 99, 1, 0, 0, 0}));
+  EXPECT_EQ(set.ListBytes(Key(U'漢'), 14), Bytes({5, 1, 0, 0, 0x80, 195, 1, 0, 0, 99, 1, 0, 0, 0}));
   EXPECT_EQ(set.LastDocument(Key(U'漢')), 299u);
 }
 
@@ -274,7 +274,8 @@ TEST(IndexWriter, SurrogatePairIsOneCharacterAndOnePosition) {
   text += char16_t{0xD840};
   text += u"字";
   ASSERT_TRUE(WriteSets(lone.path(), {{MainRun(text)}}));
-  EXPECT_EQ(WrittenSet(lone.path(), indexKindFull).Entries(Key(U'字')), (std::vector<Entry>{{0, {1}}}));
+  EXPECT_EQ(WrittenSet(lone.path(), indexKindFull).Entries(Key(U'字')),
+            (std::vector<Entry>{{0, {1}}}));
 }
 
 TEST(IndexWriter, VariantGroupKeysListEveryMember) {
@@ -283,8 +284,8 @@ TEST(IndexWriter, VariantGroupKeysListEveryMember) {
   const std::vector<VariantGroup> groups = {
       {U'汉', U'漢', U'\U00020000'}, {U'字'}, {U'漢', U'中'}, {U'中', U'中'}};
   TempDir dir;
-  ASSERT_TRUE(WriteSets(dir.path(),
-                        {{MainRun(u"漢汉中"), NoteRun(u"\U00020000字")}, {MainRun(u"中漢")}}, groups));
+  ASSERT_TRUE(WriteSets(
+      dir.path(), {{MainRun(u"漢汉中"), NoteRun(u"\U00020000字")}, {MainRun(u"中漢")}}, groups));
   WrittenSet full(dir.path(), indexKindFull);
   EXPECT_EQ(full.Entries(variantKeyBase), (std::vector<Entry>{{0, {0, 1, 3}}, {1, {1}}}));
   EXPECT_EQ(full.Entries(variantKeyBase + 1), (std::vector<Entry>{{0, {4}}}));
@@ -427,13 +428,14 @@ TEST(IndexWriterWithIndex, WrittenCollectionOpensAndSearches) {
 // even where a member's own first group is another one.
 TEST(IndexWriterWithIndex, CharacterInSeveralGroupsIsFoundThroughEach) {
   TempDir dir;
-  ASSERT_TRUE(BuildCollection(dir.path(),
-                              {{"vol1\\0001.htm", {MainRun(u"學字")}},
-                               {"vol1\\0002.htm", {MainRun(u"学字")}},
-                               {"vol1\\0003.htm", {MainRun(u"漢字")}},
-                               {"vol1\\0004.htm", {MainRun(u"乾坤"), NoteRun(u"幹")}},
-                               {"vol1\\0005.htm", {MainRun(u"干戈")}}},
-                              {{U'學', U'学'}, {U'學', U'漢'}, {U'干', U'乾', U'幹'}, {U'乾', U'乾'}}));
+  ASSERT_TRUE(
+      BuildCollection(dir.path(),
+                      {{"vol1\\0001.htm", {MainRun(u"學字")}},
+                       {"vol1\\0002.htm", {MainRun(u"学字")}},
+                       {"vol1\\0003.htm", {MainRun(u"漢字")}},
+                       {"vol1\\0004.htm", {MainRun(u"乾坤"), NoteRun(u"幹")}},
+                       {"vol1\\0005.htm", {MainRun(u"干戈")}}},
+                      {{U'學', U'学'}, {U'學', U'漢'}, {U'干', U'乾', U'幹'}, {U'乾', U'乾'}}));
   CIndex index;
   ASSERT_TRUE(index.OpenIndex(dir.path(), u"Index", indexKindFull));
   struct Case {
@@ -441,14 +443,10 @@ TEST(IndexWriterWithIndex, CharacterInSeveralGroupsIsFoundThroughEach) {
     bool variants;
     std::vector<uint32_t> documents;
   } cases[] = {
-      {u"漢字", false, {2}},
-      {u"漢字", true, {0, 2}},     // 學 through the second group
-      {u"學字", true, {0, 1}},     // 學's first group: 学, not 漢
-      {u"学字", true, {0, 1}},
-      {u"乾", true, {3, 4}},       // 干 and 幹 through 乾's first group
-      {u"幹", true, {3, 4}},
-      {u"乾坤", true, {3}},
-      {u"干", false, {4}},
+      {u"漢字", false, {2}},   {u"漢字", true, {0, 2}},  // 學 through the second group
+      {u"學字", true, {0, 1}},                           // 學's first group: 学, not 漢
+      {u"学字", true, {0, 1}}, {u"乾", true, {3, 4}},    // 干 and 幹 through 乾's first group
+      {u"幹", true, {3, 4}},   {u"乾坤", true, {3}},    {u"干", false, {4}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "variants " << c.variants << " query #" << (&c - cases));
@@ -461,8 +459,9 @@ TEST(IndexWriterWithIndex, CharacterInSeveralGroupsIsFoundThroughEach) {
 TEST(IndexWriterWithIndex, FixturePagesComposeTheIndexedRuns) {
   // Record names 0001 (odd: second cell) and 0002 (even: first cell).
   TempDir dir;
-  ASSERT_TRUE(BuildCollection(dir.path(), {{"vol1\\0001.htm", {MainRun(u"時習"), NoteRun(u"時<者>")}},
-                                           {"vol1\\0002.htm", {NoteRun(u"時"), MainRun(u"時&時")}}}));
+  ASSERT_TRUE(
+      BuildCollection(dir.path(), {{"vol1\\0001.htm", {MainRun(u"時習"), NoteRun(u"時<者>")}},
+                                   {"vol1\\0002.htm", {NoteRun(u"時"), MainRun(u"時&時")}}}));
   CIndex index;
   ASSERT_TRUE(index.OpenIndex(dir.path(), u"Index", indexKindFull));
   struct Case {
@@ -497,8 +496,8 @@ TEST(IndexWriterWithIndex, RegressionRewriteUnderAnOpenIndexKeepsItsMapping) {
   // 3,072 keyed characters: one block each, 學 among the last ones.
   std::u16string many;
   for (char16_t c = u'\u5000'; c < u'\u5C00'; ++c) many += c;
-  ASSERT_TRUE(BuildCollection(dir.path(), {{"vol1\\0001.htm", {MainRun(many)}},
-                                           {"vol1\\0002.htm", {MainRun(u"學學")}}}));
+  ASSERT_TRUE(BuildCollection(
+      dir.path(), {{"vol1\\0001.htm", {MainRun(many)}}, {"vol1\\0002.htm", {MainRun(u"學學")}}}));
   CIndex index;
   ASSERT_TRUE(index.OpenIndex(dir.path(), u"Index", indexKindFull));
   std::u16string query = u"學";
@@ -534,8 +533,8 @@ TEST(IndexWriter, SpilledListsInterleaveAndReadBackThroughTheirChains) {
   writer.SetSpillThreshold(0);
   std::string error;
   for (int d = 0; d < 6; ++d) {
-    ASSERT_TRUE(writer.AddDocument({MainRun(std::u16string(3000, u'字') + std::u16string(3000, u'漢'))},
-                                   "doc", error))
+    ASSERT_TRUE(writer.AddDocument(
+        {MainRun(std::u16string(3000, u'字') + std::u16string(3000, u'漢'))}, "doc", error))
         << error;
   }
   ASSERT_TRUE(writer.Write(dir.path(), u"Index", error)) << error;

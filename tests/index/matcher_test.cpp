@@ -76,8 +76,9 @@ TEST(GroupMatcher, ReportsEachMatchWithEveryCharacter) {
   const std::vector<PositionRun> runs = Runs(values);
   const uint32_t groupEnd[] = {1, 2};
   std::vector<Values> seen;
-  matcher.Match(runs.data(), 2, groupEnd, 2,
-                [&](const uint64_t* aligned) { seen.push_back({aligned[0], aligned[1]}); });
+  matcher.Match(runs.data(), 2, groupEnd, 2, [&](const uint64_t* aligned) {
+    seen.push_back({aligned[0], aligned[1]});
+  });
   EXPECT_EQ(seen, (std::vector<Values>{{1, 5}, {20, 25}}));
 }
 

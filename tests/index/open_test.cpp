@@ -51,14 +51,30 @@ TEST(KeyOfCodePoint, MapsEachRangeAndNothingElse) {
     char32_t codePoint;
     std::optional<uint32_t> key;
   } cases[] = {
-      {0x3400, 0},          {0x9FFF, 27647},       {0x4E00, 0x4E00 - 0x3400},
-      {0xF900, 27904},      {0xFAFF, 28415},       {0x20000, 32512},
-      {0x2A6DF, 75231},     {0x2A6E0, std::nullopt}, {0x2F800, 75232},
-      {0x2FA1F, 75775},     {0x3042, 75776},       {0x30F6, 75956},
-      {0x30F7, std::nullopt}, {0x3041, std::nullopt}, {0x3000, std::nullopt},
-      {0x3002, std::nullopt}, {0xE000, 75957},       {0xFF1F, 83924},
-      {0xFFFF, 84148},      {0x10000, std::nullopt}, {'A', std::nullopt},
-      {0x33FF, std::nullopt}, {0xD800, std::nullopt}, {0x110000, std::nullopt},
+      {0x3400, 0},
+      {0x9FFF, 27647},
+      {0x4E00, 0x4E00 - 0x3400},
+      {0xF900, 27904},
+      {0xFAFF, 28415},
+      {0x20000, 32512},
+      {0x2A6DF, 75231},
+      {0x2A6E0, std::nullopt},
+      {0x2F800, 75232},
+      {0x2FA1F, 75775},
+      {0x3042, 75776},
+      {0x30F6, 75956},
+      {0x30F7, std::nullopt},
+      {0x3041, std::nullopt},
+      {0x3000, std::nullopt},
+      {0x3002, std::nullopt},
+      {0xE000, 75957},
+      {0xFF1F, 83924},
+      {0xFFFF, 84148},
+      {0x10000, std::nullopt},
+      {'A', std::nullopt},
+      {0x33FF, std::nullopt},
+      {0xD800, std::nullopt},
+      {0x110000, std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CIndex::KeyOfCodePoint(c.codePoint), c.key) << std::hex << uint32_t(c.codePoint);
@@ -115,7 +131,9 @@ TEST(OpenIndex, EachFailureReportsOnceAndLeavesTheIndexClosed) {
     const char* reasonHolds;
   } cases[] = {
       {"missing header",
-       [](const std::filesystem::path& d) { std::filesystem::remove(IndexHeaderPath(d, kFixtureBase, 0)); },
+       [](const std::filesystem::path& d) {
+         std::filesystem::remove(IndexHeaderPath(d, kFixtureBase, 0));
+       },
        "Index-idx.h"},
       {"empty header",
        [](const std::filesystem::path& d) { WriteFile(IndexHeaderPath(d, kFixtureBase, 0), ""); },
@@ -126,7 +144,9 @@ TEST(OpenIndex, EachFailureReportsOnceAndLeavesTheIndexClosed) {
        },
        "too short"},
       {"missing postings",
-       [](const std::filesystem::path& d) { std::filesystem::remove(IndexPostingsPath(d, kFixtureBase, 0)); },
+       [](const std::filesystem::path& d) {
+         std::filesystem::remove(IndexPostingsPath(d, kFixtureBase, 0));
+       },
        "Index-idx.m"},
       {"missing store header",
        [](const std::filesystem::path& d) { std::filesystem::remove(HeaderPath(d)); },
@@ -144,7 +164,8 @@ TEST(OpenIndex, EachFailureReportsOnceAndLeavesTheIndexClosed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    ASSERT_TRUE(BuildCollection(dir.path(), {FixtureDocument("vol1\\0001.htm", {MainRun(u"漢字")})}));
+    ASSERT_TRUE(
+        BuildCollection(dir.path(), {FixtureDocument("vol1\\0001.htm", {MainRun(u"漢字")})}));
     c.damage(dir.path());
     CIndex index;
     FailureLog log;
@@ -154,7 +175,8 @@ TEST(OpenIndex, EachFailureReportsOnceAndLeavesTheIndexClosed) {
     EXPECT_FALSE(index.Store().IsOpen());
     ASSERT_EQ(log.reports.size(), 1u);
     EXPECT_EQ(log.reports[0].first, "データを開けませんでした。");
-    EXPECT_NE(log.reports[0].second.find(c.reasonHolds), std::string::npos) << log.reports[0].second;
+    EXPECT_NE(log.reports[0].second.find(c.reasonHolds), std::string::npos)
+        << log.reports[0].second;
   }
 }
 

@@ -26,17 +26,17 @@ const std::vector<VariantGroup> kGroups = {{0x4E7E, 0x5E72, 0x4E81}};
 
 std::vector<FixtureDocument> Documents() {
   return {
-      FixtureDocument("vol1\\0000.htm", {MainRun(u"漢字典")}),                          // 0
-      FixtureDocument("vol1\\0001.htm", {MainRun(u"字典漢字")}),                        // 1
-      FixtureDocument("vol1\\0002.htm", {MainRun(u"漢漢漢")}),                          // 2
+      FixtureDocument("vol1\\0000.htm", {MainRun(u"漢字典")}),                           // 0
+      FixtureDocument("vol1\\0001.htm", {MainRun(u"字典漢字")}),                         // 1
+      FixtureDocument("vol1\\0002.htm", {MainRun(u"漢漢漢")}),                           // 2
       FixtureDocument("vol1\\0003.htm", {MainRun(u"漢" + Repeat(u"一", 300) + u"字")}),  // 3
       FixtureDocument("vol1\\0004.htm", {MainRun(u"漢" + Repeat(u"一", 301) + u"字")}),  // 4
-      FixtureDocument("vol1\\0005.htm", {MainRun(u"漢。字")}),                          // 5
-      FixtureDocument("vol1\\0006.htm", {MainRun(u"漢\xD840\xDC00")}),                  // 6: 漢𠀀
-      FixtureDocument("vol1\\0007.htm", {MainRun(u"干")}),                              // 7
-      FixtureDocument("vol1\\0008.htm", {MainRun(u"乾干亁")}),                          // 8
-      FixtureDocument("vol1\\0009.htm", {MainRun(u"本文"), NoteRun(u"漢字")}),          // 9
-      FixtureDocument("vol1\\0010.htm", {MainRun(u"漢一字漢二字")}),                    // 10
+      FixtureDocument("vol1\\0005.htm", {MainRun(u"漢。字")}),                           // 5
+      FixtureDocument("vol1\\0006.htm", {MainRun(u"漢\xD840\xDC00")}),          // 6: 漢𠀀
+      FixtureDocument("vol1\\0007.htm", {MainRun(u"干")}),                      // 7
+      FixtureDocument("vol1\\0008.htm", {MainRun(u"乾干亁")}),                  // 8
+      FixtureDocument("vol1\\0009.htm", {MainRun(u"本文"), NoteRun(u"漢字")}),  // 9
+      FixtureDocument("vol1\\0010.htm", {MainRun(u"漢一字漢二字")}),            // 10
   };
 }
 
@@ -96,12 +96,16 @@ TEST_F(QueryTest, TermsWildcardsAndCombinations) {
       {"phrase", u"漢字", false, kKanjiPhrase},
       {"single character counts every position", u"漢", false, kKanjiAlone},
       {"and sums counts", u"漢字 字典", false, {{0, 2}, {1, 2}}},
-      {"or keeps first-term order then appends", u"漢漢 漢字", true,
+      {"or keeps first-term order then appends",
+       u"漢漢 漢字",
+       true,
        {{2, 2}, {0, 1}, {1, 1}, {5, 1}, {9, 1}}},
       {"or sums shared documents", u"漢字 字典", true, {{0, 2}, {1, 2}, {5, 1}, {9, 1}}},
       {"overlapping occurrences each count", u"漢漢", false, {{2, 2}}},
       {"three equal characters", u"漢漢漢", false, {{2, 1}}},
-      {"star spans 0 to 300, not 301", u"漢*字", false,
+      {"star spans 0 to 300, not 301",
+       u"漢*字",
+       false,
        {{0, 1}, {1, 1}, {3, 1}, {5, 1}, {9, 1}, {10, 2}}},
       {"star then question mark spans 1 to 301", u"漢*?字", false, kOneToThreeHundredOneBetween},
       {"stars collapse and trail", u"**漢*?字**", false, kOneToThreeHundredOneBetween},
@@ -195,9 +199,9 @@ TEST(CountTerms, CountsRunsAndRejectsLowCodeUnits) {
     std::u16string text;
     int terms;
   } cases[] = {
-      {u"", 0},           {u"   ", 0},          {u"漢字", 1},      {u" 漢 字 ", 2},
-      {u"漢\u3000字", 2}, {u"* ?", 2},          {u"漢a", 0},       {u"漢1", 0},
-      {u"漢\t字", 0},     {u"漢\u00FF", 0},     {u"\u0100", 1},    {std::u16string(u"漢\0", 2), 0},
+      {u"", 0},           {u"   ", 0},      {u"漢字", 1},   {u" 漢 字 ", 2},
+      {u"漢\u3000字", 2}, {u"* ?", 2},      {u"漢a", 0},    {u"漢1", 0},
+      {u"漢\t字", 0},     {u"漢\u00FF", 0}, {u"\u0100", 1}, {std::u16string(u"漢\0", 2), 0},
   };
   for (const auto& c : cases) EXPECT_EQ(CIndex::CountTerms(c.text), c.terms);
 }
@@ -269,8 +273,8 @@ TEST(QueryVariantPage, RegressionEveryTermKeepsItsVariantForms) {
     page.push_back(static_cast<char16_t>(first + 1));
   }
   TempDir dir;
-  ASSERT_TRUE(BuildCollection(dir.path(), {FixtureDocument("vol1\\0000.htm", {MainRun(page)})},
-                              groups));
+  ASSERT_TRUE(
+      BuildCollection(dir.path(), {FixtureDocument("vol1\\0000.htm", {MainRun(page)})}, groups));
   CIndex index;
   ASSERT_TRUE(index.OpenIndex(dir.path(), kFixtureBase, 0));
   std::u16string text = keyword;

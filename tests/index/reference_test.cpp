@@ -32,12 +32,12 @@ namespace {
 // Characters the documents are made of. Keyed: five common ones, a
 // compatibility ideograph, two outside the BMP, kana, '？'. Keyless: '。',
 // U+3000, ASCII.
-const std::vector<char32_t> kKeyed = {U'之', U'而', U'學', U'学', U'習', U'\uF900', U'\U00020000',
-                                      U'\U0002A6D6', U'か', U'\uFF1F'};
+const std::vector<char32_t> kKeyed = {U'之',     U'而',         U'學',         U'学', U'習',
+                                      U'\uF900', U'\U00020000', U'\U0002A6D6', U'か', U'\uFF1F'};
 const std::vector<char32_t> kKeyless = {U'。', U'\u3000', U'a', U'、'};
 // Characters that may go into variant groups (some never occur in the texts).
-const std::vector<char32_t> kGroupable = {U'之', U'而', U'學', U'学', U'習', U'\U00020000',
-                                          U'\U0002A6D6', U'か', U'乎', U'\U00020001'};
+const std::vector<char32_t> kGroupable = {
+    U'之', U'而', U'學', U'学', U'習', U'\U00020000', U'\U0002A6D6', U'か', U'乎', U'\U00020001'};
 
 void AppendCodePoint(std::u16string& text, char32_t c) {
   if (c >= 0x10000) {
@@ -65,7 +65,8 @@ std::vector<char32_t> CodePoints(std::u16string_view text) {
 // The reference model of one collection.
 class Reference {
  public:
-  Reference(const std::vector<FixtureDocument>& documents, const std::vector<VariantGroup>& groups) {
+  Reference(const std::vector<FixtureDocument>& documents,
+            const std::vector<VariantGroup>& groups) {
     for (size_t g = 0; g < groups.size() && g < kMaxVariantGroups; ++g) {
       for (char32_t c : groups[g]) groupOf_.emplace(c, g);  // the first group wins
       groups_.push_back(groups[g]);
@@ -87,7 +88,8 @@ class Reference {
   }
 
   // The HitList of a whole query; nullopt when the text is rejected.
-  std::optional<HitList> Search(const std::u16string& text, bool all, int kind, bool variants) const {
+  std::optional<HitList> Search(const std::u16string& text, bool all, int kind,
+                                bool variants) const {
     for (char16_t u : text) {
       if (u < 0x100 && u != u' ' && u != u'*' && u != u'?') return std::nullopt;
     }
@@ -155,7 +157,8 @@ class Reference {
     uint32_t P = 0;
     for (char32_t c : CodePoints(term)) {
       if (c == U'*') {
-        if (cursors.size() > (groupEnds.empty() ? 0 : groupEnds.back())) groupEnds.push_back(cursors.size());
+        if (cursors.size() > (groupEnds.empty() ? 0 : groupEnds.back()))
+          groupEnds.push_back(cursors.size());
       } else if (c == U'?' || c == U'\uFF1F') {
         ++P;
       } else if (CIndex::KeyOfCodePoint(c)) {
@@ -184,7 +187,8 @@ class Reference {
   }
 
   // The passes of the matching rule in one document.
-  static uint32_t CountInDocument(const std::vector<RefCursor>& cursors, const std::vector<size_t>& groupEnds,
+  static uint32_t CountInDocument(const std::vector<RefCursor>& cursors,
+                                  const std::vector<size_t>& groupEnds,
                                   const std::vector<std::vector<uint64_t>>& positions) {
     const size_t M = cursors.size(), G = groupEnds.size();
     auto groupBegin = [&](size_t g) { return g == 0 ? size_t{0} : groupEnds[g - 1]; };
@@ -234,7 +238,8 @@ class Reference {
     }
   }
 
-  static void Combine(HitList& hits, const std::vector<std::pair<uint32_t, uint32_t>>& term, int mode) {
+  static void Combine(HitList& hits, const std::vector<std::pair<uint32_t, uint32_t>>& term,
+                      int mode) {
     if (mode == 0) {
       hits = {};
       for (auto [d, c] : term) {
@@ -304,7 +309,8 @@ class Generator {
       for (int r = 0; r < runCount; ++r) {
         runs.push_back({Text(Between(0, longest), alphabet), Chance(35)});
       }
-      documents.push_back({"vol" + std::to_string(d / 10) + "\\" + std::to_string(d + 1) + ".htm", runs});
+      documents.push_back(
+          {"vol" + std::to_string(d / 10) + "\\" + std::to_string(d + 1) + ".htm", runs});
     }
     return documents;
   }
@@ -329,7 +335,8 @@ class Generator {
     if (Chance(10)) term += u'?';
     const int pieces = Chance(30) ? Between(2, 3) : 1;
     for (int p = 0; p < pieces; ++p) {
-      if (p > 0) term += Pick(std::vector<std::u16string>{u"*", u"*", u"**", u"*?", u"?*", u"*?*", u"?"});
+      if (p > 0)
+        term += Pick(std::vector<std::u16string>{u"*", u"*", u"**", u"*?", u"?*", u"*?*", u"?"});
       std::u16string piece;
       const FixtureDocument& document = Pick(documents);
       if (!document.runs.empty() && Chance(70)) {
@@ -344,7 +351,8 @@ class Generator {
       }
       if (piece.empty()) piece = Text(Between(1, 3), alphabet);
       // Punch a '?' or '？' into the piece now and then.
-      if (piece.size() > 1 && Chance(20)) piece[Between(0, static_cast<int>(piece.size()) - 1)] = Chance(50) ? u'?' : u'\uFF1F';
+      if (piece.size() > 1 && Chance(20))
+        piece[Between(0, static_cast<int>(piece.size()) - 1)] = Chance(50) ? u'?' : u'\uFF1F';
       // ASCII letters reject the query; keep them rare.
       for (char16_t& u : piece) {
         if (u == u'a' && !Chance(10)) u = u'\u3002';
@@ -410,11 +418,13 @@ void CheckCollection(uint32_t seed, int queries) {
       for (bool variants : {false, true}) {
         for (bool all : {true, false}) {
           std::u16string text = original;
-          const int result = all ? index.SearchAll(text, variants) : index.SearchAny(text, variants);
-          const std::optional<HitList> reference_hits = reference.Search(original, all, kind, variants);
-          SCOPED_TRACE(testing::Message() << "seed " << seed << " set " << kind << " query \""
-                                          << Describe(original) << "\" " << (all ? "and" : "or")
-                                          << (variants ? " variants" : ""));
+          const int result =
+              all ? index.SearchAll(text, variants) : index.SearchAny(text, variants);
+          const std::optional<HitList> reference_hits =
+              reference.Search(original, all, kind, variants);
+          SCOPED_TRACE(testing::Message()
+                       << "seed " << seed << " set " << kind << " query \"" << Describe(original)
+                       << "\" " << (all ? "and" : "or") << (variants ? " variants" : ""));
           if (!reference_hits) {
             EXPECT_EQ(result, 0);
             EXPECT_EQ(text, original);
@@ -448,8 +458,8 @@ TEST(SearchReference, DocumentedRulesForLongTermsAndWildcardGroups) {
   const Reference reference(documents, {});
   const std::u16string longest = std::u16string(298, u'而');
   const std::vector<std::u16string> queries = {
-      u"學*?*習", u"?*習", u"學*?", u"?*?", u"學*?*?*之", longest, longest + u"而",
-      longest + u"*", longest + u"*而", u"學 " + longest + u"而",
+      u"學*?*習", u"?*習",         u"學*?",        u"?*?",           u"學*?*?*之",
+      longest,    longest + u"而", longest + u"*", longest + u"*而", u"學 " + longest + u"而",
   };
   for (int kind : {indexKindFull, indexKindMain}) {
     CIndex index;
@@ -458,8 +468,10 @@ TEST(SearchReference, DocumentedRulesForLongTermsAndWildcardGroups) {
       for (bool all : {true, false}) {
         std::u16string text = query;
         all ? index.SearchAll(text, false) : index.SearchAny(text, false);
-        SCOPED_TRACE(testing::Message() << "query of " << query.size() << " units " << (all ? "and" : "or"));
-        EXPECT_EQ(Describe(index.GetHitList()), Describe(*reference.Search(query, all, kind, false)));
+        SCOPED_TRACE(testing::Message()
+                     << "query of " << query.size() << " units " << (all ? "and" : "or"));
+        EXPECT_EQ(Describe(index.GetHitList()),
+                  Describe(*reference.Search(query, all, kind, false)));
       }
     }
   }

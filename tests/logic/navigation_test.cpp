@@ -9,14 +9,14 @@ namespace {
 class ReaderNavigation : public ::testing::Test {
  protected:
   ReaderNavigation() {
-  catalog.LoadRecords({
-      {u"cat", 1, 1, 45, 0},
-      {u"book", 2, 1, 43, 0},
-      {u"v1", 3, 1, 40, 1},
-      {u"v2", 3, 41, 3, 5},
-      {u"book2", 2, 44, 2, 0},
-      {u"v3", 3, 44, 2, 12},
-  });
+    catalog.LoadRecords({
+        {u"cat", 1, 1, 45, 0},
+        {u"book", 2, 1, 43, 0},
+        {u"v1", 3, 1, 40, 1},
+        {u"v2", 3, 41, 3, 5},
+        {u"book2", 2, 44, 2, 0},
+        {u"v3", 3, 44, 2, 12},
+    });
   }
   CCatalog catalog;
 };
@@ -26,14 +26,12 @@ TEST_F(ReaderNavigation, PageRulesAtFirstAndLastPageOfAVolume) {
     int record, page;
     bool previous, next;
   } const cases[] = {
-      {0, 5, false, false},     // no volume shown
-      {3, 1, false, true},      // first page
-      {3, 12, true, true},
-      {3, 40, true, false},     // last page
-      {4, 5, false, true},
-      {4, 7, true, false},
-      {4, 3, false, false},     // two below the first page: unsigned compare disables next
-      {99, 3, false, false},    // a record that does not exist
+      {0, 5, false, false},                         // no volume shown
+      {3, 1, false, true},                          // first page
+      {3, 12, true, true},   {3, 40, true, false},  // last page
+      {4, 5, false, true},   {4, 7, true, false},
+      {4, 3, false, false},   // two below the first page: unsigned compare disables next
+      {99, 3, false, false},  // a record that does not exist
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CanPreviousPage(catalog, c.record, c.page), c.previous) << c.record << "/" << c.page;
@@ -116,7 +114,7 @@ TEST_F(ReaderNavigation, CatalogPositionAndCitationOfADocument) {
       {39, 3, 40, u"《book》v1 第40頁"},  // last of a volume
       {40, 4, 5, u"《book》v2 第5頁"},    // first of the next, its pages from 5
       {44, 6, 13, u"《book2》v3 第13頁"},
-      {45, 0, 0, u""},                    // outside every volume
+      {45, 0, 0, u""},  // outside every volume
       {-1, 0, 0, u""},
   };
   for (const auto& c : cases) {

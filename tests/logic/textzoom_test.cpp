@@ -16,9 +16,9 @@ TEST(TextZoom, StepsAlongTheLadderAndStopsAtItsEnds) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
-      {1.0, 1, 1.1},   {1.0, -1, 0.9},  {1.1, -1, 1.0},  {3.0, 1, 3.0},    {0.5, -1, 0.5},
-      {1.05, 1, 1.1},  {1.05, -1, 1.0}, {1.004, 1, 1.1}, {9.0, -1, 2.5},   {0.1, 1, 0.67},
-      {nan, 1, 1.1},   {inf, -1, 0.9},  {1.25, 0, 1.25}, {-2.0, -1, 0.5},
+      {1.0, 1, 1.1},  {1.0, -1, 0.9},  {1.1, -1, 1.0},  {3.0, 1, 3.0},   {0.5, -1, 0.5},
+      {1.05, 1, 1.1}, {1.05, -1, 1.0}, {1.004, 1, 1.1}, {9.0, -1, 2.5},  {0.1, 1, 0.67},
+      {nan, 1, 1.1},  {inf, -1, 0.9},  {1.25, 0, 1.25}, {-2.0, -1, 0.5},
   };
   for (const Case& c : cases) {
     EXPECT_DOUBLE_EQ(StepTextZoom(c.current, c.direction), c.expected)

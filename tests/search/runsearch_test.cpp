@@ -35,8 +35,9 @@ class RunSearchTest : public ::testing::Test {
   }
   void SetUp() override {
     ASSERT_TRUE(index_.OpenIndex(dir_->path(), kFixtureBase, indexKindFull));
-    catalog_.LoadRecords({Rec(u"經", 1, 1, 261, 1), Rec(u"A", 2, 1, 200, 1), Rec(u"A1", 3, 1, 200, 1),
-                          Rec(u"B", 2, 201, 61, 1), Rec(u"B1", 3, 201, 61, 1)});
+    catalog_.LoadRecords({Rec(u"經", 1, 1, 261, 1), Rec(u"A", 2, 1, 200, 1),
+                          Rec(u"A1", 3, 1, 200, 1), Rec(u"B", 2, 201, 61, 1),
+                          Rec(u"B1", 3, 201, 61, 1)});
   }
   SearchReport Search(std::u16string keyword, int mode = 0, int range = kAll) {
     state_.searchMode = mode;
@@ -138,7 +139,8 @@ TEST_F(RunSearchTest, ChecksThatStopASearch) {
     EXPECT_EQ(state_.results.size(), before);
     EXPECT_EQ(state_.totalPages, 1);
   }
-  EXPECT_EQ(state_.RunSearch(index_, catalog_, kAll, std::nullopt).outcome, SearchOutcome::kNoValue);
+  EXPECT_EQ(state_.RunSearch(index_, catalog_, kAll, std::nullopt).outcome,
+            SearchOutcome::kNoValue);
   EXPECT_EQ(state_.keyword, u"典");
 }
 

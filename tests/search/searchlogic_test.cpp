@@ -24,19 +24,23 @@ TEST(KeywordTest, FirstRefusedCharacterIsFound) {
       {u"漢ab", 1},
       {u"1漢", 0},
       {u"漢\t字", 1},
-      {u"漢\u00E9", 1},         // below U+0100
+      {u"漢\u00E9", 1},                           // below U+0100
       {u"漢\uFF41\uFF11", std::u16string::npos},  // full-width letters and digits
       {u"", std::u16string::npos},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(FindUnsearchable(c.keyword), c.position) << std::string(c.keyword.begin(), c.keyword.end());
+    EXPECT_EQ(FindUnsearchable(c.keyword), c.position)
+        << std::string(c.keyword.begin(), c.keyword.end());
   }
 }
 
 TEST(KeywordTest, RefusalMessageNamesTheCharacter) {
-  EXPECT_EQ(RejectedKeywordMessage(u'a'), u"「a」は検索できない文字です。漢字か仮名で入力して下さい。");
-  EXPECT_EQ(RejectedKeywordMessage(u'\t'), u"「U+0009」は検索できない文字です。漢字か仮名で入力して下さい。");
-  EXPECT_EQ(RejectedKeywordMessage(u'\u00A0'), u"「U+00A0」は検索できない文字です。漢字か仮名で入力して下さい。");
+  EXPECT_EQ(RejectedKeywordMessage(u'a'),
+            u"「a」は検索できない文字です。漢字か仮名で入力して下さい。");
+  EXPECT_EQ(RejectedKeywordMessage(u'\t'),
+            u"「U+0009」は検索できない文字です。漢字か仮名で入力して下さい。");
+  EXPECT_EQ(RejectedKeywordMessage(u'\u00A0'),
+            u"「U+00A0」は検索できない文字です。漢字か仮名で入力して下さい。");
 }
 
 TEST(PagingTest, PagesAndRowsOfAPage) {
@@ -47,9 +51,9 @@ TEST(PagingTest, PagesAndRowsOfAPage) {
     std::size_t first, count;
   };
   const Case cases[] = {
-      {0, 1, 0, 0, 0},     {1, 1, 1, 0, 1},     {100, 1, 1, 0, 100}, {101, 2, 2, 100, 1},
-      {250, 3, 3, 200, 50}, {250, 1, 3, 0, 100}, {250, 0, 3, 0, 0},   {250, 4, 3, 0, 0},
-      {250, -1, 3, 0, 0},
+      {0, 1, 0, 0, 0},     {1, 1, 1, 0, 1},      {100, 1, 1, 0, 100},
+      {101, 2, 2, 100, 1}, {250, 3, 3, 200, 50}, {250, 1, 3, 0, 100},
+      {250, 0, 3, 0, 0},   {250, 4, 3, 0, 0},    {250, -1, 3, 0, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TotalPages(c.entries), c.totalPages) << c.entries;
@@ -89,9 +93,17 @@ TEST(PageBoxTest, DecimalReading) {
     int value;
   };
   const Case cases[] = {
-      {u"12", 12},        {u"  7x", 7},   {u"+3", 3},  {u"-2", -2},   {u"", 0},
-      {u"abc", 0},        {u"- 4", 0},    {u"\t\n5", 5}, {u"00042", 42},
-      {u"99999999999999", INT_MAX},       {u"-99999999999999", INT_MIN},
+      {u"12", 12},
+      {u"  7x", 7},
+      {u"+3", 3},
+      {u"-2", -2},
+      {u"", 0},
+      {u"abc", 0},
+      {u"- 4", 0},
+      {u"\t\n5", 5},
+      {u"00042", 42},
+      {u"99999999999999", INT_MAX},
+      {u"-99999999999999", INT_MIN},
       {u"２", 0},  // full-width digits are not digits here
   };
   for (const auto& c : cases) EXPECT_EQ(ParseDecimal(c.text), c.value);
@@ -105,9 +117,9 @@ TEST(PageBoxTest, TypedPageOutcome) {
     int page;
   };
   const Case cases[] = {
-      {u"2", 1, 3, TypedPage::kShow, 2},      {u"3", 3, 3, TypedPage::kNothing, 3},
-      {u"0", 2, 3, TypedPage::kRestore, 2},   {u"4", 2, 3, TypedPage::kRestore, 2},
-      {u"x", 2, 3, TypedPage::kRestore, 2},   {u"-1", 2, 3, TypedPage::kRestore, 2},
+      {u"2", 1, 3, TypedPage::kShow, 2},    {u"3", 3, 3, TypedPage::kNothing, 3},
+      {u"0", 2, 3, TypedPage::kRestore, 2}, {u"4", 2, 3, TypedPage::kRestore, 2},
+      {u"x", 2, 3, TypedPage::kRestore, 2}, {u"-1", 2, 3, TypedPage::kRestore, 2},
       {u" 1z", 3, 3, TypedPage::kShow, 1},
   };
   for (const auto& c : cases) {

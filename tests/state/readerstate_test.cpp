@@ -54,8 +54,9 @@ struct Recorder {
     });
     QObject::connect(&state, &CReaderState::volumeSelected,
                      [this](int record) { events.push_back("tree " + std::to_string(record)); });
-    QObject::connect(&state, &CReaderState::rangeChanged,
-                     [this](const QString& path) { events.push_back("range " + path.toStdString()); });
+    QObject::connect(&state, &CReaderState::rangeChanged, [this](const QString& path) {
+      events.push_back("range " + path.toStdString());
+    });
     QObject::connect(&state, &CReaderState::hitsChanged, [this](int hit, int hits) {
       events.push_back("hits " + std::to_string(hit) + "/" + std::to_string(hits));
     });
@@ -93,8 +94,8 @@ TEST_F(ReaderStateTest, OpeningAVolumeShowsItsFirstPageAndSetsTheControls) {
   EXPECT_FALSE(state_.CanNextPage());
   EXPECT_FALSE(state_.CanNextVolume());
   state_.OpenVolume(6);
-  EXPECT_EQ(recorder_.Take(), (std::vector<std::string>{"show /pages/0.html", "slider 5..6",
-                                                         "page 5 7/5"}));
+  EXPECT_EQ(recorder_.Take(),
+            (std::vector<std::string>{"show /pages/0.html", "slider 5..6", "page 5 7/5"}));
   EXPECT_EQ(recorder_.written[CPageFiles::kCatalogPage], Stored(5));
   EXPECT_EQ(state_.CurrentRecord(), 6);
   EXPECT_EQ(state_.ShownDocument(), 5);
@@ -110,7 +111,7 @@ TEST_F(ReaderStateTest, PageStepsStayInsideTheVolume) {
   EXPECT_FALSE(state_.CanNextPage());
   EXPECT_TRUE(state_.CanPreviousPage());
   EXPECT_EQ(recorder_.Take(), (std::vector<std::string>{"show /pages/0.html", "page 2 7/2",
-                                                         "show /pages/0.html", "page 3 7/3"}));
+                                                        "show /pages/0.html", "page 3 7/3"}));
   EXPECT_EQ(state_.ShownDocument(), 2);
   state_.PreviousPage();
   EXPECT_EQ(state_.CurrentPageNumber(), 2);
@@ -133,7 +134,7 @@ TEST_F(ReaderStateTest, VolumeStepsCrossBooksAndStopAtTheEnds) {
   recorder_.Take();
   EXPECT_EQ(state_.NextVolume(), 6);
   EXPECT_EQ(recorder_.Take(), (std::vector<std::string>{"show /pages/0.html", "slider 5..6",
-                                                         "page 5 7/5", "tree 6"}));
+                                                        "page 5 7/5", "tree 6"}));
   EXPECT_FALSE(state_.CanNextVolume());
   EXPECT_EQ(state_.NextVolume(), 0);
   EXPECT_TRUE(recorder_.Take().empty());
@@ -159,8 +160,7 @@ TEST_F(ReaderStateTest, AFailedWriteKeepsWhatIsShown) {
 TEST_F(ReaderStateTest, HitPagesAlternateFilesAndKeepTheirHitsOverCatalogPages) {
   state_.Search().keyword = u"鳥";
   ASSERT_TRUE(state_.ShowHitPage(6));
-  EXPECT_EQ(recorder_.Take(),
-            (std::vector<std::string>{"show /pages/1.html#0000", "hits 0/3"}));
+  EXPECT_EQ(recorder_.Take(), (std::vector<std::string>{"show /pages/1.html#0000", "hits 0/3"}));
   EXPECT_FALSE(state_.CanPreviousHit());
   state_.NextHit();
   state_.NextHit();
@@ -171,17 +171,15 @@ TEST_F(ReaderStateTest, HitPagesAlternateFilesAndKeepTheirHitsOverCatalogPages) 
   // A catalog page in between: the hits stay, the next hit brings the result back.
   state_.OpenVolume(3);
   EXPECT_EQ(recorder_.Take(), (std::vector<std::string>{"show /pages/0.html", "hits 2/3",
-                                                         "slider 1..3", "page 1 7/1"}));
+                                                        "slider 1..3", "page 1 7/1"}));
   EXPECT_FALSE(state_.ShowsResultPage());
   state_.PreviousHit();
-  EXPECT_EQ(recorder_.Take(),
-            (std::vector<std::string>{"show /pages/1.html#0001", "hits 1/3"}));
+  EXPECT_EQ(recorder_.Take(), (std::vector<std::string>{"show /pages/1.html#0001", "hits 1/3"}));
   EXPECT_TRUE(state_.ShowsResultPage());
   EXPECT_EQ(state_.ShownDocument(), 6);
 
   ASSERT_TRUE(state_.ShowHitPage(1));
-  EXPECT_EQ(recorder_.Take(),
-            (std::vector<std::string>{"show /pages/2.html#0000", "hits 0/1"}));
+  EXPECT_EQ(recorder_.Take(), (std::vector<std::string>{"show /pages/2.html#0000", "hits 0/1"}));
   EXPECT_EQ(state_.CurrentResultFile(), QStringLiteral("/pages/2.html"));
 }
 
@@ -194,8 +192,7 @@ TEST_F(ReaderStateTest, OpenInCatalogMakesAHitPageTheCatalogPage) {
   recorder_.Take();
   // The hit page stays on screen; volume 書一 page 6 becomes the current page.
   ASSERT_TRUE(state_.OpenInCatalog(6));
-  EXPECT_EQ(recorder_.Take(),
-            (std::vector<std::string>{"slider 5..6", "page 6 7/6", "catalog 6"}));
+  EXPECT_EQ(recorder_.Take(), (std::vector<std::string>{"slider 5..6", "page 6 7/6", "catalog 6"}));
   EXPECT_TRUE(state_.ShowsResultPage());
   EXPECT_TRUE(state_.CanPreviousPage());
   EXPECT_FALSE(state_.CanNextPage());
@@ -206,9 +203,9 @@ TEST_F(ReaderStateTest, OpenInCatalogMakesAHitPageTheCatalogPage) {
   // within the same volume the slider keeps its range.
   ASSERT_TRUE(state_.OpenInCatalog(1));
   ASSERT_TRUE(state_.OpenInCatalog(2));
-  EXPECT_EQ(recorder_.Take(),
-            (std::vector<std::string>{"show /pages/0.html", "slider 1..3", "page 2 7/2", "catalog 3",
-                                      "show /pages/0.html", "page 3 7/3", "catalog 3"}));
+  EXPECT_EQ(recorder_.Take(), (std::vector<std::string>{
+                                  "show /pages/0.html", "slider 1..3", "page 2 7/2", "catalog 3",
+                                  "show /pages/0.html", "page 3 7/3", "catalog 3"}));
   EXPECT_EQ(state_.ShownDocument(), 2);
   // A document outside every volume changes nothing.
   EXPECT_FALSE(state_.OpenInCatalog(7));

@@ -21,11 +21,20 @@ std::string Escaped(const std::u16string& text) {
   out.reserve(utf8.size());
   for (char c : utf8) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -35,10 +44,14 @@ std::string EscapedBytes(const std::string& bytes) {
   // Names are ASCII; other bytes pass through as they stand.
   std::string out;
   for (char c : bytes) {
-    if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else if (c == '&') out += "&amp;";
-    else out += c;
+    if (c == '<')
+      out += "&lt;";
+    else if (c == '>')
+      out += "&gt;";
+    else if (c == '&')
+      out += "&amp;";
+    else
+      out += c;
   }
   return out;
 }
@@ -86,7 +99,8 @@ std::string VariantFileText(const std::vector<VariantGroup>& groups) {
   return text;
 }
 
-bool BuildCollection(const std::filesystem::path& dir, const std::vector<FixtureDocument>& documents,
+bool BuildCollection(const std::filesystem::path& dir,
+                     const std::vector<FixtureDocument>& documents,
                      const std::vector<VariantGroup>& groups, bool writeVariantFile) {
   std::vector<std::pair<std::string, std::string>> records;
   CIndexWriter writer(groups);

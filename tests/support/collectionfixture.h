@@ -44,5 +44,6 @@ std::string VariantFileText(const std::vector<VariantGroup>& groups);
 // when there are none). The index sets hold groups' keys in any case.
 // headerValue of the store is the number of documents. Reports a failure
 // through GoogleTest and returns false.
-bool BuildCollection(const std::filesystem::path& dir, const std::vector<FixtureDocument>& documents,
+bool BuildCollection(const std::filesystem::path& dir,
+                     const std::vector<FixtureDocument>& documents,
                      const std::vector<VariantGroup>& groups = {}, bool writeVariantFile = true);

@@ -37,7 +37,8 @@ bool WriteStore(const std::filesystem::path& dir,
   return true;
 }
 
-std::string RawHeader(int32_t headerValue, int32_t nameWidth, const std::vector<RawRecord>& records) {
+std::string RawHeader(int32_t headerValue, int32_t nameWidth,
+                      const std::vector<RawRecord>& records) {
   std::string bytes;
   AppendLittleEndian32(bytes, static_cast<uint32_t>(headerValue));
   AppendLittleEndian32(bytes, static_cast<uint32_t>(nameWidth));

@@ -29,7 +29,8 @@ struct RawRecord {
 
 // The bytes of a header file: headerValue, nameWidth, 260 zero bytes, then
 // the records laid out with that nameWidth (which may be any value here).
-std::string RawHeader(int32_t headerValue, int32_t nameWidth, const std::vector<RawRecord>& records);
+std::string RawHeader(int32_t headerValue, int32_t nameWidth,
+                      const std::vector<RawRecord>& records);
 
 // Every byte XORed with the scramble constant (the content file form).
 std::string Scramble(std::string_view bytes);

@@ -39,19 +39,48 @@ std::vector<ConversionCase> Cases() {
        "\xF4\x8F\xBF\xBF"},
       {"NulUnit", std::u16string(1, u'\0'), kStrict, conversionOK, std::u32string(1, U'\0'), 1,
        std::string(1, '\0')},
-      {"Mixed", u"a\u4E00\xD840\xDC0B" "b", kStrict, conversionOK, U"a\u4E00\U0002000B" "b", 5,
-       "a\xE4\xB8\x80\xF0\xA0\x80\x8B" "b"},
+      {"Mixed",
+       u"a\u4E00\xD840\xDC0B"
+       "b",
+       kStrict, conversionOK,
+       U"a\u4E00\U0002000B"
+       "b",
+       5,
+       "a\xE4\xB8\x80\xF0\xA0\x80\x8B"
+       "b"},
       // A lone low surrogate.
       {"LoneLowLenient", u"\xDC00", kLenient, conversionOK, {0xDC00}, 1, "\xED\xB0\x80"},
       {"LoneLowStrict", u"x\xDC00y", kStrict, sourceIllegal, U"x", 1, "x"},
       // A high surrogate followed by something other than a low surrogate.
-      {"LoneHighLenient", u"\xD800" "A", kLenient, conversionOK, {0xD800, U'A'}, 2,
-       "\xED\xA0\x80" "A"},
-      {"LoneHighStrict", u"x\xD800" "A", kStrict, sourceIllegal, U"x", 1, "x"},
-      {"HighThenPairLenient", u"\xD800\xD840\xDC0B", kLenient, conversionOK, {0xD800, 0x2000B}, 3,
+      {"LoneHighLenient",
+       u"\xD800"
+       "A",
+       kLenient,
+       conversionOK,
+       {0xD800, U'A'},
+       2,
+       "\xED\xA0\x80"
+       "A"},
+      {"LoneHighStrict",
+       u"x\xD800"
+       "A",
+       kStrict, sourceIllegal, U"x", 1, "x"},
+      {"HighThenPairLenient",
+       u"\xD800\xD840\xDC0B",
+       kLenient,
+       conversionOK,
+       {0xD800, 0x2000B},
+       3,
        "\xED\xA0\x80\xF0\xA0\x80\x8B"},
-      {"LowThenHighLenient", u"\xDC00\xD800" "a", kLenient, conversionOK, {0xDC00, 0xD800, U'a'},
-       3, "\xED\xB0\x80\xED\xA0\x80" "a"},
+      {"LowThenHighLenient",
+       u"\xDC00\xD800"
+       "a",
+       kLenient,
+       conversionOK,
+       {0xDC00, 0xD800, U'a'},
+       3,
+       "\xED\xB0\x80\xED\xA0\x80"
+       "a"},
       // A high surrogate as the last unit is left unconverted in both modes.
       {"TrailingHighLenient", u"ab\xD840", kLenient, sourceExhausted, U"ab", 2, "ab"},
       {"TrailingHighStrict", u"ab\xD840", kStrict, sourceExhausted, U"ab", 2, "ab"},
@@ -91,8 +120,13 @@ TEST(AppendUtf8, KeepsWhatTheBufferHeldInFront) {
   EXPECT_EQ(AppendUtf8(u"\u4E00", bytes, kLenient), conversionOK);
   EXPECT_EQ(bytes, "<p>\xE4\xB8\x80");
   // Bytes written before a stop stay too.
-  EXPECT_EQ(AppendUtf8(u"a\xDC00" "b", bytes, kStrict), sourceIllegal);
-  EXPECT_EQ(bytes, "<p>\xE4\xB8\x80" "a");
+  EXPECT_EQ(AppendUtf8(u"a\xDC00"
+                       "b",
+                       bytes, kStrict),
+            sourceIllegal);
+  EXPECT_EQ(bytes,
+            "<p>\xE4\xB8\x80"
+            "a");
 }
 
 TEST(AppendUtf8, ReservesFourBytesPerUnit) {

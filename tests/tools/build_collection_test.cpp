@@ -27,19 +27,24 @@ ToolRun RunBuild(const std::vector<std::string>& args) {
 // Two categories; the second volume starts at page 12; one page holds an
 // annotation and characters that need escaping.
 const char kSource[] =
-    R"({"category":"經","book":"論語","volume":"學而","title":"論語・學而","body":[{"h":"學而"},{"p":["子曰：學而時習之",{"n":"馬曰：子者男子之通稱"},"不亦說乎"]}]})" "\n"
-    R"({"category":"經","book":"論語","volume":"學而","body":[{"p":["有朋自遠方來 <&> 不亦樂乎"]}]})" "\n"
+    R"({"category":"經","book":"論語","volume":"學而","title":"論語・學而","body":[{"h":"學而"},{"p":["子曰：學而時習之",{"n":"馬曰：子者男子之通稱"},"不亦說乎"]}]})"
     "\n"
-    R"({"category":"經","book":"論語","volume":"為政","firstPage":12,"body":[{"p":["為政以德",{"n":"包曰：德者無為"}]}]})" "\n"
-    R"({"category":"經","book":"論語","volume":"為政","body":[{"p":["學而不思則罔"]}]})" "\n"
-    R"({"category":"詩","book":"詩經","volume":"周南","body":[{"h":"關雎"},{"p":["關關雎鳩，在河之洲"]}]})" "\n";
+    R"({"category":"經","book":"論語","volume":"學而","body":[{"p":["有朋自遠方來 <&> 不亦樂乎"]}]})"
+    "\n"
+    "\n"
+    R"({"category":"經","book":"論語","volume":"為政","firstPage":12,"body":[{"p":["為政以德",{"n":"包曰：德者無為"}]}]})"
+    "\n"
+    R"({"category":"經","book":"論語","volume":"為政","body":[{"p":["學而不思則罔"]}]})"
+    "\n"
+    R"({"category":"詩","book":"詩經","volume":"周南","body":[{"h":"關雎"},{"p":["關關雎鳩，在河之洲"]}]})"
+    "\n";
 
 class BuildCollectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     WriteAll(dir.path() / "pages.jsonl", kSource);
-    const ToolRun run = RunBuild({"collection", "--source", (dir.path() / "pages.jsonl").string(),
-                                  "--out", out().string()});
+    const ToolRun run = RunBuild(
+        {"collection", "--source", (dir.path() / "pages.jsonl").string(), "--out", out().string()});
     ASSERT_EQ(run.status, 0) << run.err;
   }
   fs::path out() const { return dir.path() / "collection"; }
@@ -55,9 +60,10 @@ class BuildCollectionTest : public ::testing::Test {
 };
 
 TEST_F(BuildCollectionTest, WritesEveryDataFile) {
-  for (const char* name : {"Index-fl.h", "Index-fl.cnt", "Index-idx.h", "Index-idx.m", "Index_content-idx.h",
-                           "Index_content-idx.m", "Index_desc-idx.h", "Index_desc-idx.m", "qel.dir",
-                           "yitizi.txt", "Back.gif", "morvane-build.txt"}) {
+  for (const char* name :
+       {"Index-fl.h", "Index-fl.cnt", "Index-idx.h", "Index-idx.m", "Index_content-idx.h",
+        "Index_content-idx.m", "Index_desc-idx.h", "Index_desc-idx.m", "qel.dir", "yitizi.txt",
+        "Back.gif", "morvane-build.txt"}) {
     EXPECT_TRUE(fs::exists(out() / name)) << name;
   }
   EXPECT_EQ(ReadAll(out() / "Back.gif").substr(0, 6), "GIF89a");
@@ -76,8 +82,8 @@ TEST_F(BuildCollectionTest, CatalogTreeIsWhatTheSourceSays) {
     const char16_t* name;
     int level, docID, docNo, page;
   };
-  const Expected expected[] = {{u"經", 1, 1, 4, 1}, {u"論語", 2, 1, 4, 1}, {u"學而", 3, 1, 2, 1},
-                               {u"為政", 3, 3, 2, 12}, {u"詩", 1, 5, 1, 1},  {u"詩經", 2, 5, 1, 1},
+  const Expected expected[] = {{u"經", 1, 1, 4, 1},    {u"論語", 2, 1, 4, 1}, {u"學而", 3, 1, 2, 1},
+                               {u"為政", 3, 3, 2, 12}, {u"詩", 1, 5, 1, 1},   {u"詩經", 2, 5, 1, 1},
                                {u"周南", 3, 5, 1, 1}};
   ASSERT_EQ(catalog.NextRecord(), 8);
   for (int i = 0; i < 7; ++i) {
@@ -114,11 +120,13 @@ TEST_F(BuildCollectionTest, StoredPagesCarryTitleTextCellAndLabel) {
   const Expected expected[] = {
       // page 1 (odd): text in the second cell
       {0, "論語・學而",
-       "<h4>學而</h4><p>子曰：學而時習之<font size=-1 color=\"#993366\">馬曰：子者男子之通稱</font>不亦說乎</p>",
+       "<h4>學而</h4><p>子曰：學而時習之<font size=-1 "
+       "color=\"#993366\">馬曰：子者男子之通稱</font>不亦說乎</p>",
        "學而<br>1"},
       // page 2 (even): text in the first cell; the default title; escaping
       {1, "論語 學而", "<p>有朋自遠方來 &lt;&amp;&gt; 不亦樂乎</p>", "學而<br>2"},
-      {2, "論語 為政", "<p>為政以德<font size=-1 color=\"#993366\">包曰：德者無為</font></p>", "為政<br>12"},
+      {2, "論語 為政", "<p>為政以德<font size=-1 color=\"#993366\">包曰：德者無為</font></p>",
+       "為政<br>12"},
   };
   for (const Expected& e : expected) {
     std::string page;
@@ -150,13 +158,16 @@ TEST_F(BuildCollectionTest, MainTextAndAnnotationsGoToTheirOwnSets) {
     std::vector<uint32_t> documents;
   };
   const Case cases[] = {
-      {indexKindFull, u"學而", {0, 3}},      {indexKindMain, u"學而", {0, 3}},
-      {indexKindNotes, u"學而", {}},         {indexKindFull, u"男子之通稱", {0}},
-      {indexKindNotes, u"男子之通稱", {0}},  {indexKindMain, u"男子之通稱", {}},
+      {indexKindFull, u"學而", {0, 3}},
+      {indexKindMain, u"學而", {0, 3}},
+      {indexKindNotes, u"學而", {}},
+      {indexKindFull, u"男子之通稱", {0}},
+      {indexKindNotes, u"男子之通稱", {0}},
+      {indexKindMain, u"男子之通稱", {}},
       // The main-text set reads the main text through the annotation between.
       {indexKindMain, u"時習之不亦說", {0}},
       {indexKindFull, u"時習之不亦說", {}},
-      {indexKindFull, u"論語", {}},          // titles and labels are not indexed
+      {indexKindFull, u"論語", {}},  // titles and labels are not indexed
       {indexKindFull, u"雎鳩", {4}},
   };
   for (const Case& c : cases) {
@@ -203,8 +214,8 @@ TEST_F(BuildCollectionTest, HitsAreMarkedInTheTextCellAndResultsCarryPages) {
 TEST_F(BuildCollectionTest, BuildingTwiceGivesIdenticalBytes) {
   WriteAll(dir.path() / "yitizi.txt", "5B78,5B66\n");
   for (const char* target : {"again1", "again2"}) {
-    const ToolRun run = RunBuild({"collection", "--source", (dir.path() / "pages.jsonl").string(), "--out",
-                                  (dir.path() / target).string(), "--variants",
+    const ToolRun run = RunBuild({"collection", "--source", (dir.path() / "pages.jsonl").string(),
+                                  "--out", (dir.path() / target).string(), "--variants",
                                   (dir.path() / "yitizi.txt").string()});
     ASSERT_EQ(run.status, 0) << run.err;
   }
@@ -243,30 +254,51 @@ TEST(BuildCollectionErrorsTest, BrokenSourcesAndLimitsGiveClearErrors) {
   const std::vector<Case> cases = {
       {"returning volume", Line("a") + Line("b") + Line("a"), "", "line 3: volume a comes back"},
       {"returning book",
-       Line("a") + R"({"category":"c","book":"x","volume":"a","body":[]})" "\n" + Line("z"), "",
-       "line 3: book b comes back"},
-      {"name of 100 characters", Line(longName), "", "line 1: volume name longer than 99 characters"},
-      {"page above 65535", maxPages + Line("v"), "", "line 3: page number 65536 of volume v is above 65,535"},
+       Line("a") +
+           R"({"category":"c","book":"x","volume":"a","body":[]})"
+           "\n" +
+           Line("z"),
+       "", "line 3: book b comes back"},
+      {"name of 100 characters", Line(longName), "",
+       "line 1: volume name longer than 99 characters"},
+      {"page above 65535", maxPages + Line("v"), "",
+       "line 3: page number 65536 of volume v is above 65,535"},
       {"firstPage later in a volume", Line("v") + Line("v", R"(,"firstPage":3)"), "",
        "line 2: \"firstPage\" is allowed only on a volume's first line"},
-      {"firstPage 0", Line("v", R"(,"firstPage":0)"), "", "line 1: \"firstPage\" must be a whole number"},
+      {"firstPage 0", Line("v", R"(,"firstPage":0)"), "",
+       "line 1: \"firstPage\" must be a whole number"},
       {"10,000 records", manyVolumes, "", "the catalog would hold 10,000 records"},
       {"too many variant groups", Line("v"), manyGroups, "the variant file holds 11,936 groups"},
       {"not JSON", "{\"category\":\n", "", "line 1: not valid JSON"},
-      {"missing body", R"({"category":"c","book":"b","volume":"v"})" "\n", "", "line 1: \"body\" is missing"},
-      {"bad run", R"({"category":"c","book":"b","volume":"v","body":[{"p":[1]}]})" "\n", "",
-       "line 1: a run must be"},
-      {"bad paragraph", R"({"category":"c","book":"b","volume":"v","body":[{"q":"x"}]})" "\n", "",
-       "line 1: a paragraph must be"},
+      {"missing body",
+       R"({"category":"c","book":"b","volume":"v"})"
+       "\n",
+       "", "line 1: \"body\" is missing"},
+      {"bad run",
+       R"({"category":"c","book":"b","volume":"v","body":[{"p":[1]}]})"
+       "\n",
+       "", "line 1: a run must be"},
+      {"bad paragraph",
+       R"({"category":"c","book":"b","volume":"v","body":[{"q":"x"}]})"
+       "\n",
+       "", "line 1: a paragraph must be"},
       {"empty source", "\n", "", "the source holds no pages"},
-      {"NUL byte", Line("a") + std::string(R"({"category":"c","book":"b","volume":"a","body":[{"p":["x)") +
-                                               '\0' + R"("]}]})" "\n",
+      {"NUL byte",
+       Line("a") + std::string(R"({"category":"c","book":"b","volume":"a","body":[{"p":["x)") +
+           '\0' +
+           R"("]}]})"
+           "\n",
        "", "line 2: the line holds a NUL byte"},
-      {"control character", R"({"category":"c","book":"b","volume":"v","body":[{"p":["a\u0007b"]}]})" "\n",
+      {"control character",
+       R"({"category":"c","book":"b","volume":"v","body":[{"p":["a\u0007b"]}]})"
+       "\n",
        "", "line 1: a text run holds the control character U+0007"},
-      {"C1 control in a name", R"({"category":"c\u0085","book":"b","volume":"v","body":[]})" "\n", "",
-       "line 1: category holds the control character U+0085"},
-      {"foreign file in the output folder", Line("v"), "", "notes.txt, which is not part of a collection"},
+      {"C1 control in a name",
+       R"({"category":"c\u0085","book":"b","volume":"v","body":[]})"
+       "\n",
+       "", "line 1: category holds the control character U+0085"},
+      {"foreign file in the output folder", Line("v"), "",
+       "notes.txt, which is not part of a collection"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -275,7 +307,8 @@ TEST(BuildCollectionErrorsTest, BrokenSourcesAndLimitsGiveClearErrors) {
       fs::create_directory(dir.path() / "out");
       WriteAll(dir.path() / "out" / "notes.txt", "mine");
     }
-    std::vector<std::string> args = {"collection", "--source", (dir.path() / "pages.jsonl").string(), "--out",
+    std::vector<std::string> args = {"collection", "--source",
+                                     (dir.path() / "pages.jsonl").string(), "--out",
                                      (dir.path() / "out").string()};
     if (!c.variants.empty()) {
       WriteAll(dir.path() / "v.txt", c.variants);
@@ -302,10 +335,12 @@ TEST_F(BuildCollectionTest, RegressionFailedRebuildLeavesThePreviousCollection) 
   std::string many;
   for (int i = 0; i < 65536; ++i) many += "之";
   WriteAll(dir.path() / "bad.jsonl",
-           R"({"category":"c","book":"b","volume":"v","body":[{"p":["學而"]}]})" "\n"
-           R"({"category":"c","book":"b","volume":"v","body":[{"p":[")" + many + "\"]}]}\n");
-  const ToolRun run = RunBuild({"collection", "--source", (dir.path() / "bad.jsonl").string(), "--out",
-                                out().string()});
+           R"({"category":"c","book":"b","volume":"v","body":[{"p":["學而"]}]})"
+           "\n"
+           R"({"category":"c","book":"b","volume":"v","body":[{"p":[")" +
+               many + "\"]}]}\n");
+  const ToolRun run = RunBuild(
+      {"collection", "--source", (dir.path() / "bad.jsonl").string(), "--out", out().string()});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("65,535"), std::string::npos) << run.err;
 
@@ -323,8 +358,8 @@ TEST(BuildCollectionErrorsTest, LimitsThemselvesAreAllowed) {
   for (int i = 0; i < 9996; ++i) source += Line("v" + std::to_string(i));  // 9,999 records
   source += Line("last", R"(,"firstPage":65535)");
   WriteAll(dir.path() / "pages.jsonl", source);
-  const ToolRun run = RunBuild(
-      {"collection", "--source", (dir.path() / "pages.jsonl").string(), "--out", (dir.path() / "out").string()});
+  const ToolRun run = RunBuild({"collection", "--source", (dir.path() / "pages.jsonl").string(),
+                                "--out", (dir.path() / "out").string()});
   ASSERT_EQ(run.status, 0) << run.err;
   CCatalog catalog;
   ASSERT_TRUE(catalog.Load(dir.path() / "out" / "qel.dir"));

@@ -15,11 +15,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int RunImport(const fs::path& corpus, const fs::path& out, const std::string& extra, std::string& err) {
+int RunImport(const fs::path& corpus, const fs::path& out, const std::string& extra,
+              std::string& err) {
   const fs::path errFile = out.parent_path() / "err.txt";
-  const std::string command = std::string("'" MORVANE_BIN_DIR "/morvane-build' import-poetry --corpus '") +
-                              corpus.string() + "' --out '" + out.string() + "' " + extra + " >/dev/null 2>'" +
-                              errFile.string() + "'";
+  const std::string command =
+      std::string("'" MORVANE_BIN_DIR "/morvane-build' import-poetry --corpus '") +
+      corpus.string() + "' --out '" + out.string() + "' " + extra + " >/dev/null 2>'" +
+      errFile.string() + "'";
   const int status = std::system(command.c_str());
   err = ReadAll(errFile);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -53,7 +55,8 @@ class ImportTest : public ::testing::Test {
 
 TEST_F(ImportTest, LongTextContinuesOnTheNextPage) {
   std::string err;
-  ASSERT_EQ(RunImport(dir.path() / "dist", dir.path() / "pages.jsonl", "--only 論語", err), 0) << err;
+  ASSERT_EQ(RunImport(dir.path() / "dist", dir.path() / "pages.jsonl", "--only 論語", err), 0)
+      << err;
   const auto lines = Lines(dir.path() / "pages.jsonl");
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[0]["category"], "經");

@@ -16,9 +16,9 @@ namespace {
 // Runs morvane-build variants; returns the exit code, stderr in err.
 int RunVariants(const fs::path& unihan, const fs::path& out, std::string& err) {
   const fs::path errFile = out.parent_path() / "err.txt";
-  const std::string command = std::string("'" MORVANE_BIN_DIR "/morvane-build' variants --unihan '") +
-                              unihan.string() + "' --out '" + out.string() + "' >/dev/null 2>'" +
-                              errFile.string() + "'";
+  const std::string command =
+      std::string("'" MORVANE_BIN_DIR "/morvane-build' variants --unihan '") + unihan.string() +
+      "' --out '" + out.string() + "' >/dev/null 2>'" + errFile.string() + "'";
   const int status = std::system(command.c_str());
   err = ReadAll(errFile);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -51,7 +51,8 @@ TEST(BuildVariantsTest, JoinsTheVariantFieldsIntoSortedGroups) {
   TempDir dir;
   WriteAll(dir.path() / "Unihan_Variants.txt", kExtract);
   std::string err;
-  ASSERT_EQ(RunVariants(dir.path() / "Unihan_Variants.txt", dir.path() / "yitizi.txt", err), 0) << err;
+  ASSERT_EQ(RunVariants(dir.path() / "Unihan_Variants.txt", dir.path() / "yitizi.txt", err), 0)
+      << err;
   const std::string text = ReadAll(dir.path() / "yitizi.txt");
   EXPECT_EQ(text, kExpected);
   // The file reads back as the same groups.
@@ -66,7 +67,8 @@ TEST(BuildVariantsTest, ReadsBzip2Input) {
   const std::string compress = "bzip2 -k '" + (dir.path() / "Unihan_Variants.txt").string() + "'";
   ASSERT_EQ(std::system(compress.c_str()), 0);
   std::string err;
-  ASSERT_EQ(RunVariants(dir.path() / "Unihan_Variants.txt.bz2", dir.path() / "yitizi.txt", err), 0) << err;
+  ASSERT_EQ(RunVariants(dir.path() / "Unihan_Variants.txt.bz2", dir.path() / "yitizi.txt", err), 0)
+      << err;
   EXPECT_EQ(ReadAll(dir.path() / "yitizi.txt"), kExpected);
 
   // A damaged bzip2 file is an error, not a short variant file.
@@ -82,7 +84,8 @@ TEST(BuildVariantsTest, MoreGroupsThanTheIndexHoldsIsAnError) {
   std::string text;
   char line[64];
   for (unsigned i = 0; i < kMaxVariantGroups + 1; ++i) {
-    std::snprintf(line, sizeof line, "U+%04X\tkZVariant\tU+%04X\n", 0x4E00 + 2 * i, 0x4E00 + 2 * i + 1);
+    std::snprintf(line, sizeof line, "U+%04X\tkZVariant\tU+%04X\n", 0x4E00 + 2 * i,
+                  0x4E00 + 2 * i + 1);
     text += line;
   }
   WriteAll(dir.path() / "u.txt", text);
@@ -102,7 +105,8 @@ TEST(BuildVariantsTest, RealUnihanDataStaysInsideTheLimit) {
   EXPECT_LE(groups.size(), kMaxVariantGroups);
   // 學 and 学 are one group.
   const bool joined = std::any_of(groups.begin(), groups.end(), [](const VariantGroup& g) {
-    return std::find(g.begin(), g.end(), U'學') != g.end() && std::find(g.begin(), g.end(), U'学') != g.end();
+    return std::find(g.begin(), g.end(), U'學') != g.end() &&
+           std::find(g.begin(), g.end(), U'学') != g.end();
   });
   EXPECT_TRUE(joined);
 }

@@ -50,7 +50,8 @@ std::string State(const fs::path& folder) {
 
 std::set<std::string> Entries(const fs::path& dir) {
   std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(dir))
+    names.insert(entry.path().filename().string());
   return names;
 }
 
@@ -61,8 +62,8 @@ TEST(ReplaceCollection, KillAtEveryStepLeavesACompleteCollection) {
     bool exchange;
     bool targetExists;
     ReplaceStep killAt;
-    const char* stateAtKill;      // the folder right after the kill
-    const char* stateRecovered;   // after the next build's recovery
+    const char* stateAtKill;     // the folder right after the kill
+    const char* stateRecovered;  // after the next build's recovery
   } cases[] = {
       {true, true, ReplaceStep::exchange, "old", "old"},
       {true, true, ReplaceStep::retireOld, "new", "new"},

@@ -27,12 +27,13 @@ class SearchTool : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new TempDir;
-    ASSERT_TRUE(BuildCollection(dir_->path(),
-                                {{"lunyu\\xueer\\1.htm", {MainRun(u"學而時習之"), NoteRun(u"時者")}},
-                                 {"lunyu\\xueer\\2.htm", {MainRun(u"不亦說乎"), NoteRun(u"学也")}},
-                                 {"lunyu\\weizheng\\1.htm", {MainRun(u"爲政以德。学")}},
-                                 {"lunyu\\weizheng\\2.htm", {MainRun(u"學而"), NoteRun(u"德")}}},
-                                {{U'學', U'学'}}));
+    ASSERT_TRUE(
+        BuildCollection(dir_->path(),
+                        {{"lunyu\\xueer\\1.htm", {MainRun(u"學而時習之"), NoteRun(u"時者")}},
+                         {"lunyu\\xueer\\2.htm", {MainRun(u"不亦說乎"), NoteRun(u"学也")}},
+                         {"lunyu\\weizheng\\1.htm", {MainRun(u"爲政以德。学")}},
+                         {"lunyu\\weizheng\\2.htm", {MainRun(u"學而"), NoteRun(u"德")}}},
+                        {{U'學', U'学'}}));
     std::string error;
     ASSERT_TRUE(WriteCatalogFile(dir_->path() / kCatalogFileName,
                                  {{u"經", 1, 1, 4, 1},
@@ -206,8 +207,8 @@ TEST_F(SearchTool, ComposeWritesThePageAndCountsAnchors) {
     EXPECT_EQ(run.err, "anchors: " + std::to_string(c.anchors) + "\n");
     EXPECT_EQ(run.out.rfind("<html><head>", 0), 0u) << run.out;
     EXPECT_NE(run.out.find("</BODY></html>"), std::string::npos);
-    EXPECT_EQ(run.out.find("<a name=\"" + std::to_string(1000 * 10 + c.anchors - 1).substr(1) + "\">") !=
-                  std::string::npos,
+    EXPECT_EQ(run.out.find("<a name=\"" + std::to_string(1000 * 10 + c.anchors - 1).substr(1) +
+                           "\">") != std::string::npos,
               c.anchors > 0);
   }
 }
@@ -234,7 +235,8 @@ TEST_F(SearchTool, RangeKeepsDocumentsOfTheCatalogRecordSortedByPage) {
   EXPECT_EQ(pages, (std::vector<int>{1, 1, 2, 2}));
 
   const ToolRun run = Search({"--range", "3", "學"});
-  EXPECT_EQ(run.out, "0\t1\tlunyu\\xueer\\1.htm\t經\t論語\t學而第一\t1\n全部で 1 頁で、1 箇所でした。\n");
+  EXPECT_EQ(run.out,
+            "0\t1\tlunyu\\xueer\\1.htm\t經\t論語\t學而第一\t1\n全部で 1 頁で、1 箇所でした。\n");
 }
 
 TEST_F(SearchTool, CatalogTree) {

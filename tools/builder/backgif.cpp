@@ -50,7 +50,8 @@ class BitWriter {
 
 std::string BackGif() {
   // 0 paper, 1 a slightly darker paper, 2 the rule, 3 unused.
-  const uint8_t palette[12] = {0xF6, 0xEE, 0xD8, 0xEF, 0xE4, 0xC8, 0xC8, 0xA0, 0x64, 0xFF, 0xFF, 0xFF};
+  const uint8_t palette[12] = {0xF6, 0xEE, 0xD8, 0xEF, 0xE4, 0xC8,
+                               0xC8, 0xA0, 0x64, 0xFF, 0xFF, 0xFF};
   std::vector<uint8_t> pixels(kWidth * kHeight, 0);
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {

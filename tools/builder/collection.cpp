@@ -107,11 +107,12 @@ uint64_t FileSizeOr0(const fs::path& path) {
 
 }  // namespace
 
-std::string FormatStampText() { return "format " + std::to_string(kCollectionFormatVersion) + "\n"; }
+std::string FormatStampText() {
+  return "format " + std::to_string(kCollectionFormatVersion) + "\n";
+}
 
 bool BuildCollection(const fs::path& sourceFile, const fs::path& outDir,
-                     const fs::path& variantsFile, CollectionFigures& figures,
-                     std::string& error) {
+                     const fs::path& variantsFile, CollectionFigures& figures, std::string& error) {
   figures = {};
 
   // The variant groups first: the index sets hold their keys.
@@ -200,17 +201,18 @@ bool BuildCollection(const fs::path& sourceFile, const fs::path& outDir,
   for (size_t ci = 0; ci < categories.size(); ++ci) {
     const SourceCategory& c = categories[ci];
     const size_t categoryRecord = records.size();
-    records.push_back(makeRecord(c.name, 1, docID,
-                                 static_cast<uint16_t>(c.books.front().volumes.front().pages.front().pageNumber)));
+    records.push_back(makeRecord(
+        c.name, 1, docID,
+        static_cast<uint16_t>(c.books.front().volumes.front().pages.front().pageNumber)));
     for (size_t bi = 0; bi < c.books.size(); ++bi) {
       const SourceBook& b = c.books[bi];
       const size_t bookRecord = records.size();
-      records.push_back(makeRecord(b.name, 2, docID,
-                                   static_cast<uint16_t>(b.volumes.front().pages.front().pageNumber)));
+      records.push_back(makeRecord(
+          b.name, 2, docID, static_cast<uint16_t>(b.volumes.front().pages.front().pageNumber)));
       for (size_t vi = 0; vi < b.volumes.size(); ++vi) {
         const SourceVolume& v = b.volumes[vi];
-        records.push_back(makeRecord(v.name, 3, docID,
-                                     static_cast<uint16_t>(v.pages.front().pageNumber)));
+        records.push_back(
+            makeRecord(v.name, 3, docID, static_cast<uint16_t>(v.pages.front().pageNumber)));
         records.back().docNo = static_cast<int32_t>(v.pages.size());
         for (const SourcePage& page : v.pages) {
           const std::string name = RecordName(ci + 1, bi + 1, vi + 1, page.pageNumber);

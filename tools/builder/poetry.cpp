@@ -121,7 +121,8 @@ class SourceWriter {
  public:
   SourceWriter(std::ostream& out, ImportFigures& figures) : out_(out), figures_(figures) {}
 
-  void StartVolume(const std::string& category, const std::string& book, const std::string& volume) {
+  void StartVolume(const std::string& category, const std::string& book,
+                   const std::string& volume) {
     EndVolume();
     if (book != book_ || category != category_) ++figures_.books;
     category_ = category;
@@ -141,8 +142,8 @@ class SourceWriter {
 
  private:
   static bool IsPunctuation(const std::string& c) {
-    static const char* kMarks[] = {"。", "，", "；", "！", "？", "：", "、", "」", "』", "”", "）",
-                                   ".", ",", ";", "!", "?"};
+    static const char* kMarks[] = {"。", "，", "；", "！", "？", "：", "、", "」",
+                                   "』", "”",  "）", ".",  ",",  ";",  "!",  "?"};
     for (const char* mark : kMarks) {
       if (c == mark) return true;
     }
@@ -311,10 +312,12 @@ class Importer {
 
   // Pieces cut into volumes 卷一, 卷二 ... of kPiecesPerVolume each.
   void Counted(const std::string& category, const std::string& book,
-               const std::vector<const json*>& items, const std::function<Piece(const json&)>& pieceOf) {
+               const std::vector<const json*>& items,
+               const std::function<Piece(const json&)>& pieceOf) {
     for (size_t i = 0; i < items.size(); ++i) {
       if (i % kPiecesPerVolume == 0) {
-        writer_.StartVolume(category, book, "卷" + ChineseNumeral(static_cast<int>(i / kPiecesPerVolume + 1)));
+        writer_.StartVolume(category, book,
+                            "卷" + ChineseNumeral(static_cast<int>(i / kPiecesPerVolume + 1)));
       }
       writer_.AddPiece(pieceOf(*items[i]));
     }
@@ -420,7 +423,9 @@ const std::vector<BookEntry>& Books() {
          im.Grouped(
              "經", "詩經", data,
              [](const json& j) { return Str(j, "chapter") + "・" + Str(j, "section"); },
-             [](const json& j) { return PieceBuilder().Heading(Str(j, "title")).Texts(Strs(j, "content")).Take(); });
+             [](const json& j) {
+               return PieceBuilder().Heading(Str(j, "title")).Texts(Strs(j, "content")).Take();
+             });
          return true;
        }},
       {"經", "論語",
@@ -467,7 +472,8 @@ const std::vector<BookEntry>& Books() {
        [](Importer& im, std::string& error) {
          // A file whose number does not fit in an int is no volume: skipped.
          std::vector<std::pair<int, fs::path>> files;
-         for (fs::path& file : NumberedFiles(im.Corpus() / "yudingquantangshi" / "json", R"((\d+)\.json)")) {
+         for (fs::path& file :
+              NumberedFiles(im.Corpus() / "yudingquantangshi" / "json", R"((\d+)\.json)")) {
            if (const std::optional<int> number = ParseNumber<int>(file.stem().string())) {
              files.push_back({*number, std::move(file)});
            }
@@ -507,10 +513,12 @@ const std::vector<BookEntry>& Books() {
        }},
       {"詩", "曹操詩集",
        [](Importer& im, std::string& error) {
-         return SingleVolume(im, "詩", "曹操詩集", "caocaoshiji/caocao.json",
-                             [](const json& data, SourceWriter& w) {
-                               for (const json& j : Items(data)) w.AddPiece(Poem(j, "title", "paragraphs"));
-                             }, error);
+         return SingleVolume(
+             im, "詩", "曹操詩集", "caocaoshiji/caocao.json",
+             [](const json& data, SourceWriter& w) {
+               for (const json& j : Items(data)) w.AddPiece(Poem(j, "title", "paragraphs"));
+             },
+             error);
        }},
       {"詞", "全宋詞",
        [](Importer& im, std::string& error) {
@@ -537,12 +545,14 @@ const std::vector<BookEntry>& Books() {
        }},
       {"詞", "花間集",
        [](Importer& im, std::string& error) {
-         const char* names[] = {"序", "卷一", "卷二", "卷三", "卷四", "卷五", "卷六", "卷七", "卷八", "卷九", "卷十"};
+         const char* names[] = {"序",   "卷一", "卷二", "卷三", "卷四", "卷五",
+                                "卷六", "卷七", "卷八", "卷九", "卷十"};
          const char* files[] = {"0-preface", "1-juan", "2-juan", "3-juan", "4-juan", "5-juan",
-                                "6-juan", "7-juan", "8-juan", "9-juan", "x-juan"};
+                                "6-juan",    "7-juan", "8-juan", "9-juan", "x-juan"};
          for (int i = 0; i < 11; ++i) {
            json data;
-           if (!im.Load(std::string("wudaishici/huajianji/huajianji-") + files[i] + ".json", data, error)) {
+           if (!im.Load(std::string("wudaishici/huajianji/huajianji-") + files[i] + ".json", data,
+                        error)) {
              return false;
            }
            im.Writer().StartVolume("詞", "花間集", names[i]);
@@ -560,24 +570,28 @@ const std::vector<BookEntry>& Books() {
        }},
       {"詞", "南唐二主詞",
        [](Importer& im, std::string& error) {
-         return SingleVolume(im, "詞", "南唐二主詞", "wudaishici/nantang/poetrys.json",
-                             [](const json& data, SourceWriter& w) {
-                               for (const json& j : Items(data)) {
-                                 w.AddPiece(PieceBuilder()
-                                                .Heading(Str(j, "title"))
-                                                .Note(Str(j, "author"))
-                                                .Texts(Strs(j, "paragraphs"))
-                                                .Notes(Strs(j, "notes"))
-                                                .Take());
-                               }
-                             }, error);
+         return SingleVolume(
+             im, "詞", "南唐二主詞", "wudaishici/nantang/poetrys.json",
+             [](const json& data, SourceWriter& w) {
+               for (const json& j : Items(data)) {
+                 w.AddPiece(PieceBuilder()
+                                .Heading(Str(j, "title"))
+                                .Note(Str(j, "author"))
+                                .Texts(Strs(j, "paragraphs"))
+                                .Notes(Strs(j, "notes"))
+                                .Take());
+               }
+             },
+             error);
        }},
       {"詞", "納蘭詞",
        [](Importer& im, std::string& error) {
-         return SingleVolume(im, "詞", "納蘭詞", "nalanxingde/纳兰性德诗集.json",
-                             [](const json& data, SourceWriter& w) {
-                               for (const json& j : Items(data)) w.AddPiece(Poem(j, "title", "para"));
-                             }, error);
+         return SingleVolume(
+             im, "詞", "納蘭詞", "nalanxingde/纳兰性德诗集.json",
+             [](const json& data, SourceWriter& w) {
+               for (const json& j : Items(data)) w.AddPiece(Poem(j, "title", "para"));
+             },
+             error);
        }},
       {"曲", "元曲",
        [](Importer& im, std::string& error) {
@@ -585,66 +599,106 @@ const std::vector<BookEntry>& Books() {
          if (!im.Load("yuanqu/yuanqu.json", data, error)) return false;
          std::vector<const json*> items;
          for (const json& j : Items(data)) items.push_back(&j);
-         im.Counted("曲", "元曲", items, [](const json& j) { return Poem(j, "title", "paragraphs"); });
+         im.Counted("曲", "元曲", items,
+                    [](const json& j) { return Poem(j, "title", "paragraphs"); });
          return true;
        }},
       {"蒙學", "三字經",
        [](Importer& im, std::string& error) {
-         return SingleVolume(im, "蒙學", "三字經", "mengxue/sanzijing-traditional.json",
-                             [](const json& d, SourceWriter& w) {
-                               w.AddPiece(PieceBuilder().Heading(Str(d, "title")).Note(Str(d, "author")).Texts(Strs(d, "paragraphs")).Take());
-                             }, error);
+         return SingleVolume(
+             im, "蒙學", "三字經", "mengxue/sanzijing-traditional.json",
+             [](const json& d, SourceWriter& w) {
+               w.AddPiece(PieceBuilder()
+                              .Heading(Str(d, "title"))
+                              .Note(Str(d, "author"))
+                              .Texts(Strs(d, "paragraphs"))
+                              .Take());
+             },
+             error);
        }},
       {"蒙學", "千字文",
        [](Importer& im, std::string& error) {
-         return SingleVolume(im, "蒙學", "千字文", "mengxue/qianziwen.json",
-                             [](const json& d, SourceWriter& w) {
-                               w.AddPiece(PieceBuilder().Heading(Str(d, "title")).Note(Str(d, "author")).Texts(Strs(d, "paragraphs")).Take());
-                             }, error);
+         return SingleVolume(
+             im, "蒙學", "千字文", "mengxue/qianziwen.json",
+             [](const json& d, SourceWriter& w) {
+               w.AddPiece(PieceBuilder()
+                              .Heading(Str(d, "title"))
+                              .Note(Str(d, "author"))
+                              .Texts(Strs(d, "paragraphs"))
+                              .Take());
+             },
+             error);
        }},
       {"蒙學", "百家姓",
        [](Importer& im, std::string& error) {
-         return SingleVolume(im, "蒙學", "百家姓", "mengxue/baijiaxing.json",
-                             [](const json& d, SourceWriter& w) {
-                               w.AddPiece(PieceBuilder().Heading(Str(d, "title")).Texts(Strs(d, "paragraphs")).Take());
-                             }, error);
+         return SingleVolume(
+             im, "蒙學", "百家姓", "mengxue/baijiaxing.json",
+             [](const json& d, SourceWriter& w) {
+               w.AddPiece(
+                   PieceBuilder().Heading(Str(d, "title")).Texts(Strs(d, "paragraphs")).Take());
+             },
+             error);
        }},
       {"蒙學", "弟子規",
        [](Importer& im, std::string& error) {
-         return SingleVolume(im, "蒙學", "弟子規", "mengxue/dizigui.json",
-                             [](const json& d, SourceWriter& w) {
-                               w.AddPiece(PieceBuilder().Heading(Str(d, "title")).Note(Str(d, "author")).Take());
-                               for (const json& c : List(d, "content")) {
-                                 w.AddPiece(PieceBuilder().Heading(Str(c, "chapter")).Texts(Strs(c, "paragraphs")).Take());
-                               }
-                             }, error);
+         return SingleVolume(
+             im, "蒙學", "弟子規", "mengxue/dizigui.json",
+             [](const json& d, SourceWriter& w) {
+               w.AddPiece(PieceBuilder().Heading(Str(d, "title")).Note(Str(d, "author")).Take());
+               for (const json& c : List(d, "content")) {
+                 w.AddPiece(
+                     PieceBuilder().Heading(Str(c, "chapter")).Texts(Strs(c, "paragraphs")).Take());
+               }
+             },
+             error);
        }},
       {"蒙學", "朱子家訓",
        [](Importer& im, std::string& error) {
-         return SingleVolume(im, "蒙學", "朱子家訓", "mengxue/zhuzijiaxun.json",
-                             [](const json& d, SourceWriter& w) {
-                               w.AddPiece(PieceBuilder().Heading(Str(d, "title")).Note(Str(d, "author")).Texts(Strs(d, "paragraphs")).Take());
-                             }, error);
+         return SingleVolume(
+             im, "蒙學", "朱子家訓", "mengxue/zhuzijiaxun.json",
+             [](const json& d, SourceWriter& w) {
+               w.AddPiece(PieceBuilder()
+                              .Heading(Str(d, "title"))
+                              .Note(Str(d, "author"))
+                              .Texts(Strs(d, "paragraphs"))
+                              .Take());
+             },
+             error);
        }},
       {"蒙學", "增廣賢文",
        [](Importer& im, std::string& error) {
          json data;
          if (!im.Load("mengxue/zengguangxianwen.json", data, error)) return false;
          im.Grouped(
-             "蒙學", "增廣賢文", List(data, "content"), [](const json& j) { return Str(j, "chapter"); },
+             "蒙學", "增廣賢文", List(data, "content"),
+             [](const json& j) { return Str(j, "chapter"); },
              [](const json& j) { return PieceBuilder().Texts(Strs(j, "paragraphs")).Take(); });
          return true;
        }},
       {"蒙學", "千家詩",
-       [](Importer& im, std::string& error) { return PartsOfChapters(im, "蒙學", "千家詩", "mengxue/qianjiashi.json", "type", error); }},
+       [](Importer& im, std::string& error) {
+         return PartsOfChapters(im, "蒙學", "千家詩", "mengxue/qianjiashi.json", "type", error);
+       }},
       {"蒙學", "唐詩三百首",
-       [](Importer& im, std::string& error) { return PartsOfChapters(im, "蒙學", "唐詩三百首", "mengxue/tangshisanbaishou.json", "type", error); }},
+       [](Importer& im, std::string& error) {
+         return PartsOfChapters(im, "蒙學", "唐詩三百首", "mengxue/tangshisanbaishou.json", "type",
+                                error);
+       }},
       {"蒙學", "聲律啓蒙",
-       [](Importer& im, std::string& error) { return PartsOfChapters(im, "蒙學", "聲律啓蒙", "mengxue/shenglvqimeng.json", "title", error); }},
+       [](Importer& im, std::string& error) {
+         return PartsOfChapters(im, "蒙學", "聲律啓蒙", "mengxue/shenglvqimeng.json", "title",
+                                error);
+       }},
       {"蒙學", "幼學瓊林",
-       [](Importer& im, std::string& error) { return PartsOfChapters(im, "蒙學", "幼學瓊林", "mengxue/youxueqionglin.json", "title", error); }},
+       [](Importer& im, std::string& error) {
+         return PartsOfChapters(im, "蒙學", "幼學瓊林", "mengxue/youxueqionglin.json", "title",
+                                error);
+       }},
       {"蒙學", "古文觀止",
-       [](Importer& im, std::string& error) { return PartsOfChapters(im, "蒙學", "古文觀止", "mengxue/guwenguanzhi.json", "title", error); }},
+       [](Importer& im, std::string& error) {
+         return PartsOfChapters(im, "蒙學", "古文觀止", "mengxue/guwenguanzhi.json", "title",
+                                error);
+       }},
   };
   return books;
 }
@@ -652,16 +706,27 @@ const std::vector<BookEntry>& Books() {
 // The file or folder a book is read from (for the progress bar's total).
 std::string InputOf(const std::string& book) {
   static const std::map<std::string, std::string> inputs = {
-      {"詩經", "shijing/shijing.json"}, {"論語", "lunyu/lunyu.json"}, {"四書", "sishuwujing"},
-      {"御定全唐詩", "yudingquantangshi/json"}, {"楚辭", "chuci/chuci.json"},
-      {"曹操詩集", "caocaoshiji/caocao.json"}, {"全宋詞", "songci"},
-      {"花間集", "wudaishici/huajianji"}, {"南唐二主詞", "wudaishici/nantang/poetrys.json"},
-      {"納蘭詞", "nalanxingde"}, {"元曲", "yuanqu/yuanqu.json"},
-      {"三字經", "mengxue/sanzijing-traditional.json"}, {"千字文", "mengxue/qianziwen.json"},
-      {"百家姓", "mengxue/baijiaxing.json"}, {"弟子規", "mengxue/dizigui.json"},
-      {"朱子家訓", "mengxue/zhuzijiaxun.json"}, {"增廣賢文", "mengxue/zengguangxianwen.json"},
-      {"千家詩", "mengxue/qianjiashi.json"}, {"唐詩三百首", "mengxue/tangshisanbaishou.json"},
-      {"聲律啓蒙", "mengxue/shenglvqimeng.json"}, {"幼學瓊林", "mengxue/youxueqionglin.json"},
+      {"詩經", "shijing/shijing.json"},
+      {"論語", "lunyu/lunyu.json"},
+      {"四書", "sishuwujing"},
+      {"御定全唐詩", "yudingquantangshi/json"},
+      {"楚辭", "chuci/chuci.json"},
+      {"曹操詩集", "caocaoshiji/caocao.json"},
+      {"全宋詞", "songci"},
+      {"花間集", "wudaishici/huajianji"},
+      {"南唐二主詞", "wudaishici/nantang/poetrys.json"},
+      {"納蘭詞", "nalanxingde"},
+      {"元曲", "yuanqu/yuanqu.json"},
+      {"三字經", "mengxue/sanzijing-traditional.json"},
+      {"千字文", "mengxue/qianziwen.json"},
+      {"百家姓", "mengxue/baijiaxing.json"},
+      {"弟子規", "mengxue/dizigui.json"},
+      {"朱子家訓", "mengxue/zhuzijiaxun.json"},
+      {"增廣賢文", "mengxue/zengguangxianwen.json"},
+      {"千家詩", "mengxue/qianjiashi.json"},
+      {"唐詩三百首", "mengxue/tangshisanbaishou.json"},
+      {"聲律啓蒙", "mengxue/shenglvqimeng.json"},
+      {"幼學瓊林", "mengxue/youxueqionglin.json"},
       {"古文觀止", "mengxue/guwenguanzhi.json"}};
   auto it = inputs.find(book);
   return it == inputs.end() ? std::string() : it->second;
@@ -680,7 +745,8 @@ bool ImportPoetry(const fs::path& corpus, const std::vector<std::string>& onlyBo
   figures = {};
   for (const std::string& name : onlyBooks) {
     const auto& books = Books();
-    if (std::none_of(books.begin(), books.end(), [&](const BookEntry& b) { return name == b.book; })) {
+    if (std::none_of(books.begin(), books.end(),
+                     [&](const BookEntry& b) { return name == b.book; })) {
       error = "unknown book " + name;
       return false;
     }

@@ -28,9 +28,17 @@ constexpr char kOldSuffix[] = ".old-";
 // replaced belongs to someone else and stops the build.
 bool IsCollectionEntry(const fs::path& name) {
   static const std::set<std::string> kNames = {
-      "Index-fl.h",       "Index-fl.cnt",       "Index-idx.h", "Index-idx.m",
-      "Index_desc-idx.h", "Index_desc-idx.m",   "Index_content-idx.h",
-      "Index_content-idx.m", "qel.dir",         "yitizi.txt",  "Back.gif",
+      "Index-fl.h",
+      "Index-fl.cnt",
+      "Index-idx.h",
+      "Index-idx.m",
+      "Index_desc-idx.h",
+      "Index_desc-idx.m",
+      "Index_content-idx.h",
+      "Index_content-idx.m",
+      "qel.dir",
+      "yitizi.txt",
+      "Back.gif",
       kFormatStampName,
       ".prepared",   // scripts/prepare-demo's record of its inputs
       "build.part",  // the staging folder of earlier builders
@@ -116,8 +124,7 @@ bool Rename(const fs::path& from, const fs::path& to, std::string& error) {
 
 // Exchanges two folders in one step. False with errno-style text in error,
 // and exchangeUnsupported set when the file system or platform cannot.
-bool Exchange(const fs::path& a, const fs::path& b, bool& exchangeUnsupported,
-              std::string& error) {
+bool Exchange(const fs::path& a, const fs::path& b, bool& exchangeUnsupported, std::string& error) {
   exchangeUnsupported = false;
 #if defined(__linux__) && defined(RENAME_EXCHANGE)
   if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) return true;

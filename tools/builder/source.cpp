@@ -86,8 +86,7 @@ bool CheckName(const json& object, const char* key, int64_t line, std::string& n
   }
   if (wide.size() > static_cast<size_t>(kMaxCatalogNameLength)) {
     error = LineMessage(line, std::string(key) + " name longer than " +
-                                  std::to_string(kMaxCatalogNameLength) +
-                                  " characters: " + name);
+                                  std::to_string(kMaxCatalogNameLength) + " characters: " + name);
     return false;
   }
   return true;
@@ -192,7 +191,8 @@ bool ReadSource(std::istream& in, std::vector<SourceCategory>& categories, std::
     // Place the page: the same volume as the line before, or a new one.
     const bool sameCategory = !categories.empty() && categories.back().name == category;
     const bool sameBook = sameCategory && categories.back().books.back().name == book;
-    const bool sameVolume = sameBook && categories.back().books.back().volumes.back().name == volume;
+    const bool sameVolume =
+        sameBook && categories.back().books.back().volumes.back().name == volume;
     if (!sameCategory) {
       if (!categories.empty()) endedCategories.insert(categories.back().name);
       if (endedCategories.count(category)) {

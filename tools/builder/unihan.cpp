@@ -156,7 +156,8 @@ bool ReadMaybeBzip2(const std::filesystem::path& path, std::string& text, std::s
   text.clear();
 #ifndef MORVANE_HAVE_BZIP2
   // Builds without libbz2 (the Windows cross build) read plain files only.
-  error = path.string() + " is bzip2-compressed and this morvane-build reads no bzip2: "
+  error = path.string() +
+          " is bzip2-compressed and this morvane-build reads no bzip2: "
           "decompress it first (bunzip2 -k)";
   return false;
 #else

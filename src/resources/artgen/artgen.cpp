@@ -131,7 +131,7 @@ std::vector<Drawing> ButtonDrawings() {
       },
       [](QPainter& p, const QColor& c) { Triangle(p, c, true, 13); },   // previous page
       [](QPainter& p, const QColor& c) { Triangle(p, c, false, 15); },  // next page
-      [](QPainter& p, const QColor& c) {  // next volume
+      [](QPainter& p, const QColor& c) {                                // next volume
         Book(p, c, QRectF(6, 8, 16, 24));
         Triangle(p, c, false, 25);
       },
@@ -391,7 +391,8 @@ std::vector<uint8_t> ToIndices(const QImage& image) {
       const QColor c = image.pixelColor(x, y);
       const double light = (c.red() * 0.3 + c.green() * 0.59 + c.blue() * 0.11) / 255.0;
       if (c.red() - c.green() > 60) {
-        indices.push_back(static_cast<uint8_t>(200 + std::lround(std::clamp(light / 0.8, 0.0, 1.0) * 55)));
+        indices.push_back(
+            static_cast<uint8_t>(200 + std::lround(std::clamp(light / 0.8, 0.0, 1.0) * 55)));
       } else {
         const double inkLight = 0x14 / 255.0, paperLight = 0xE8 / 255.0;
         const double t = std::clamp((light - inkLight) / (paperLight - inkLight), 0.0, 1.0);

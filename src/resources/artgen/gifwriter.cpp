@@ -117,7 +117,8 @@ bool WriteGif(const std::string& path, int width, int height, const std::vector<
     for (size_t i = 0; i < data.size(); i += 255) {
       const size_t n = std::min<size_t>(255, data.size() - i);
       out.push_back(static_cast<uint8_t>(n));
-      out.insert(out.end(), data.begin() + static_cast<long>(i), data.begin() + static_cast<long>(i + n));
+      out.insert(out.end(), data.begin() + static_cast<long>(i),
+                 data.begin() + static_cast<long>(i + n));
     }
     out.push_back(0x00);
   }
