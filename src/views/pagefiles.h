@@ -14,11 +14,16 @@
 
 #include <QString>
 
+#include "views/searchlogic.h"
+
 class QTemporaryDir;
 
 class CPageFiles {
  public:
-  enum PageFile { kCatalogPage = 0, kResultPage1 = 1, kResultPage2 = 2 };
+  using PageFile = ReaderPageFile;
+  static constexpr PageFile kCatalogPage = kCatalogPageFile;
+  static constexpr PageFile kResultPage1 = kResultPageFile1;
+  static constexpr PageFile kResultPage2 = kResultPageFile2;
 
   // backGifSource: a Back.gif to copy (the collection's own); when it does
   // not exist, the program's own picture is used.

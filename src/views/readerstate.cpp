@@ -45,7 +45,7 @@ bool CReaderState::CanNextVolume() const { return ::CanNextVolume(catalog_, curr
 bool CReaderState::CanPreviousHit() const { return ::CanPreviousHit(currentHit_); }
 bool CReaderState::CanNextHit() const { return ::CanNextHit(currentHit_, hitsOnPage_); }
 
-QString CReaderState::Write(CPageFiles::PageFile which, const std::string& bytes) const {
+QString CReaderState::Write(ReaderPageFile which, const std::string& bytes) const {
   return writer_ ? writer_(which, bytes) : QString();
 }
 
@@ -61,7 +61,7 @@ bool CReaderState::ShowCatalogPage(int record, int useFirstPage, int page) {
   std::string document;
   // A document that cannot be read shows nothing new: the view keeps its page.
   if (!index_.ReadDocument(found, document)) return false;
-  const QString path = Write(CPageFiles::kCatalogPage, document);
+  const QString path = Write(kCatalogPageFile, document);
   if (path.isEmpty()) return false;
   CTiming::Mark("written");
   const bool wasResult = showsResultPage_;
@@ -177,8 +177,7 @@ void CReaderState::ShowLocation(const ReaderLocation& location) {
     std::string page;
     const int anchors = index_.ComposeHitPage(location.recordIndex, page, location.keyword,
                                               location.scopeMode, location.variantFlag);
-    const CPageFiles::PageFile which =
-        resultFile_.FileNumber() == 1 ? CPageFiles::kResultPage1 : CPageFiles::kResultPage2;
+    const ReaderPageFile which = resultFile_.File();
     const QString path = page.empty() ? QString() : Write(which, page);
     if (!path.isEmpty()) {
       resultFile_.Flip();
@@ -198,8 +197,7 @@ bool CReaderState::OpenInCatalog(int32_t recordIndex) {
 }
 
 bool CReaderState::ShowHitPage(int32_t recordIndex) {
-  const CPageFiles::PageFile which =
-      resultFile_.FileNumber() == 1 ? CPageFiles::kResultPage1 : CPageFiles::kResultPage2;
+  const ReaderPageFile which = resultFile_.File();
   CTiming::Begin("hit page");
   std::string page;
   const int anchors = search_.ComposeResultPage(index_, recordIndex, page);

@@ -20,7 +20,6 @@
 #include "index/index.h"
 #include "views/catalog.h"
 #include "views/history.h"
-#include "views/pagefiles.h"
 #include "views/searchlogic.h"
 
 class CReaderState : public QObject {
@@ -29,7 +28,7 @@ class CReaderState : public QObject {
  public:
   // Writes the bytes of a page into one of the temporary page files and
   // returns its path; an empty path when it cannot be written.
-  using PageWriter = std::function<QString(CPageFiles::PageFile which, const std::string& bytes)>;
+  using PageWriter = std::function<QString(ReaderPageFile which, const std::string& bytes)>;
 
   explicit CReaderState(QObject* parent = nullptr);
   ~CReaderState() override;
@@ -150,7 +149,7 @@ class CReaderState : public QObject {
   void hitsChanged(int currentHit, int hitsOnPage);
 
  private:
-  QString Write(CPageFiles::PageFile which, const std::string& bytes) const;
+  QString Write(ReaderPageFile which, const std::string& bytes) const;
   void EmitPage();
   void Visit(const ReaderLocation& location);
   ReaderLocation ResultLocation(int32_t recordIndex) const;

@@ -106,6 +106,10 @@ std::vector<std::size_t> PageNumberOrder(const std::vector<std::u16string>& page
 // The two result page files, used in turn: "windows1.html" while the switch
 // is set, "windows2.html" otherwise. The switch flips after a page has been
 // written, so a failed write uses the same file again next time.
+// The reading view's page files: the catalog page ("windows.html") and the
+// two result pages used in turn ("windows1.html", "windows2.html").
+enum ReaderPageFile { kCatalogPageFile = 0, kResultPageFile1 = 1, kResultPageFile2 = 2 };
+
 class ResultFileSwitch {
  public:
   explicit ResultFileSwitch(bool set = true) : set_(set) {}
@@ -113,6 +117,7 @@ class ResultFileSwitch {
   // 1 for "windows1.html", 2 for "windows2.html".
   int FileNumber() const { return set_ ? 1 : 2; }
   const char* FileName() const { return set_ ? "windows1.html" : "windows2.html"; }
+  ReaderPageFile File() const { return set_ ? kResultPageFile1 : kResultPageFile2; }
   void Flip() { set_ = !set_; }
 
  private:

@@ -25,9 +25,8 @@ set(folder_rank_controls 6)
 set(folder_rank_views 7)
 set(folder_rank_app 8)
 
-# Known exceptions, each with its reason: the reader state names the reader's
-# page files by the enum of the page file set, which the widgets layer owns.
-set(allowed "src/views/readerstate.h>src/views/pagefiles.h")
+# Known exceptions, each with its reason (none today).
+set(allowed "")
 
 file(STRINGS ${MANIFEST} manifest_lines)
 foreach(line ${manifest_lines})

@@ -34,11 +34,11 @@ std::vector<FixtureDocument> Documents() {
 // Everything the state announced, in order.
 struct Recorder {
   std::vector<std::string> events;
-  std::map<CPageFiles::PageFile, std::string> written;
+  std::map<ReaderPageFile, std::string> written;
   bool failWrites = false;
 
   void Attach(CReaderState& state) {
-    state.SetPageWriter([this](CPageFiles::PageFile which, const std::string& bytes) {
+    state.SetPageWriter([this](ReaderPageFile which, const std::string& bytes) {
       if (failWrites) return QString();
       written[which] = bytes;
       return QStringLiteral("/pages/%1.html").arg(static_cast<int>(which));
@@ -96,7 +96,7 @@ TEST_F(ReaderStateTest, OpeningAVolumeShowsItsFirstPageAndSetsTheControls) {
   state_.OpenVolume(6);
   EXPECT_EQ(recorder_.Take(),
             (std::vector<std::string>{"show /pages/0.html", "slider 5..6", "page 5 7/5"}));
-  EXPECT_EQ(recorder_.written[CPageFiles::kCatalogPage], Stored(5));
+  EXPECT_EQ(recorder_.written[kCatalogPageFile], Stored(5));
   EXPECT_EQ(state_.CurrentRecord(), 6);
   EXPECT_EQ(state_.ShownDocument(), 5);
   EXPECT_FALSE(state_.ShowsResultPage());
@@ -115,7 +115,7 @@ TEST_F(ReaderStateTest, PageStepsStayInsideTheVolume) {
   EXPECT_EQ(state_.ShownDocument(), 2);
   state_.PreviousPage();
   EXPECT_EQ(state_.CurrentPageNumber(), 2);
-  EXPECT_EQ(recorder_.written[CPageFiles::kCatalogPage], Stored(1));
+  EXPECT_EQ(recorder_.written[kCatalogPageFile], Stored(1));
 }
 
 TEST_F(ReaderStateTest, SliderMovesOnlyWithAVolume) {
@@ -236,7 +236,7 @@ TEST_F(ReaderStateTest, HistoryGoesBackOverCatalogAndHitPages) {
   EXPECT_TRUE(state_.ShowsResultPage());
   EXPECT_EQ(state_.HitsOnPage(), 3);
   EXPECT_EQ(state_.ShownDocument(), 6);
-  EXPECT_NE(recorder_.written[CPageFiles::kResultPage2].find("鳥"), std::string::npos);
+  EXPECT_NE(recorder_.written[kResultPageFile2].find("鳥"), std::string::npos);
   EXPECT_FALSE(state_.CanGoForward());
   // Stepping through history adds nothing to it.
   EXPECT_EQ(state_.History().Entries().size(), 3u);
