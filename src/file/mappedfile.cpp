@@ -26,7 +26,8 @@ namespace {
 std::string LastErrorText(DWORD code) {
   if (code == ERROR_SHARING_VIOLATION) return "in use by another program";
   // The same words as the POSIX branch, whatever the system's language.
-  if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return "No such file or directory";
+  if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
+    return "No such file or directory";
   char text[256] = {};
   DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                            code, 0, text, sizeof text, nullptr);
@@ -97,8 +98,9 @@ bool CFolder::Open(const std::filesystem::path& path, std::string& error) {
   if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
     const int code = errno;
     ::close(fd);
-    error = PathToUtf8(path) + ": " +
-            (code == EWOULDBLOCK ? "being removed by a build that replaced it" : std::strerror(code));
+    error =
+        PathToUtf8(path) + ": " +
+        (code == EWOULDBLOCK ? "being removed by a build that replaced it" : std::strerror(code));
     return false;
   }
   fd_ = fd;
@@ -284,7 +286,8 @@ bool CMappedFile::OpenNative(const CFolder* folder, const std::filesystem::path&
   const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
   int fd;
   do {
-    fd = folder != nullptr ? ::openat(folder->fd_, path.c_str(), flags) : ::open(path.c_str(), flags);
+    fd = folder != nullptr ? ::openat(folder->fd_, path.c_str(), flags)
+                           : ::open(path.c_str(), flags);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     notFound_ = errno == ENOENT;

@@ -41,7 +41,8 @@ uint32_t KeyOf(char32_t c) { return *CIndex::KeyOfCodePoint(c); }
 uint32_t ReadU32(const std::filesystem::path& path, uint64_t offset) {
   const std::string bytes = ReadAll(path);
   uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes.at(offset + i));
+  for (int i = 3; i >= 0; --i)
+    value = (value << 8) | static_cast<unsigned char>(bytes.at(offset + i));
   return value;
 }
 
@@ -203,7 +204,8 @@ TEST_F(DamageTest, RegressionSelfPointingChainEnds) {
     const Hits hits = Search(query);
     ASSERT_FALSE(hits.empty());
     EXPECT_EQ(hits.front(), (std::pair<uint32_t, uint32_t>{0, query == u"漢 丁" ? 2u : 1u}));
-    for (const auto& hit : hits) EXPECT_LT(hit.first, 3u) << std::string(query.begin(), query.end());
+    for (const auto& hit : hits)
+      EXPECT_LT(hit.first, 3u) << std::string(query.begin(), query.end());
   }
 }
 
@@ -232,9 +234,11 @@ TEST_F(DamageTest, RandomDamageNeverCrashes) {
       if (random() % 4 == 0) {
         const uint32_t keys[] = {KeyOf(U'漢'), KeyOf(U'丁'), KeyOf(U'一'), KeyOf(U'字')};
         const uint64_t table = (random() % 2) ? 0 : kLastDocumentTable;
-        Patch(header_, table + 4ull * keys[random() % 4] + random() % 4, std::string_view(&byte, 1));
+        Patch(header_, table + 4ull * keys[random() % 4] + random() % 4,
+              std::string_view(&byte, 1));
       } else if (random() % 4 == 0) {
-        Patch(header_, kChainTable + random() % (headerSize - kChainTable), std::string_view(&byte, 1));
+        Patch(header_, kChainTable + random() % (headerSize - kChainTable),
+              std::string_view(&byte, 1));
       } else {
         Patch(postings_, random() % postingsSize, std::string_view(&byte, 1));
       }

@@ -49,7 +49,9 @@ TEST(ParseVariantFile, LineAndFieldRules) {
       {"no digits gives 0", "0x,0xZ,zz,-, ", {{0, 0, 0, 0, 0}}},
       {"reading stops at a non-digit", "4E00zz,4E01 4E02", {{0x4E00, 0x4E01}}},
       {"leading zeros do not overflow", "000000000000004E00", {{0x4E00}}},
-      {"too large saturates", "FFFFFFFF,100000000,-100000000", {{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}}},
+      {"too large saturates",
+       "FFFFFFFF,100000000,-100000000",
+       {{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}}},
       {"repeats stay", "4E00,4E00", {{0x4E00, 0x4E00}}},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseVariantFile(c.file), c.groups) << c.name;

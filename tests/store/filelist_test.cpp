@@ -91,8 +91,8 @@ TEST_F(StoreTest, WriterLaysOutHeaderAndScrambledContent) {
   ASSERT_TRUE(WriteStore(dir_.path(), {{"a\\1.htm", "xy"}, {"a\\2.htm", "z"}, {"a\\3.htm", "uvw"}},
                          5, 100));
   const std::string header = ReadWholeFile(HeaderPath(dir_.path()));
-  const std::string expected = RawHeader(5, 100, {{"a\\1.htm", 2, 2}, {"a\\2.htm", 3, 1},
-                                                  {"a\\3.htm", 6, 3}});
+  const std::string expected =
+      RawHeader(5, 100, {{"a\\1.htm", 2, 2}, {"a\\2.htm", 3, 1}, {"a\\3.htm", 6, 3}});
   EXPECT_EQ(header, expected);
   // Record 2 starts at 268 + 2 * 108.
   EXPECT_EQ(header.substr(484, 7), "a\\3.htm");
@@ -284,8 +284,10 @@ TEST_F(StoreTest, RegressionOpenRefusesAFifoForEitherFile) {
   for (const bool fifoHeader : {true, false}) {
     SCOPED_TRACE(fifoHeader ? "header" : "content");
     TempDir dir;
-    const std::filesystem::path fifo = fifoHeader ? HeaderPath(dir.path()) : ContentPath(dir.path());
-    const std::filesystem::path file = fifoHeader ? ContentPath(dir.path()) : HeaderPath(dir.path());
+    const std::filesystem::path fifo =
+        fifoHeader ? HeaderPath(dir.path()) : ContentPath(dir.path());
+    const std::filesystem::path file =
+        fifoHeader ? ContentPath(dir.path()) : HeaderPath(dir.path());
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_TRUE(WriteFile(file, fifoHeader ? "" : RawHeader(0, 100, {})));
     EXPECT_FALSE(store_.Open(dir.path(), kFixtureBase));
@@ -376,8 +378,11 @@ TEST_F(DamagedStoreTest, RegressionDocumentEndBeforeItsLengthFails) {
 }
 
 TEST_F(DamagedStoreTest, RegressionDocumentBeyondTheContentFileFails) {
-  WriteDamaged({{"a\\1.htm", 11, 2}, {"a\\2.htm", 0xFFFFFFFF, 0xFFFFFFFF}, {"a\\3.htm", 10, 10},
-                {"a\\4.htm", 10, 0}, {"a\\5.htm", 11, 0}});
+  WriteDamaged({{"a\\1.htm", 11, 2},
+                {"a\\2.htm", 0xFFFFFFFF, 0xFFFFFFFF},
+                {"a\\3.htm", 10, 10},
+                {"a\\4.htm", 10, 0},
+                {"a\\5.htm", 11, 0}});
   ExpectNoDocument(0);  // one byte past the end
   ExpectNoDocument(1);  // 4 GiB claimed
   std::string document;
@@ -426,14 +431,14 @@ TEST(DocumentNumberOfName, ReadsTheNumberBehindTheLastBackslash) {
   };
   const Case cases[] = {
       {"vol1\\0012.htm", true, 12},
-      {"vol1\\12.5.htm", true, 12},   // number text runs to the last dot
-      {"vol1\\abc.htm", true, 0},     // no leading digits
-      {"vol1\\.htm", true, 0},        // empty number text
-      {"a\\b\\7.htm", true, 7},       // last backslash counts
+      {"vol1\\12.5.htm", true, 12},  // number text runs to the last dot
+      {"vol1\\abc.htm", true, 0},    // no leading digits
+      {"vol1\\.htm", true, 0},       // empty number text
+      {"a\\b\\7.htm", true, 7},      // last backslash counts
       {"a.b\\9.c", true, 9},
-      {"x\\  \t-7.htm", true, -7},    // white space and one sign
-      {"x\\+8x.htm", true, 8},        // stops at the first non-digit
-      {"x\\--5.htm", true, 0},        // only one sign
+      {"x\\  \t-7.htm", true, -7},  // white space and one sign
+      {"x\\+8x.htm", true, 8},      // stops at the first non-digit
+      {"x\\--5.htm", true, 0},      // only one sign
       {"x\\ 12 .htm", true, 12},
       {"x\\2147483647.htm", true, INT32_MAX},
       {"x\\-2147483648.htm", true, INT32_MIN},
@@ -442,8 +447,8 @@ TEST(DocumentNumberOfName, ReadsTheNumberBehindTheLastBackslash) {
       {"x\\-99999999999.htm", true, INT32_MIN},
       {"x\\00000000004.htm", true, 4},
       {"x\\000000000045.htm", true, 4},
-      {"vol1.htm", false, 0},         // no backslash
-      {"a.b\\c", false, 0},           // no dot after the last backslash
+      {"vol1.htm", false, 0},  // no backslash
+      {"a.b\\c", false, 0},    // no dot after the last backslash
       {"a\\", false, 0},
       {"", false, 0},
   };

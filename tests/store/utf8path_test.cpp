@@ -14,10 +14,11 @@
 namespace {
 
 TEST(Utf8Path, TextSurvivesTheRoundTrip) {
-  for (const std::string text : {"Index-fl.h", "C:\\collection\\Index-fl.h",
-                                  "\xE7\x9B\xAE\xE9\x8C\xB2 \xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88",  // 目録 テスト
-                                  "\xF0\xA0\x80\x80.txt",  // U+20000, a surrogate pair on Windows
-                                  ""}) {
+  for (const std::string text :
+       {"Index-fl.h", "C:\\collection\\Index-fl.h",
+        "\xE7\x9B\xAE\xE9\x8C\xB2 \xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88",  // 目録 テスト
+        "\xF0\xA0\x80\x80.txt",  // U+20000, a surrogate pair on Windows
+        ""}) {
     SCOPED_TRACE(text);
     EXPECT_EQ(PathToUtf8(PathFromUtf8(text)), text);
   }

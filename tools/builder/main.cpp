@@ -100,7 +100,8 @@ CLI::Validator ExistingUtf8(bool wantFolder) {
         }
         if (fs::is_directory(status) != wantFolder) {
           return std::string(wantFolder ? "Directory is actually a file: "
-                                        : "File is actually a directory: ") + name;
+                                        : "File is actually a directory: ") +
+                 name;
         }
         return {};
       },
@@ -172,22 +173,29 @@ int main(int argc, char** argv) {
 
   if (*collection) {
     CollectionFigures figures;
-    if (!BuildCollection(PathFromUtf8(source), PathFromUtf8(outDir), PathFromUtf8(variants), figures, error)) return Fail(error);
+    if (!BuildCollection(PathFromUtf8(source), PathFromUtf8(outDir), PathFromUtf8(variants),
+                         figures, error))
+      return Fail(error);
     const double seconds = SecondsSince(start);
     std::cout << "built " << outDir << ": " << WithThousands(figures.pages) << " pages, "
               << WithThousands(figures.catalogRecords) << " catalog records, "
               << WithThousands(figures.textCharacters) << " text characters in "
               << Fixed(seconds, 2) << " s ("
-              << WithThousands(static_cast<uint64_t>(figures.textCharacters / std::max(seconds, 1e-6)))
+              << WithThousands(
+                     static_cast<uint64_t>(figures.textCharacters / std::max(seconds, 1e-6)))
               << " characters/s); index sets " << WithThousands(figures.indexBytes) << " bytes ("
-              << Fixed(figures.textCharacters ? double(figures.indexBytes) / double(figures.textCharacters) : 0.0, 2)
+              << Fixed(figures.textCharacters
+                           ? double(figures.indexBytes) / double(figures.textCharacters)
+                           : 0.0,
+                       2)
               << " bytes per character), store " << WithThousands(figures.storeBytes) << " bytes\n";
     return 0;
   }
 
   if (*variantsCommand) {
     size_t groups = 0;
-    if (!BuildVariantFile(PathFromUtf8(unihan), PathFromUtf8(variantsOut), groups, error)) return Fail(error);
+    if (!BuildVariantFile(PathFromUtf8(unihan), PathFromUtf8(variantsOut), groups, error))
+      return Fail(error);
     std::cout << "wrote " << variantsOut << ": " << WithThousands(groups) << " variant groups\n";
     return 0;
   }

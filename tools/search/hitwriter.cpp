@@ -62,13 +62,27 @@ void AppendJsonString(std::string_view text, std::string& out) {
       continue;
     }
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         out += "\\u00";
         out.push_back(kHex[c >> 4]);
@@ -123,7 +137,8 @@ void HitWriter::Add(const SearchNodeTag& entry, std::string_view name) {
   const std::string volume = Utf16ToUtf8Replacing(entry.volumeName);
   const auto signedNumber = [&](int32_t value) {
     if (value < 0) buffer_ += '-';
-    Number(value < 0 ? 0 - static_cast<uint64_t>(static_cast<int64_t>(value)) : static_cast<uint64_t>(value));
+    Number(value < 0 ? 0 - static_cast<uint64_t>(static_cast<int64_t>(value))
+                     : static_cast<uint64_t>(value));
   };
   if (json_) {
     buffer_ += first_ ? "{\"recordIndex\":" : ",{\"recordIndex\":";

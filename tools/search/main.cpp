@@ -83,13 +83,15 @@ int main(int argc, char** argv) {
       app.add_option("--range", range, "search only inside this catalog record (1-based index)")
           ->type_name("RECORD");
   auto* catalogOption = app.add_flag("--catalog", catalog, "print the catalog tree and exit");
-  auto* keywordOption =
-      app.add_option("KEYWORD", request.keywords, "the keyword (several words are joined with a space)");
+  auto* keywordOption = app.add_option("KEYWORD", request.keywords,
+                                       "the keyword (several words are joined with a space)");
 
   composeOption->excludes(rangeOption);
   tsvOption->excludes(jsonOption)->excludes(composeOption);
-  catalogOption->excludes(composeOption)->excludes(rangeOption)->excludes(keywordOption)->excludes(
-      tsvOption);
+  catalogOption->excludes(composeOption)
+      ->excludes(rangeOption)
+      ->excludes(keywordOption)
+      ->excludes(tsvOption);
 
   try {
     app.parse(argc, argv);

@@ -103,8 +103,8 @@ std::vector<std::string> RecordNames(CIndex& index, const std::vector<uint32_t>&
   return names;
 }
 
-int ComposePage(CIndex& index, const SearchRequest& request, const Query& query,
-                std::ostream& out, std::ostream& err) {
+int ComposePage(CIndex& index, const SearchRequest& request, const Query& query, std::ostream& out,
+                std::ostream& err) {
   const int64_t record = *request.compose;
   const int32_t records = index.Store().GetRecordCount();
   if (record < 0 || record >= records) {
@@ -112,8 +112,10 @@ int ComposePage(CIndex& index, const SearchRequest& request, const Query& query,
     // damage, not a wrong command line.
     const bool damaged = record >= 0 && record < index.GetHeaderValue();
     err << kProgram << "--compose: no record " << record << " (the collection has records 0 to "
-        << records - 1 << (damaged ? "; its store is damaged: it counts " +
-                                         std::to_string(index.GetHeaderValue()) + " pages" : "")
+        << records - 1
+        << (damaged ? "; its store is damaged: it counts " +
+                          std::to_string(index.GetHeaderValue()) + " pages"
+                    : "")
         << ")\n";
     return damaged ? exitData : exitUsage;
   }
@@ -242,11 +244,13 @@ int RunSearch(const SearchRequest& request, std::ostream& out, std::ostream& err
     places = static_cast<uint64_t>(BuildResultList(range, resultDocuments, resultCounts, entries));
     std::vector<uint32_t> records;
     records.reserve(entries.size());
-    for (const SearchNodeTag& entry : entries) records.push_back(static_cast<uint32_t>(entry.recordIndex));
+    for (const SearchNodeTag& entry : entries)
+      records.push_back(static_cast<uint32_t>(entry.recordIndex));
     const std::vector<std::string> names = RecordNames(index, records);
     writer.Begin(keywordText, entries.size(), places);
     for (size_t i = 0; i < entries.size(); ++i) writer.Add(entries[i], names[i]);
-    writer.End(Utf16ToUtf8Replacing(ResultSummary(static_cast<int>(entries.size()), static_cast<int>(places))));
+    writer.End(Utf16ToUtf8Replacing(
+        ResultSummary(static_cast<int>(entries.size()), static_cast<int>(places))));
   } else {
     const size_t documents = hits.hitDocuments.size();
     for (size_t i = 0; i < documents && i < hits.hitCounts.size(); ++i) places += hits.hitCounts[i];
@@ -255,12 +259,14 @@ int RunSearch(const SearchRequest& request, std::ostream& out, std::ostream& err
     for (size_t i = 0; i < documents; ++i) {
       writer.Add(hits.hitDocuments[i], i < hits.hitCounts.size() ? hits.hitCounts[i] : 0, names[i]);
     }
-    writer.End(Utf16ToUtf8Replacing(ResultSummary(static_cast<int>(documents), static_cast<int>(places))));
+    writer.End(
+        Utf16ToUtf8Replacing(ResultSummary(static_cast<int>(documents), static_cast<int>(places))));
   }
   return exitOk;
 }
 
-int PrintCatalog(const std::filesystem::path& data, bool json, std::ostream& out, std::ostream& err) {
+int PrintCatalog(const std::filesystem::path& data, bool json, std::ostream& out,
+                 std::ostream& err) {
   CCatalog catalog;
   const std::filesystem::path file = data / kCatalogFileName;
   if (!catalog.Load(file)) {

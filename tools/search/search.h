@@ -22,12 +22,12 @@ struct SearchRequest {
   std::vector<std::string> keywords;  // UTF-8 words, joined with one space
   bool any = false;                   // "or" instead of "and"
   bool variants = false;
-  int indexKind = 0;                  // the set: 0 full, 1 annotations, 2 main text
-  int scopeMode = 0;                  // page composition: 0 both, 1 main text, 2 annotations
+  int indexKind = 0;  // the set: 0 full, 1 annotations, 2 main text
+  int scopeMode = 0;  // page composition: 0 both, 1 main text, 2 annotations
   bool json = false;
-  bool tsv = false;                   // the export columns (category ... context)
-  std::optional<int64_t> compose;     // recordIndex of the page to compose
-  std::optional<int64_t> range;       // catalog record index of the search range
+  bool tsv = false;                // the export columns (category ... context)
+  std::optional<int64_t> compose;  // recordIndex of the page to compose
+  std::optional<int64_t> range;    // catalog record index of the search range
 };
 
 // Runs a search (or composes a page) and prints the outcome; returns the
@@ -35,4 +35,5 @@ struct SearchRequest {
 int RunSearch(const SearchRequest& request, std::ostream& out, std::ostream& err);
 
 // Prints the catalog tree of the collection folder; returns the exit status.
-int PrintCatalog(const std::filesystem::path& data, bool json, std::ostream& out, std::ostream& err);
+int PrintCatalog(const std::filesystem::path& data, bool json, std::ostream& out,
+                 std::ostream& err);
