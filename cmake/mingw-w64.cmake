@@ -18,6 +18,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# GCC 12 at -O3 warns of overlapping copies inside libstdc++'s own
+# operator+(const char*, std::string&&) (GCC bug 105651), hundreds of lines
+# about no code of ours.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
 
 find_program(MORVANE_WINE NAMES wine wine64)
 if(MORVANE_WINE)
