@@ -5,20 +5,7 @@
 #include "index/index.h"
 #include "index/query.h"
 #include "store/filelist.h"
-
-namespace {
-
-void AppendCodePoint(std::u16string& text, char32_t c) {
-  if (c >= 0x10000) {
-    const char32_t v = c - 0x10000;
-    text.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
-    text.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
-  } else {
-    text.push_back(static_cast<char16_t>(c));
-  }
-}
-
-}  // namespace
+#include "text/codeconverter.h"
 
 bool FirstHitContext(const std::vector<PageCharacter>& text, int scopeMode, const Query& query,
                      const VariantTable& variants, HitContext& context, size_t width) {
@@ -40,9 +27,9 @@ bool FirstHitContext(const std::vector<PageCharacter>& text, int scopeMode, cons
   context = HitContext{};
   const size_t from = hitStart > width ? hitStart - width : 0;
   const size_t to = std::min(shown.size(), hitEnd + width);
-  for (size_t k = from; k < hitStart; ++k) AppendCodePoint(context.before, shown[k]);
-  for (size_t k = hitStart; k < hitEnd; ++k) AppendCodePoint(context.hit, shown[k]);
-  for (size_t k = hitEnd; k < to; ++k) AppendCodePoint(context.after, shown[k]);
+  for (size_t k = from; k < hitStart; ++k) AppendUtf16(shown[k], context.before);
+  for (size_t k = hitStart; k < hitEnd; ++k) AppendUtf16(shown[k], context.hit);
+  for (size_t k = hitEnd; k < to; ++k) AppendUtf16(shown[k], context.after);
   return true;
 }
 

@@ -37,6 +37,7 @@
 #include <utility>
 
 #include "index/index.h"
+#include "text/codeconverter.h"
 
 namespace {
 
@@ -85,15 +86,6 @@ char32_t ReadHexField(std::string_view field) {
   return static_cast<char32_t>(result);
 }
 
-void AppendCodePoint(std::u16string& text, char32_t c) {
-  if (c >= 0x10000) {
-    const char32_t v = c - 0x10000;
-    text.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
-    text.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
-  } else {
-    text.push_back(static_cast<char16_t>(c));
-  }
-}
 
 }  // namespace
 
@@ -208,7 +200,7 @@ std::vector<std::u16string> VariantTable::Expand(std::u16string_view text) const
   std::vector<size_t> at(alternatives.size(), 0);
   while (true) {
     std::u16string form;
-    for (size_t k = 0; k < alternatives.size(); ++k) AppendCodePoint(form, alternatives[k][at[k]]);
+    for (size_t k = 0; k < alternatives.size(); ++k) AppendUtf16(alternatives[k][at[k]], form);
     result.push_back(std::move(form));
     size_t k = alternatives.size();
     while (true) {

@@ -141,6 +141,16 @@ std::string Utf16ToUtf8Replacing(std::u16string_view text) {
   return out;
 }
 
+void AppendUtf16(char32_t codePoint, std::u16string& text) {
+  if (codePoint >= 0x10000) {
+    const char32_t v = codePoint - 0x10000;
+    text.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+    text.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+  } else {
+    text.push_back(static_cast<char16_t>(codePoint));
+  }
+}
+
 bool Utf8ToUtf16(std::string_view bytes, std::u16string& text) {
   text.clear();
   text.reserve(bytes.size());
@@ -179,13 +189,7 @@ bool Utf8ToUtf16(std::string_view bytes, std::u16string& text) {
       text.clear();
       return false;
     }
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      text.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      text.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    } else {
-      text.push_back(static_cast<char16_t>(c));
-    }
+    AppendUtf16(c, text);
     i += length;
   }
   return true;

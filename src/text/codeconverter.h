@@ -25,6 +25,10 @@ ConversionResult Utf16ToCodePoints(const char16_t*& source, const char16_t* sour
 // front). Bytes already written stay when the conversion stops early.
 ConversionResult AppendUtf8(std::u16string_view text, std::string& bytes, ConversionMode mode);
 
+// Appends one code point (at most U+10FFFF) as UTF-16: a surrogate pair
+// above U+FFFF.
+void AppendUtf16(char32_t codePoint, std::u16string& text);
+
 // Strict UTF-8 to UTF-16, for text from outside (command lines, source
 // files): false, with text left empty, when the bytes are not well-formed
 // UTF-8 (a byte that cannot start a sequence, a missing continuation byte,
