@@ -36,17 +36,14 @@ Query CIndex::MakeQuery(std::u16string_view keyword, bool variants) const {
 }
 
 int CIndex::SearchAll(std::u16string& text, bool variants) {
-  if (!open_) {
-    hitList_ = HitList{};
-    return 0;
-  }
-  const Query query = MakeQuery(text, variants);
-  if (!query.Accepted()) return 0;
-  text = query.SearchedText();
-  return Search(query, false);
+  return SearchText(text, variants, false);
 }
 
 int CIndex::SearchAny(std::u16string& text, bool variants) {
+  return SearchText(text, variants, true);
+}
+
+int CIndex::SearchText(std::u16string& text, bool variants, bool any) {
   if (!open_) {
     hitList_ = HitList{};
     return 0;
@@ -54,7 +51,7 @@ int CIndex::SearchAny(std::u16string& text, bool variants) {
   const Query query = MakeQuery(text, variants);
   if (!query.Accepted()) return 0;
   text = query.SearchedText();
-  return Search(query, true);
+  return Search(query, any);
 }
 
 int CIndex::Search(const Query& query, bool any) {

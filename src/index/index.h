@@ -141,6 +141,8 @@ class CIndex {
   std::unique_ptr<IndexSet> set_;
 
   void ReportFailure(const std::string& reason);
+  // SearchAll and SearchAny: the text parsed, rewritten and searched.
+  int SearchText(std::u16string& text, bool variants, bool any);
   bool HoldFolder(const std::filesystem::path& folder, std::string& error);
 
   // Query state (evaluation.cpp): the current term's documents and counts,

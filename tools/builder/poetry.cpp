@@ -382,6 +382,16 @@ struct BookEntry {
   BookImport run;
 };
 
+// A book that is a single text: its title, its author as a note, its
+// paragraphs.
+void TitledText(const json& d, SourceWriter& w) {
+  w.AddPiece(PieceBuilder()
+                 .Heading(Str(d, "title"))
+                 .Note(Str(d, "author"))
+                 .Texts(Strs(d, "paragraphs"))
+                 .Take());
+}
+
 bool SingleVolume(Importer& im, const char* category, const char* book, const char* file,
                   const std::function<void(const json&, SourceWriter&)>& body, std::string& error) {
   json data;
@@ -605,29 +615,12 @@ const std::vector<BookEntry>& Books() {
        }},
       {"蒙學", "三字經",
        [](Importer& im, std::string& error) {
-         return SingleVolume(
-             im, "蒙學", "三字經", "mengxue/sanzijing-traditional.json",
-             [](const json& d, SourceWriter& w) {
-               w.AddPiece(PieceBuilder()
-                              .Heading(Str(d, "title"))
-                              .Note(Str(d, "author"))
-                              .Texts(Strs(d, "paragraphs"))
-                              .Take());
-             },
-             error);
+         return SingleVolume(im, "蒙學", "三字經", "mengxue/sanzijing-traditional.json", TitledText,
+                             error);
        }},
       {"蒙學", "千字文",
        [](Importer& im, std::string& error) {
-         return SingleVolume(
-             im, "蒙學", "千字文", "mengxue/qianziwen.json",
-             [](const json& d, SourceWriter& w) {
-               w.AddPiece(PieceBuilder()
-                              .Heading(Str(d, "title"))
-                              .Note(Str(d, "author"))
-                              .Texts(Strs(d, "paragraphs"))
-                              .Take());
-             },
-             error);
+         return SingleVolume(im, "蒙學", "千字文", "mengxue/qianziwen.json", TitledText, error);
        }},
       {"蒙學", "百家姓",
        [](Importer& im, std::string& error) {
@@ -654,16 +647,7 @@ const std::vector<BookEntry>& Books() {
        }},
       {"蒙學", "朱子家訓",
        [](Importer& im, std::string& error) {
-         return SingleVolume(
-             im, "蒙學", "朱子家訓", "mengxue/zhuzijiaxun.json",
-             [](const json& d, SourceWriter& w) {
-               w.AddPiece(PieceBuilder()
-                              .Heading(Str(d, "title"))
-                              .Note(Str(d, "author"))
-                              .Texts(Strs(d, "paragraphs"))
-                              .Take());
-             },
-             error);
+         return SingleVolume(im, "蒙學", "朱子家訓", "mengxue/zhuzijiaxun.json", TitledText, error);
        }},
       {"蒙學", "增廣賢文",
        [](Importer& im, std::string& error) {
