@@ -129,19 +129,22 @@ ContentsNodeTag* FindScopeNode(ContentsNodeTag* n, const CatalogRecord& record) 
       FindScopeNode(static_cast<const ContentsNodeTag*>(n), record));
 }
 
+// A catalog is read only as far as the records that are used.
+constexpr uint64_t kMostCatalogBytes =
+    static_cast<uint64_t>(kMaxCatalogRecords) * kCatalogRecordSize;
+
 CCatalog::CCatalog() { LoadRecords({}); }
 
 bool CCatalog::Load(const std::filesystem::path& catalogFile) {
   // Only a regular file is read (a FIFO is refused, not waited on), and only
   // as many bytes as the records that are used.
-  constexpr uint64_t kMostBytes = static_cast<uint64_t>(kMaxCatalogRecords) * kCatalogRecordSize;
   CMappedFile file;
   std::string error;
   uint64_t size = 0;
   std::string bytes;
   bool good = file.Open(catalogFile, error) && file.Size(size, error);
   if (good) {
-    bytes.resize(static_cast<size_t>(std::min(size, kMostBytes)));
+    bytes.resize(static_cast<size_t>(std::min(size, kMostCatalogBytes)));
     good = file.ReadAt(0, bytes.data(), bytes.size(), error);
   }
   if (!good) {
@@ -154,10 +157,9 @@ bool CCatalog::Load(const std::filesystem::path& catalogFile) {
 
 bool CCatalog::Load(const CIndex& index, const std::filesystem::path& folder) {
   if (!index.HoldsFolder()) return Load(folder / kCatalogFileName);
-  constexpr uint64_t kMostBytes = static_cast<uint64_t>(kMaxCatalogRecords) * kCatalogRecordSize;
   std::string bytes;
   std::string error;
-  if (!index.ReadCollectionFile(kCatalogFileName, bytes, error, kMostBytes)) {
+  if (!index.ReadCollectionFile(kCatalogFileName, bytes, error, kMostCatalogBytes)) {
     LoadRecords({});
     return false;
   }

@@ -138,12 +138,11 @@ int ComposePage(CIndex& index, const SearchRequest& request, const Query& query,
 // each category of the catalog in turn, with the context of its first hit.
 int PrintTsv(CIndex& index, const SearchRequest& request, const Query& query,
              const ContentsNodeTag* range, const CCatalog& catalog, std::ostream& out) {
-  static const char16_t* const kTargetNames[] = {u"全文", u"注釈", u"正文"};
   ExportSearch search;
   search.keyword = query.Text();
   search.any = request.any;
   search.variants = request.variants;
-  search.target = kTargetNames[request.indexKind];
+  search.target = ExportTargetName(request.scopeMode);
   search.range = range ? range->name : u"全体";
   std::vector<const ContentsNodeTag*> ranges;
   if (range) {
