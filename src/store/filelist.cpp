@@ -39,6 +39,7 @@
 #include <climits>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 
 namespace {
@@ -263,6 +264,50 @@ bool CFileList::GetRecordNames(const std::vector<uint32_t>& recordIndexes,
     names[request & 0xFFFFFFFFu].assign(field, ::strnlen(field, width));
   }
   return true;
+}
+
+void CFileList::VisitRecordNames(std::span<const uint32_t> recordIndexes,
+                                 const std::function<void(size_t, std::string_view)>& visit) {
+  const uint32_t count = static_cast<uint32_t>(GetRecordCount());
+  const int64_t recordSize = nameWidth_ + 8;
+  const size_t width = static_cast<size_t>(nameWidth_);
+  const uint32_t perPiece = open_ ? static_cast<uint32_t>(kNamePieceSize / recordSize) : 0;
+  // Not value-initialised: only the bytes a read fills are looked at.
+  const std::unique_ptr<char[]> piece(new char[static_cast<size_t>(perPiece * recordSize)]);
+  uint32_t pieceFirst = 0, pieceCount = 0;
+  std::string single;
+  for (size_t i = 0; i < recordIndexes.size(); ++i) {
+    const uint32_t record = recordIndexes[i];
+    if (record >= count) {
+      visit(i, std::string_view());
+      continue;
+    }
+    if (record < pieceFirst || record >= pieceFirst + pieceCount) {
+      // The piece ends at the last of the following ascending records that
+      // fits in it: scattered hits read a few records each, not whole
+      // pieces.
+      const uint32_t limit = record + std::min(perPiece, count - record);
+      uint32_t last = record;
+      for (size_t j = i + 1; j < recordIndexes.size(); ++j) {
+        if (recordIndexes[j] < last || recordIndexes[j] >= limit) break;
+        last = recordIndexes[j];
+      }
+      pieceFirst = record;
+      pieceCount = last - record + 1;
+      std::string error;
+      if (!header_.ReadAt(static_cast<uint64_t>(kPrefixSize + int64_t{pieceFirst} * recordSize),
+                          piece.get(), static_cast<size_t>(pieceCount * recordSize), error)) {
+        // The piece cannot be read: each of its records is tried alone.
+        pieceCount = 0;
+        Fail(error);
+        if (!GetRecordName(static_cast<int32_t>(record), single)) single.clear();
+        visit(i, single);
+        continue;
+      }
+    }
+    const char* field = piece.get() + (record - pieceFirst) * recordSize;
+    visit(i, std::string_view(field, ::strnlen(field, width)));
+  }
 }
 
 bool CFileList::FindByNumber(int32_t start, int32_t number, int32_t& found) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +67,15 @@ class CFileList {
   // instead of one read per record. False, with names emptied, when a
   // recordIndex is out of range or the header cannot be read.
   bool GetRecordNames(const std::vector<uint32_t>& recordIndexes, std::vector<std::string>& names);
+  // Calls visit(i, name) for each recordIndexes[i] in turn, i ascending,
+  // without copying the names: name is valid during the call only. The
+  // header is read in the same large pieces, each starting at the first
+  // record the piece before does not hold, so ascending records (a hit
+  // list's order) read each piece once; other orders work but read more. A
+  // record outside the store, or one that cannot be read, is visited with an
+  // empty name.
+  void VisitRecordNames(std::span<const uint32_t> recordIndexes,
+                        const std::function<void(size_t, std::string_view)>& visit);
   bool FindByNumber(int32_t start, int32_t number, int32_t& found);
 
   // The reading page of a record with every hit of the query marked; returns

@@ -602,3 +602,39 @@ TEST_F(StoreTest, RecordNamesOfManyRecordsInAnyOrder) {
   EXPECT_TRUE(names.empty());
   EXPECT_TRUE(store_.GetRecordNames({}, names));
 }
+
+// Names visited in place come in request order whatever the order asked,
+// across the pieces the header is read in (980 records of width 260), with
+// repeats; a record outside the store (every record of a closed store) is
+// visited with an empty name instead of stopping the visit.
+TEST_F(StoreTest, VisitRecordNamesInRequestOrder) {
+  std::vector<std::pair<std::string, std::string>> records;
+  for (int i = 0; i < 2500; ++i) records.push_back({"v\\" + std::to_string(i) + ".htm", "d"});
+  ASSERT_TRUE(WriteStore(dir_.path(), records, 0, 260));
+  const auto visited = [this](const std::vector<uint32_t>& wanted) {
+    std::string out;
+    size_t next = 0;
+    store_.VisitRecordNames(wanted, [&](size_t i, std::string_view name) {
+      EXPECT_EQ(i, next++);
+      out += std::string(name) + "|";
+    });
+    EXPECT_EQ(next, wanted.size());
+    return out;
+  };
+  EXPECT_EQ(visited({0, 1}), "||");  // closed: no record is in the store
+  ASSERT_TRUE(OpenStore());
+  const struct Case {
+    std::vector<uint32_t> wanted;
+    std::string names;
+  } cases[] = {
+      {{}, ""},
+      {{0, 979, 980, 1959, 1960, 2499},
+       "v\\0.htm|v\\979.htm|v\\980.htm|v\\1959.htm|v\\1960.htm|v\\2499.htm|"},
+      {{2499, 0, 1500, 7, 7, 0}, "v\\2499.htm|v\\0.htm|v\\1500.htm|v\\7.htm|v\\7.htm|v\\0.htm|"},
+      {{3, 2500, 4, UINT32_MAX}, "v\\3.htm||v\\4.htm||"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names);
+    EXPECT_EQ(visited(c.wanted), c.names);
+  }
+}

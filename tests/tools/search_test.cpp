@@ -276,3 +276,40 @@ TEST_F(SearchTool, TsvPrintsTheExportColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+// Record names are bytes from the store: the JSON output escapes what JSON
+// must escape and turns bytes that start no valid UTF-8 sequence into
+// U+FFFD, around runs of plain bytes of any length.
+TEST(SearchToolNames, JsonEscapesOddRecordNames) {
+  TempDir dir;
+  ASSERT_TRUE(BuildCollection(dir.path(), {{"a\"b\\c\x01\td\n.htm", {MainRun(u"學")}},
+                                           {"\xE5\xAD\xA6\xE5\xAD.htm", {MainRun(u"學")}},
+                                           {"\xFF\xC3\xA9x\x7F/", {MainRun(u"學")}},
+                                           {"plain\\2.htm", {MainRun(u"學")}}}));
+  const ToolRun run =
+      RunTool(MORVANE_BIN_DIR "/morvane-search", {"--data", dir.path().string(), "--json", "學"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "{\"keyword\":\"學\",\"documents\":4,\"places\":4,\"results\":["
+            "{\"recordIndex\":0,\"name\":\"a\\\"b\\\\c\\u0001\\td\\n.htm\",\"hits\":1},"
+            "{\"recordIndex\":1,\"name\":\"\xE5\xAD\xA6\xEF\xBF\xBD\xEF\xBF\xBD.htm\",\"hits\":1},"
+            "{\"recordIndex\":2,\"name\":\"\xEF\xBF\xBD\xC3\xA9x\x7F/\",\"hits\":1},"
+            "{\"recordIndex\":3,\"name\":\"plain\\\\2.htm\",\"hits\":1}]}\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(SearchToolNames, TimingMarksEachStepOnStderr) {
+  TempDir dir;
+  ASSERT_TRUE(BuildCollection(dir.path(), {{"v\\1.htm", {MainRun(u"學")}}}));
+  const ToolRun run =
+      RunTool(MORVANE_BIN_DIR "/morvane-search", {"--data", dir.path().string(), "--timing", "學"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "0\t1\tv\\1.htm\n全部で 1 頁で、1 箇所でした。\n");
+  for (const char* step : {"arguments", "index open", "query", "output"}) {
+    EXPECT_NE(run.err.find(std::string("timing: ") + step + " "), std::string::npos) << step;
+  }
+}
+
+}  // namespace

@@ -44,12 +44,17 @@ void AppendJsonString(std::string_view text, std::string& out) {
   out.push_back('"');
   size_t i = 0;
   while (i < text.size()) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
-      out.push_back(static_cast<char>(c));
-      ++i;
-      continue;
+    // A run of bytes that stand for themselves is copied at once.
+    size_t plain = i;
+    while (plain < text.size()) {
+      const unsigned char c = static_cast<unsigned char>(text[plain]);
+      if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
+      ++plain;
     }
+    out.append(text.data() + i, plain - i);
+    i = plain;
+    if (i == text.size()) break;
+    const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80) {
       const size_t length = ValidSequenceLength(text.substr(i));
       if (length == 0) {
@@ -93,6 +98,15 @@ void AppendJsonString(std::string_view text, std::string& out) {
   out.push_back('"');
 }
 
+const std::string& HitWriter::LastName::Of(const std::u16string& name) {
+  if (!valid_ || name != from_) {
+    from_ = name;
+    utf8_ = Utf16ToUtf8Replacing(name);
+    valid_ = true;
+  }
+  return utf8_;
+}
+
 void HitWriter::Number(uint64_t value) {
   char digits[24];
   const auto result = std::to_chars(digits, digits + sizeof digits, value);
@@ -132,9 +146,9 @@ void HitWriter::Add(uint32_t recordIndex, uint32_t hits, std::string_view name) 
 }
 
 void HitWriter::Add(const SearchNodeTag& entry, std::string_view name) {
-  const std::string category = Utf16ToUtf8Replacing(entry.category);
-  const std::string book = Utf16ToUtf8Replacing(entry.bookTitle);
-  const std::string volume = Utf16ToUtf8Replacing(entry.volumeName);
+  const std::string& category = category_.Of(entry.category);
+  const std::string& book = book_.Of(entry.bookTitle);
+  const std::string& volume = volume_.Of(entry.volumeName);
   const auto signedNumber = [&](int32_t value) {
     if (value < 0) buffer_ += '-';
     Number(value < 0 ? 0 - static_cast<uint64_t>(static_cast<int64_t>(value))

@@ -33,6 +33,18 @@ class HitWriter {
   void End(std::string_view summary);
 
  private:
+  // The UTF-8 form of the catalog name last asked for: results of one
+  // volume follow each other, so each name is converted about once a group.
+  class LastName {
+   public:
+    const std::string& Of(const std::u16string& name);
+
+   private:
+    bool valid_ = false;
+    std::u16string from_;
+    std::string utf8_;
+  };
+
   void Number(uint64_t value);
   void MaybeFlush() {
     if (buffer_.size() >= kFlushSize) Flush();
@@ -44,4 +56,5 @@ class HitWriter {
   bool json_;
   bool first_ = true;
   std::string buffer_;
+  LastName category_, book_, volume_;
 };

@@ -10,6 +10,7 @@
 
 #include "file/utf8path.h"
 #include "search.h"
+#include "stepclock.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ Exit status:
 }  // namespace
 
 int main(int argc, char** argv) {
+  StepClock steps;
   CLI::App app{"Searches a Morvane collection the way the reader does.", "morvane-search"};
   app.footer(kFooter);
 
@@ -83,6 +85,9 @@ int main(int argc, char** argv) {
       app.add_option("--range", range, "search only inside this catalog record (1-based index)")
           ->type_name("RECORD");
   auto* catalogOption = app.add_flag("--catalog", catalog, "print the catalog tree and exit");
+  bool timing = false;
+  app.add_flag("--timing", timing,
+               "print the time of each step (start-up, index open, query, output) to stderr");
   auto* keywordOption = app.add_option("KEYWORD", request.keywords,
                                        "the keyword (several words are joined with a space)");
 
@@ -107,6 +112,11 @@ int main(int argc, char** argv) {
     return exitUsage;
   }
 
+  if (timing) {
+    steps.Enable();
+    steps.Mark("arguments");
+    request.steps = &steps;
+  }
   if (catalog) return PrintCatalog(request.data, request.json, std::cout, std::cerr);
 
   static const std::map<std::string, std::pair<int, int>> kTargets = {

@@ -1,5 +1,6 @@
 #include "search.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 
@@ -7,6 +8,7 @@
 
 #include "file/utf8path.h"
 #include "hitwriter.h"
+#include "stepclock.h"
 #include "index/context.h"
 #include "index/index.h"
 #include "text/codeconverter.h"
@@ -91,17 +93,32 @@ bool OpenData(CIndex& index, const SearchRequest& request, std::ostream& err) {
   return index.OpenIndex(request.data, u"Index", request.indexKind);
 }
 
-// The record names of the results, read together; a name that cannot be
-// read is empty.
-std::vector<std::string> RecordNames(CIndex& index, const std::vector<uint32_t>& records) {
-  std::vector<std::string> names;
-  if (index.Store().GetRecordNames(records, names)) return names;
-  names.assign(records.size(), std::string());
-  for (size_t i = 0; i < records.size(); ++i) {
-    index.Store().GetRecordName(static_cast<int32_t>(records[i]), names[i]);
+// The record names of results in any order, in one buffer: read in header
+// order (each piece of the header once), looked up by result. A name that
+// cannot be read is empty.
+class NameTable {
+ public:
+  NameTable(CIndex& index, const std::vector<uint32_t>& records) : spans_(records.size()) {
+    std::vector<uint64_t> order(records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+      order[i] = (static_cast<uint64_t>(records[i]) << 32) | i;
+    }
+    std::sort(order.begin(), order.end());
+    std::vector<uint32_t> sorted(order.size());
+    for (size_t k = 0; k < order.size(); ++k) sorted[k] = static_cast<uint32_t>(order[k] >> 32);
+    index.Store().VisitRecordNames(sorted, [&](size_t k, std::string_view name) {
+      spans_[order[k] & 0xFFFFFFFFu] = {bytes_.size(), name.size()};
+      bytes_ += name;
+    });
   }
-  return names;
-}
+  std::string_view operator[](size_t i) const {
+    return std::string_view(bytes_).substr(spans_[i].first, spans_[i].second);
+  }
+
+ private:
+  std::string bytes_;
+  std::vector<std::pair<size_t, size_t>> spans_;  // offset and length of each name
+};
 
 int ComposePage(CIndex& index, const SearchRequest& request, const Query& query, std::ostream& out,
                 std::ostream& err) {
@@ -196,12 +213,16 @@ int RunSearch(const SearchRequest& request, std::ostream& out, std::ostream& err
   std::u16string keyword;
   int status = exitOk;
   if (!PrepareKeyword(request.keywords, keyword, status, err)) return status;
+  const auto mark = [&request](const char* step) {
+    if (request.steps) request.steps->Mark(step);
+  };
 
   // The index first: it holds the collection folder, and the catalog is
   // read from that same collection even if a builder replaces the folder
   // meanwhile.
   CIndex index;
   if (!OpenData(index, request, err)) return exitData;
+  mark("index open");
   CCatalog catalog;
   const ContentsNodeTag* range = nullptr;
   if (request.range || request.tsv) {
@@ -210,6 +231,7 @@ int RunSearch(const SearchRequest& request, std::ostream& out, std::ostream& err
       err << kProgram << "cannot read the catalog " << PathToUtf8(file) << "\n";
       return exitData;
     }
+    mark("catalog");
   }
   if (request.range) {
     if (*request.range >= 1 && *request.range < catalog.NextRecord()) {
@@ -231,7 +253,13 @@ int RunSearch(const SearchRequest& request, std::ostream& out, std::ostream& err
   if (request.compose) return ComposePage(index, request, query, out, err);
 
   index.Search(query, request.any);
-  if (request.tsv) return PrintTsv(index, request, query, range, catalog, out);
+  mark("query");
+  if (request.tsv) {
+    const int printed = PrintTsv(index, request, query, range, catalog, out);
+    out.flush();
+    mark("output");
+    return printed;
+  }
   const HitList& hits = index.GetHitList();
   HitWriter writer(out, request.json);
   const std::string keywordText = Utf16ToUtf8Replacing(keyword);
@@ -245,7 +273,9 @@ int RunSearch(const SearchRequest& request, std::ostream& out, std::ostream& err
     records.reserve(entries.size());
     for (const SearchNodeTag& entry : entries)
       records.push_back(static_cast<uint32_t>(entry.recordIndex));
-    const std::vector<std::string> names = RecordNames(index, records);
+    mark("result list");
+    const NameTable names(index, records);
+    mark("names");
     writer.Begin(keywordText, entries.size(), places);
     for (size_t i = 0; i < entries.size(); ++i) writer.Add(entries[i], names[i]);
     writer.End(Utf16ToUtf8Replacing(
@@ -253,14 +283,17 @@ int RunSearch(const SearchRequest& request, std::ostream& out, std::ostream& err
   } else {
     const size_t documents = hits.hitDocuments.size();
     for (size_t i = 0; i < documents && i < hits.hitCounts.size(); ++i) places += hits.hitCounts[i];
-    const std::vector<std::string> names = RecordNames(index, hits.hitDocuments);
+    // The hit list is in index order, the order the store's names are read
+    // in best: each result is written as its name is read.
     writer.Begin(keywordText, documents, places);
-    for (size_t i = 0; i < documents; ++i) {
-      writer.Add(hits.hitDocuments[i], i < hits.hitCounts.size() ? hits.hitCounts[i] : 0, names[i]);
-    }
+    index.Store().VisitRecordNames(hits.hitDocuments, [&](size_t i, std::string_view name) {
+      writer.Add(hits.hitDocuments[i], i < hits.hitCounts.size() ? hits.hitCounts[i] : 0, name);
+    });
     writer.End(
         Utf16ToUtf8Replacing(ResultSummary(static_cast<int>(documents), static_cast<int>(places))));
   }
+  out.flush();
+  mark("output");
   return exitOk;
 }
 

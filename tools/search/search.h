@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class StepClock;
+
 // Exit statuses of the program.
 enum ExitStatus : int {
   exitOk = 0,        // success, also when nothing was found
@@ -28,6 +30,7 @@ struct SearchRequest {
   bool tsv = false;                // the export columns (category ... context)
   std::optional<int64_t> compose;  // recordIndex of the page to compose
   std::optional<int64_t> range;    // catalog record index of the search range
+  StepClock* steps = nullptr;      // marks the steps with --timing
 };
 
 // Runs a search (or composes a page) and prints the outcome; returns the
