@@ -111,7 +111,7 @@ bool CBookApp::InitInstance(const QStringList& arguments) {
   }
 
   qApp->installEventFilter(this);
-  CTiming::Mark("application made");
+  CTiming::MarkIn("start", "application made");
   if (!CreateFrame()) return false;
   if (!dataFailure_.isEmpty()) ShowMessage(frame_.get(), dataFailure_);
   return true;
@@ -124,9 +124,9 @@ bool CBookApp::CreateFrame() {
   SetMessagesSilenced(dataFolder_.isEmpty());
   const bool created = frame_->OnCreate();
   if (created) {
-    CTiming::Mark("frame created");
+    CTiming::MarkIn("start", "frame created");
     frame_->OnInitialUpdate();
-    CTiming::Mark("catalog loaded");
+    CTiming::MarkIn("start", "catalog loaded");
   }
   SetMessagesSilenced(false);
   // The splash belongs to the program's start only.
@@ -138,9 +138,15 @@ bool CBookApp::CreateFrame() {
   connect(frame_.get(), &CMainFrame::aboutRequested, this, &CBookApp::OnAppAbout);
   connect(frame_.get(), &CMainFrame::openCollectionRequested, this, &CBookApp::OnOpenCollection);
   CReaderSettings settings;
+  // The window with its catalog first; then the reading view, whose web
+  // engine takes longer to start than all of this, and the remembered page
+  // in it.
   RestorePlace(*frame_, settings);
   frame_->repaint();
-  CTiming::Mark("catalog shown");
+  CTiming::MarkIn("start", "catalog shown");
+  frame_->CreateBookView();
+  RestoreTextZoom(*frame_, settings);
+  CTiming::MarkIn("start", "reading view created");
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "app/mainfrm.h"
 
 #include <memory>
+#include <utility>
 
 #include <QAction>
 #include <QApplication>
@@ -70,8 +71,10 @@ bool CMainFrame::OnCreate() {
   m_splitter = new ST_SplitterWnd(0, this);
   m_splitter->setObjectName(QStringLiteral("splitter59648"));
   m_leftForm = new CLeftForm(dataFolder_, m_splitter);
-  m_bookView = new CBookView(m_splitter);
-  m_splitter->CreatePanes(m_leftForm, m_bookView, true, 260);
+  auto* standIn = new QWidget(m_splitter);
+  standIn->setBackgroundRole(QPalette::Base);
+  standIn->setAutoFillBackground(true);
+  m_splitter->CreatePanes(m_leftForm, standIn, true, 260);
   setCentralWidget(m_splitter);
   // The end of a drag of the splitter bar refits the left form.
   connect(m_splitter, &QSplitter::splitterMoved, m_leftForm, [this] { m_leftForm->update(); });
@@ -101,8 +104,30 @@ bool CMainFrame::OnCreate() {
 
 void CMainFrame::OnInitialUpdate() {
   m_leftForm->OnInitialUpdate();
-  m_bookView->OnInitialUpdate();
+  if (m_bookView) m_bookView->OnInitialUpdate();
   UpdateCommandUI();
+}
+
+void CMainFrame::CreateBookView() {
+  if (m_bookView || !m_splitter || m_splitter->count() < 2) return;
+  m_bookView = new CBookView;
+  // The view takes the stand-in's place, size and stretch (a widget's own).
+  const QList<int> sizes = m_splitter->sizes();
+  delete m_splitter->replaceWidget(1, m_bookView);
+  m_splitter->setStretchFactor(1, 1);
+  m_splitter->setSizes(sizes);
+  ConnectBookView();
+  m_bookView->OnInitialUpdate();
+  if (!pendingPage_.isEmpty()) m_bookView->Navigate2(std::exchange(pendingPage_, QString()));
+  UpdateCommandUI();
+}
+
+void CMainFrame::ShowPage(const QString& target) {
+  if (m_bookView) {
+    m_bookView->Navigate2(target);
+  } else {
+    pendingPage_ = target;
+  }
 }
 
 void CMainFrame::CreateMenus() {
@@ -159,7 +184,7 @@ CBookView* CMainFrame::GetBookView() const {
 
 void CMainFrame::ConnectReaderState() {
   CReaderState& state = m_leftForm->State();
-  connect(&state, &CReaderState::navigateRequested, m_bookView, &CHtmlView::Navigate2);
+  connect(&state, &CReaderState::navigateRequested, this, &CMainFrame::ShowPage);
   connect(m_toolBar, &CSCrollToolBar::pageSliderMoved, &state, &CReaderState::PageSliderMoved);
   if (CXSliderCtrl* slider = m_toolBar->pageSlider) {
     connect(&state, &CReaderState::volumeChanged, slider, [slider](int first, int last) {
@@ -174,15 +199,22 @@ void CMainFrame::ConnectReaderState() {
             [box](int, const QString& text) { box->setText(text); });
   }
   connect(&state, &CReaderState::hitsChanged, this, &CMainFrame::ShowHitCounter);
-  // The current hit gets its own look once its page is loaded, and on every
-  // jump within the page (which loads nothing).
-  connect(m_bookView, &QWebEngineView::loadFinished, this, &CMainFrame::MarkCurrentHit);
-  connect(m_bookView, &QWebEngineView::urlChanged, this, &CMainFrame::MarkCurrentHit);
 
   // "目録で開く" in the reading view's menu, while it shows a result page.
   openInCatalogAction_ = new QAction(QStringLiteral("目録で開く"), this);
   connect(openInCatalogAction_, &QAction::triggered, this, &CMainFrame::OnOpenInCatalog);
+}
+
+void CMainFrame::ConnectBookView() {
+  // The current hit gets its own look once its page is loaded, and on every
+  // jump within the page (which loads nothing).
+  connect(m_bookView, &QWebEngineView::loadFinished, this, &CMainFrame::MarkCurrentHit);
+  connect(m_bookView, &QWebEngineView::urlChanged, this, &CMainFrame::MarkCurrentHit);
   if (QMenu* menu = m_bookView->ContextMenu()) {
+    // "出典付きでコピー" right after the plain copy.
+    const QList<QAction*> actions = menu->actions();
+    if (citationAction_)
+      menu->insertAction(actions.size() > 1 ? actions[1] : nullptr, citationAction_);
     menu->addSeparator();
     menu->addAction(openInCatalogAction_);
     connect(menu, &QMenu::aboutToShow, this,

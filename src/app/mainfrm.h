@@ -29,11 +29,19 @@ class CMainFrame : public QMainWindow {
   CMainFrame(const QString& dataFolder, const QString& programFolder);
   ~CMainFrame() override;
 
-  // Frame creation: the splash, the splitter with both panes, the tool bar.
-  // False when the tool bar cannot be created.
+  // Frame creation: the splash, the splitter with the left form and a blank
+  // stand-in for the reading view, the tool bar. False when the tool bar
+  // cannot be created. The reading view (a web engine view, whose start
+  // takes most of the program's start) comes with CreateBookView, so that
+  // the window and its catalog can be shown first.
   bool OnCreate();
-  // The initial update of both views: tabs and catalog, "about:blank".
+  // The initial update of the views: tabs and catalog, and "about:blank"
+  // when the reading view exists.
   void OnInitialUpdate();
+  // Creates the reading view in place of its stand-in, with its initial
+  // update, and then shows the last page asked for before it existed.
+  // Harmless when it exists already.
+  void CreateBookView();
 
   ST_SplitterWnd* m_splitter = nullptr;
   CBookView* m_bookView = nullptr;
@@ -105,6 +113,11 @@ class CMainFrame : public QMainWindow {
   void CreateMenus();
   // The tool bar's page controls and the reading view follow the reader state.
   void ConnectReaderState();
+  // The frame follows the reading view's loads; its menu gets "目録で開く".
+  void ConnectBookView();
+  // Shows a page the reader state asks for, or keeps it for the reading
+  // view that is still to be created.
+  void ShowPage(const QString& target);
   // History, bookmarks, copy with citation, the keyword key.
   void CreateReadingCommands();
   void UpdateReadingCommands();
@@ -124,6 +137,7 @@ class CMainFrame : public QMainWindow {
   QTimer idleTimer_;
   QWidget* activeView_ = nullptr;
   QAction* openInCatalogAction_ = nullptr;
+  QString pendingPage_;  // asked for before the reading view existed
   QAction* backAction_ = nullptr;
   QAction* forwardAction_ = nullptr;
   QAction* keywordAction_ = nullptr;

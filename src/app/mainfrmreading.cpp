@@ -83,11 +83,6 @@ void CMainFrame::CreateReadingCommands() {
   citationAction_ = new QAction(QStringLiteral("出典付きでコピー"), this);
   citationAction_->setObjectName(QStringLiteral("actionCopyWithCitation"));
   connect(citationAction_, &QAction::triggered, this, &CMainFrame::OnCopyWithCitation);
-  if (QMenu* menu = m_bookView->ContextMenu()) {
-    const QList<QAction*> actions = menu->actions();
-    // Right after the plain copy.
-    menu->insertAction(actions.size() > 1 ? actions[1] : nullptr, citationAction_);
-  }
 
   bookmarks_ = std::make_unique<CBookmarks>();
   bookmarks_->Load(FromQt(m_leftForm->Settings().Bookmarks()));
@@ -109,7 +104,7 @@ void CMainFrame::UpdateReadingCommands() {
   const CReaderState& state = m_leftForm->State();
   backAction_->setEnabled(state.CanGoBack());
   forwardAction_->setEnabled(state.CanGoForward());
-  citationAction_->setEnabled(m_bookView->ShowsPage());
+  citationAction_->setEnabled(m_bookView && m_bookView->ShowsPage());
 }
 
 bool CMainFrame::AddBookmark() {
@@ -176,7 +171,8 @@ void CMainFrame::OnCopyWithCitation() {
 
 bool CMainFrame::TurnPageByKey(QObject* target, const QKeyEvent& key) {
   auto* widget = qobject_cast<QWidget*>(target);
-  if (widget == nullptr || !(widget == m_bookView || m_bookView->isAncestorOf(widget)))
+  if (widget == nullptr || m_bookView == nullptr ||
+      !(widget == m_bookView || m_bookView->isAncestorOf(widget)))
     return false;
   const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
   const bool forward = (key.key() == Qt::Key_PageDown && modifiers == Qt::NoModifier) ||

@@ -70,8 +70,12 @@ void KeepSearch(const CLeftForm& form, CReaderSettings& settings) {
 
 }  // namespace
 
-void RestorePlace(CMainFrame& frame, const CReaderSettings& settings) {
+void RestoreTextZoom(CMainFrame& frame, const CReaderSettings& settings) {
   if (frame.m_bookView) frame.m_bookView->SetTextZoom(settings.TextZoom());
+}
+
+void RestorePlace(CMainFrame& frame, const CReaderSettings& settings) {
+  RestoreTextZoom(frame, settings);
   if (frame.m_leftForm) {
     RestoreSearch(*frame.m_leftForm, settings);
     RestoreVolume(*frame.m_leftForm, settings);

@@ -11,5 +11,8 @@ class CReaderSettings;
 // Applies what settings hold to a frame that was just created, and shows
 // it: at its remembered geometry, or maximized when there is none.
 void RestorePlace(CMainFrame& frame, const CReaderSettings& settings);
+// Applies the remembered text size to the frame's reading view, when it
+// has one (RestorePlace does this too).
+void RestoreTextZoom(CMainFrame& frame, const CReaderSettings& settings);
 // Writes the frame's place to settings.
 void KeepPlace(const CMainFrame& frame, CReaderSettings& settings);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,15 +37,21 @@ class CTiming : public QObject {
     State& s = Get();
     s.span = span;
     s.clock.start();
+    s.spanClocks[span] = s.clock;
     s.paintTarget = nullptr;
   }
+  // A step of the span begun last.
   static void Mark(const char* step) {
     State& s = Get();
-    if (!s.enabled || !s.clock.isValid()) return;
-    const double ms = s.clock.nsecsElapsed() / 1e6;
-    std::fprintf(stderr, "timing: %s: %s %.1f ms\n", s.span, step, ms);
-    std::fflush(stderr);
-    s.marks.push_back({std::string(s.span) + ": " + step, ms});
+    Print(s.span, step, s.clock);
+  }
+  // A step of a span that another one may have followed meanwhile (the
+  // start goes on while the remembered page opens); nothing when the span
+  // was never begun.
+  static void MarkIn(const char* span, const char* step) {
+    State& s = Get();
+    const auto found = s.spanClocks.find(span);
+    if (found != s.spanClocks.end()) Print(span, step, found->second);
   }
   // Every mark so far as ("span: step", ms), for benchmarks.
   struct Entry {
@@ -75,11 +82,21 @@ class CTiming : public QObject {
   }
 
  private:
+  static void Print(const char* span, const char* step, const QElapsedTimer& clock) {
+    State& s = Get();
+    if (!s.enabled || !clock.isValid()) return;
+    const double ms = clock.nsecsElapsed() / 1e6;
+    std::fprintf(stderr, "timing: %s: %s %.1f ms\n", span, step, ms);
+    std::fflush(stderr);
+    s.marks.push_back({std::string(span) + ": " + step, ms});
+  }
+
   struct State {
     bool enabled = false;
     const char* span = "";
     const char* paintStep = "";
     QElapsedTimer clock;
+    std::map<std::string, QElapsedTimer> spanClocks;  // the last begin of each span
     QPointer<QObject> paintTarget;
     CTiming* watcher = nullptr;
     std::vector<Entry> marks;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -402,6 +403,46 @@ class FrameTest : public QObject {
     QVERIFY(messages.contains(QStringLiteral("you delete data file!")));
     QCOMPARE(Form()->Tree()->topLevelItemCount(), 0);
     QVERIFY(!Enabled(cmd::kNextVolume));
+  }
+
+  // The window and its catalog come before the reading view (the web
+  // engine's start is the slow part of the program's): a page asked for
+  // meanwhile is shown once the view exists, which takes the stand-in's
+  // place with the panes' sizes and its menu complete.
+  void catalogComesBeforeTheReadingView() {
+    cleanup();
+    CMainFrame frame(collection_.Folder(), QString());
+    QVERIFY(frame.OnCreate());
+    frame.OnInitialUpdate();
+    QVERIFY(frame.m_bookView == nullptr);
+    QVERIFY(frame.GetBookView() == nullptr);
+    QVERIFY(frame.m_leftForm->Tree()->topLevelItemCount() > 0);
+    QVERIFY(!frame.IsCommandEnabled(cmd::kCopy));
+    frame.m_leftForm->State().OpenCatalogPage(kShiVolume1, 2);
+    frame.resize(900, 600);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    const QList<int> sizes = frame.m_splitter->sizes();
+
+    frame.CreateBookView();
+    CBookView* view = frame.m_bookView;
+    QVERIFY(view != nullptr);
+    QCOMPARE(frame.GetBookView(), view);
+    frame.CreateBookView();
+    QCOMPARE(frame.m_bookView, view);
+    QCOMPARE(frame.m_splitter->sizes(), sizes);
+    const QString page = frame.m_leftForm->PageFiles().Path(CPageFiles::kCatalogPage);
+    QTRY_COMPARE_WITH_TIMEOUT(view->url().toLocalFile(), page, kTimeout);
+    QTRY_VERIFY(frame.IsCommandEnabled(cmd::kCopy));
+    QStringList menu;
+    for (QAction* action : view->ContextMenu()->actions()) {
+      if (!action->isSeparator()) menu << action->text();
+    }
+    QCOMPARE(menu.value(1), QStringLiteral("出典付きでコピー"));
+    QCOMPARE(menu.last(), QStringLiteral("目録で開く"));
+    // The view takes the stretch: a wider window leaves the catalog pane as it was.
+    frame.resize(1000, 600);
+    QTRY_COMPARE(frame.m_splitter->sizes().value(0), sizes.value(0));
   }
 
   void missingCatalogLeavesAnEmptyTree() {
