@@ -1,7 +1,8 @@
 // Query evaluation: a Query (query.h) -> its terms' documents -> the HitList.
 //
 // "and" searches the first term with combine mode 0 (replace) and the others
-// with mode 2 (intersect), stopping once the intersection is empty; "or"
+// with mode 2 (intersect), stopping once the intersection is empty; under
+// mode 2 a term is tested only in the documents already listed. "or"
 // searches every term with mode 1 (unite, counts summed, new documents
 // appended in ascending order). A term that can find nothing (refused, no
 // keyed character, a character that occurs nowhere) empties the HitList under
@@ -85,7 +86,12 @@ int CIndex::SearchTerm(std::u16string_view term, int combineMode, bool variants)
 }
 
 int CIndex::SearchPrepared(const QueryTerm& term, int combineMode) {
-  if (!matcher_->Match(term, *set_, termDocuments_, termCounts_)) {
+  // An intersection needs the term only in the documents listed so far,
+  // when they ascend (they do after "and"; SearchTerm's caller may have
+  // given any order).
+  const std::vector<uint32_t>& listed = hitList_.hitDocuments;
+  const bool restrict = combineMode == 2 && std::is_sorted(listed.begin(), listed.end());
+  if (!matcher_->Match(term, *set_, termDocuments_, termCounts_, restrict ? &listed : nullptr)) {
     if (combineMode != 1) hitList_ = HitList{};
     return 0;
   }

@@ -1,47 +1,59 @@
 #include "index/phrasematcher.h"
 
-void PhraseMatcher::SetBits(const std::vector<uint64_t>& values, uint64_t low,
-                            std::vector<uint64_t>& bits) {
-  size_t word = static_cast<size_t>((values.front() - low) >> 6);
-  uint64_t pending = 0;
-  for (const uint64_t v : values) {
-    const size_t at = static_cast<size_t>((v - low) >> 6);
-    if (at != word) {
-      bits[word] |= pending;
-      pending = 0;
-      word = at;
-    }
-    pending |= uint64_t{1} << ((v - low) & 63);
-  }
-  bits[word] |= pending;
+size_t PhraseMatcher::Intersect(size_t kept, size_t count) {
+  const uint64_t* a = common_.data();
+  const uint64_t span = a[kept - 1] - a[0];
+  if (kept + count < kBitmapMinimum || span >= kBitmapSpan) return IntersectByMerge(kept, count);
+  return IntersectByBitmap(kept, count);
 }
 
-size_t PhraseMatcher::KeepMarked(uint64_t low, uint64_t span) {
-  uint64_t* kept = next_.data();
-  const uint64_t* bits = bits_.data();
-  size_t found = 0;
-  for (const uint64_t v : next_) {
-    const uint64_t at = v - low;  // wraps above span when v < low
-    const bool inside = at <= span;
-    const size_t word = inside ? static_cast<size_t>(at >> 6) : 0;
-    const uint64_t bit = (bits[word] >> (at & 63)) & static_cast<uint64_t>(inside);
-    kept[found] = v;
-    found += static_cast<size_t>(bit);
-  }
-  return found;
-}
-
-void PhraseMatcher::MergeCommon() {
+size_t PhraseMatcher::IntersectByMerge(size_t kept, size_t count) {
   uint64_t* a = common_.data();
   const uint64_t* b = next_.data();
-  const size_t na = common_.size(), nb = next_.size();
   size_t i = 0, j = 0, k = 0;
-  while (i < na && j < nb) {
+  while (i < kept && j < count) {
     const uint64_t x = a[i], y = b[j];
     a[k] = x;
     k += x == y;
     i += x <= y;
     j += y <= x;
   }
-  common_.resize(k);
+  return k;
+}
+
+size_t PhraseMatcher::IntersectByBitmap(size_t kept, size_t count) {
+  uint64_t* a = common_.data();
+  const uint64_t low = a[0];
+  const uint64_t span = a[kept - 1] - low;
+  bits_.assign(static_cast<size_t>(span / 64) + 1, 0);
+  uint64_t* bits = bits_.data();
+  // One word at a time: or-ing each bit into memory would chain every store
+  // to the next.
+  size_t word = 0;
+  uint64_t pending = 0;
+  for (size_t i = 0; i < kept; ++i) {
+    const uint64_t at = a[i] - low;
+    const size_t w = static_cast<size_t>(at >> 6);
+    if (w != word) {
+      bits[word] |= pending;
+      pending = 0;
+      word = w;
+    }
+    pending |= uint64_t{1} << (at & 63);
+  }
+  bits[word] |= pending;
+  // The values of next_ the bitmap holds, written over common_ (which the
+  // bitmap now stands for).
+  const uint64_t* b = next_.data();
+  size_t found = 0;
+  for (size_t j = 0; j < count; ++j) {
+    const uint64_t v = b[j];
+    const uint64_t at = v - low;  // wraps above span when v < low
+    const bool inside = at <= span;
+    const size_t w = inside ? static_cast<size_t>(at >> 6) : 0;
+    const uint64_t bit = (bits[w] >> (at & 63)) & static_cast<uint64_t>(inside);
+    a[found] = v;
+    found += static_cast<size_t>(bit);
+  }
+  return found;
 }

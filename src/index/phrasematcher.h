@@ -3,24 +3,33 @@
 //
 // The passes of the group matcher count exactly the alignedPositions that
 // every character has in the document, so they are found by intersecting the
-// characters' alignedPositions without branches: through a bitmap over the
-// range of the first decoded character, or for a very wide range by a merge
-// (a merge that branches on which side is behind mispredicts on nearly every
-// step). The characters are intersected shortest entry first, so that an
-// empty intersection is found before the long entries are decoded.
+// characters' alignedPositions without branches. The characters are
+// intersected shortest entry first, so that an empty intersection is found
+// before the long entries are decoded. Two short lists (the usual case: a
+// character occurs a few times on a page) are merged; longer ones within a
+// narrow range go through a bitmap over the range of the values kept so far,
+// and a wide range is merged. Either way the merge must not branch on which
+// side is behind: that branch mispredicts on nearly every step.
+//
+// The values live in buffers kept between documents that grow without being
+// cleared: filling them is the decoder's work, and zeroing them first would
+// cost as much again.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class PhraseMatcher {
  public:
   // sizes[m] bounds the number of character m's values (its position byte
-  // count); decode(m, out) fills out with character m's alignedPositions,
-  // ascending, at least one, and returns false when its entry is damaged.
-  // False when a decode failed; otherwise matches is the number of shared
-  // values.
+  // count); decode(m, out, count, limit) writes character m's
+  // alignedPositions to out (room for sizes[m] values), ascending, at least
+  // one, sets count to their number and returns false when its entry is
+  // damaged. It may stop after the first value above limit: no later value
+  // can be shared. False when a decode failed; otherwise matches is the
+  // number of shared values.
   template <typename Decode>
   bool Count(size_t M, const uint32_t* sizes, Decode&& decode, uint32_t& matches) {
     order_.resize(M);
@@ -33,51 +42,51 @@ class PhraseMatcher {
       }
       order[at] = m;
     }
-    if (!decode(order[0], common_)) return false;
-    const uint64_t low = common_.front();
-    const uint64_t span = common_.back() - low;
-    matches = static_cast<uint32_t>(common_.size());
-    if (span < kBitmapSpan) {
-      const size_t words = static_cast<size_t>(span / 64) + 1;
-      bits_.assign(words, 0);
-      SetBits(common_, low, bits_);
-      for (size_t m = 1; m < M && matches > 0; ++m) {
-        if (!decode(order[m], next_)) return false;
-        const bool last = m + 1 == M;
-        matches = static_cast<uint32_t>(KeepMarked(low, span));
-        if (!last && matches > 0) {
-          next_.resize(matches);
-          bits_.assign(words, 0);
-          SetBits(next_, low, bits_);
-        }
-      }
-    } else {
-      for (size_t m = 1; m < M && !common_.empty(); ++m) {
-        if (!decode(order[m], next_)) return false;
-        MergeCommon();
-      }
-      matches = static_cast<uint32_t>(common_.size());
+    size_t kept = 0;
+    if (!decode(order[0], common_.Room(sizes[order[0]]), kept, UINT64_MAX)) return false;
+    for (size_t m = 1; m < M && kept > 0; ++m) {
+      size_t count = 0;
+      const uint64_t last = common_.data()[kept - 1];
+      if (!decode(order[m], next_.Room(sizes[order[m]]), count, last)) return false;
+      kept = Intersect(kept, count);
     }
+    matches = static_cast<uint32_t>(kept);
     return true;
   }
 
  private:
+  // A buffer that grows without clearing what it holds.
+  class Buffer {
+   public:
+    uint64_t* Room(size_t count) {
+      if (count > capacity_) {
+        capacity_ = count < 2 * capacity_ ? 2 * capacity_ : count;
+        values_.reset(new uint64_t[capacity_]);
+      }
+      return values_.get();
+    }
+    uint64_t* data() { return values_.get(); }
+
+   private:
+    std::unique_ptr<uint64_t[]> values_;
+    size_t capacity_ = 0;
+  };
+
   // Widest range of alignedPositions intersected through a bitmap (bits;
   // 256 KiB).
   static constexpr uint64_t kBitmapSpan = uint64_t{1} << 21;
+  // Fewest values on both sides together for which the bitmap pays.
+  static constexpr size_t kBitmapMinimum = 64;
 
-  // Sets the bits of ascending values (all within the bitmap), one word at a
-  // time: or-ing each bit into memory would chain every store to the next.
-  static void SetBits(const std::vector<uint64_t>& values, uint64_t low,
-                      std::vector<uint64_t>& bits);
-  // Keeps (in place, in front) the values of next_ the bitmap holds; returns
-  // their number.
-  size_t KeepMarked(uint64_t low, uint64_t span);
-  // common_ = common_ intersected with next_.
-  void MergeCommon();
+  // Keeps in front of common_ its first kept values that next_'s first count
+  // values also hold; returns their number.
+  size_t Intersect(size_t kept, size_t count);
+  // The two ways of doing it.
+  size_t IntersectByMerge(size_t kept, size_t count);
+  size_t IntersectByBitmap(size_t kept, size_t count);
 
   std::vector<size_t> order_;
-  std::vector<uint64_t> common_;  // alignedPositions shared so far
-  std::vector<uint64_t> next_;    // alignedPositions of the next character
-  std::vector<uint64_t> bits_;    // alignedPositions shared so far, as bits
+  Buffer common_;               // alignedPositions shared so far
+  Buffer next_;                 // alignedPositions of the next character
+  std::vector<uint64_t> bits_;  // common_'s values, as bits over their range
 };

@@ -69,7 +69,7 @@ class PostingReader {
   POSTING_INLINE bool ReadVariable(uint32_t& value) {
     if (end_ - p_ >= 3) {  // the whole number lies in this block
       const uint32_t length = static_cast<uint32_t>(VariableLengthOf(p_[0]));
-      value = Decode(p_, length);
+      value = DecodeThree(p_, length);
       p_ += length;
       return true;
     }
@@ -156,12 +156,21 @@ class PostingReader {
 
   // Decodes a run of `bytes` bytes of position deltas: out receives start +
   // each running sum, count their number. out must have room for `bytes`
-  // values. False when the run leaves the stream or its last number runs
-  // past it.
-  bool DecodeRun(uint32_t bytes, uint64_t start, uint64_t* out, size_t& count) {
+  // values. Once a value passes limit the rest of the run is only checked
+  // and passed over, so out may end with fewer values, the last of them
+  // above limit (a phrase needs no value beyond its shortest character's
+  // last). False when the run leaves the stream or its last number runs
+  // past it, whether decoded or only checked.
+  bool DecodeRun(uint32_t bytes, uint64_t start, uint64_t* out, size_t& count,
+                 uint64_t limit = UINT64_MAX) {
     uint64_t value = start;
     size_t n = 0;
     while (bytes > 0) {
+      if (value > limit) {
+        uint32_t rest = 0;
+        if (!CountNumbers(bytes, rest)) return false;
+        break;
+      }
       if (p_ == end_ && !Advance()) return false;
       const size_t available = static_cast<size_t>(end_ - p_);
       const size_t segment = available < bytes ? available : bytes;
@@ -177,15 +186,31 @@ class PostingReader {
           }
           n += 8;
           i += 8;
+          if (value > limit) break;
           continue;
         }
         const uint32_t length = static_cast<uint32_t>(VariableLengthOf(p[i]));
         value += Decode(p + i, length);
         out[n++] = value;
         i += length;
+        if (value > limit) break;
       }
       bool straddles = false;
-      while (i < segment) {
+      // Without branching on the length while three bytes of the block are
+      // left: short runs of mixed one- and two-byte numbers (a character a
+      // few times on a page) would mispredict on most numbers.
+      const size_t inBlock = static_cast<size_t>(end_ - p_);
+      while (i < segment && i + 3 <= inBlock && value <= limit) {
+        const uint32_t length = static_cast<uint32_t>(VariableLengthOf(p[i]));
+        if (i + length > segment) {
+          straddles = true;
+          break;
+        }
+        value += DecodeThree(p + i, length);
+        out[n++] = value;
+        i += length;
+      }
+      while (!straddles && i < segment && value <= limit) {
         const uint32_t length = static_cast<uint32_t>(VariableLengthOf(p[i]));
         if (i + length > segment) {
           straddles = true;
@@ -236,6 +261,15 @@ class PostingReader {
     if (length == 1) return p[0];
     if (length == 2) return (static_cast<uint32_t>(p[0] & 0x3F) << 8) | p[1];
     return (static_cast<uint32_t>(p[0] & 0x3F) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[2];
+  }
+
+  // The value of a number of length bytes at p, reading three bytes (all
+  // readable) whatever the length.
+  static uint32_t DecodeThree(const unsigned char* p, uint32_t length) {
+    const uint32_t three = (static_cast<uint32_t>(p[0]) << 16) |
+                           (static_cast<uint32_t>(p[1]) << 8) | static_cast<uint32_t>(p[2]);
+    static constexpr uint32_t kMask[4] = {0, 0x7F, 0x3FFF, 0x3FFFFF};
+    return (three >> (8 * (3 - length))) & kMask[length];
   }
 
   // A number near the end of a block, taken byte by byte; with remaining, it

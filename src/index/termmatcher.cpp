@@ -16,15 +16,11 @@ TermMatcher::DocumentEnd TermMatcher::MatchPhrase(uint32_t document) {
   const size_t M = cursors_.size();
   sizes_.resize(M);
   for (size_t m = 0; m < M; ++m) sizes_[m] = cursors_[m].remaining;
-  auto decode = [this](size_t m, std::vector<uint64_t>& out) {
+  auto decode = [this](size_t m, uint64_t* out, size_t& count, uint64_t limit) {
     Cursor& c = cursors_[m];
-    if (out.size() < c.remaining) out.resize(c.remaining);
-    size_t n = 0;
-    const bool ok = c.reader.DecodeRun(c.remaining, c.offset, out.data(), n);
+    const bool ok = c.reader.DecodeRun(c.remaining, c.offset, out, count, limit);
     c.remaining = 0;
-    if (!ok) return false;
-    out.resize(n);
-    return true;
+    return ok;
   };
   uint32_t matches = 0;
   if (!phrase_.Count(M, sizes_.data(), decode, matches)) return DocumentEnd::damaged;
@@ -57,10 +53,22 @@ TermMatcher::DocumentEnd TermMatcher::MatchGroups(uint32_t document) {
 }
 
 bool TermMatcher::Match(const QueryTerm& term, const IndexSet& set,
-                        std::vector<uint32_t>& documents, std::vector<uint32_t>& counts) {
+                        std::vector<uint32_t>& documents, std::vector<uint32_t>& counts,
+                        const std::vector<uint32_t>* within) {
   documents.clear();
   counts.clear();
   if (!term.Searchable()) return false;
+  // The documents to test, ascending; without a restriction every one.
+  const uint32_t* next = within ? within->data() : nullptr;
+  const uint32_t* const end = within ? next + within->size() : nullptr;
+  // Whether document D is one to test; moves past the ones before it. Past
+  // the last one the term is finished.
+  auto wanted = [&](uint32_t D) {
+    if (!within) return true;
+    while (next != end && *next < D) ++next;
+    return next != end && *next == D;
+  };
+  auto finished = [&] { return within && next == end; };
   term_ = &term;
   documents_ = &documents;
   counts_ = &counts;
@@ -87,11 +95,15 @@ bool TermMatcher::Match(const QueryTerm& term, const IndexSet& set,
     // One character: every position is one match.
     Cursor& c = cursors_[0];
     while (true) {
-      uint32_t count = 0;
-      if (!c.reader.CountNumbers(c.remaining, count)) return true;
-      c.remaining = 0;
-      documents.push_back(c.recordIndex);
-      counts.push_back(count);
+      if (wanted(c.recordIndex)) {
+        uint32_t count = 0;
+        if (!c.reader.CountNumbers(c.remaining, count)) return true;
+        c.remaining = 0;
+        documents.push_back(c.recordIndex);
+        counts.push_back(count);
+      } else if (finished()) {
+        return true;
+      }
       if (!NextEntry(c)) return true;
     }
   }
@@ -106,8 +118,12 @@ bool TermMatcher::Match(const QueryTerm& term, const IndexSet& set,
       D = std::max(D, cursors_[m].recordIndex);
     }
     if (aligned) {
-      // A damaged entry ends the term; D itself was not counted.
-      if ((phrase ? MatchPhrase(D) : MatchGroups(D)) == DocumentEnd::damaged) return true;
+      if (wanted(D)) {
+        // A damaged entry ends the term; D itself was not counted.
+        if ((phrase ? MatchPhrase(D) : MatchGroups(D)) == DocumentEnd::damaged) return true;
+      } else if (finished()) {
+        return true;
+      }
       for (Cursor& c : cursors_) {
         if (!NextEntry(c)) return true;
       }

@@ -32,9 +32,11 @@ class TermMatcher {
  public:
   // Fills documents and counts (cleared first). False when the term can find
   // nothing: refused, without keyed characters, or with a character whose
-  // list is empty or begins outside the file.
+  // list is empty or begins outside the file. With within (ascending), only
+  // those documents are tested: the others' positions are passed over
+  // undecoded, and the lists are left once the last of them is passed.
   bool Match(const QueryTerm& term, const IndexSet& set, std::vector<uint32_t>& documents,
-             std::vector<uint32_t>& counts);
+             std::vector<uint32_t>& counts, const std::vector<uint32_t>* within = nullptr);
 
  private:
   enum class DocumentEnd { done, damaged };

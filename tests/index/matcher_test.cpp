@@ -3,6 +3,7 @@
 // passes count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <vector>
@@ -34,8 +35,9 @@ uint32_t CountPhrase(const std::vector<Values>& values) {
   uint32_t matches = 0;
   EXPECT_TRUE(matcher.Count(
       values.size(), sizes.data(),
-      [&](size_t m, std::vector<uint64_t>& out) {
-        out = values[m];
+      [&](size_t m, uint64_t* out, size_t& count, uint64_t) {
+        std::copy(values[m].begin(), values[m].end(), out);
+        count = values[m].size();
         return true;
       },
       matches));
@@ -108,8 +110,9 @@ TEST(PhraseMatcher, DamagedEntryIsReported) {
   uint32_t matches = 0;
   EXPECT_FALSE(matcher.Count(
       2, sizes,
-      [](size_t m, std::vector<uint64_t>& out) {
-        out = {5};
+      [](size_t m, uint64_t* out, size_t& count, uint64_t) {
+        out[0] = 5;
+        count = 1;
         return m == 1;  // the longer entry is decoded second and fails
       },
       matches));
