@@ -163,6 +163,30 @@ class OutputFile {
   std::FILE* file_ = nullptr;
 };
 
+// An allocator whose resize leaves new bytes as they come: a list's bytes
+// are written right after each resize, and clearing them first cost as much
+// as writing them.
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitializedAllocator<U>;
+  };
+  UninitializedAllocator() = default;
+  template <typename U>
+  UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+using ListBytes = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
+
 void PutLittleEndian32(uint8_t* at, uint32_t value) {
   at[0] = static_cast<uint8_t>(value);
   at[1] = static_cast<uint8_t>(value >> 8);
@@ -174,7 +198,7 @@ void PutLittleEndian32(uint8_t* at, uint32_t value) {
 
 struct CIndexWriter::State {
   struct KeyList {
-    std::vector<uint8_t> bytes;  // the part of the list not yet spilled
+    ListBytes bytes;  // the part of the list not yet spilled
     uint32_t lastDocument = kNoDocument;
     uint32_t firstBlock = kChainEnd;  // spilled blocks, kChainEnd when none
     uint32_t lastBlock = kChainEnd;
@@ -505,7 +529,7 @@ bool CIndexWriter::Write(const std::filesystem::path& folder, std::u16string_vie
     }
     static const std::vector<uint8_t> zeros(kPostingBlockSize, 0);
     for (uint32_t key = 0; key < kIndexKeySlots; ++key) {
-      const std::vector<uint8_t>& bytes = data.keys[key].bytes;
+      const ListBytes& bytes = data.keys[key].bytes;
       if (bytes.empty()) continue;
       const size_t padding =
           (kPostingBlockSize - bytes.size() % kPostingBlockSize) % kPostingBlockSize;
