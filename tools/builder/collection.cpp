@@ -125,39 +125,6 @@ bool BuildCollection(const fs::path& sourceFile, const fs::path& outDir,
     return false;
   }
 
-  // The whole source, checked.
-  std::vector<SourceCategory> categories;
-  {
-    std::ifstream in(sourceFile, std::ios::binary);
-    if (!in) {
-      error = "cannot open " + sourceFile.string();
-      return false;
-    }
-    Progress progress("reading", 0, FileSizeOr0(sourceFile));
-    if (!ReadSource(in, categories, error, &progress)) return false;
-  }
-  if (categories.empty()) {
-    error = "the source holds no pages";
-    return false;
-  }
-  const size_t recordCount = CatalogRecordCount(categories);
-  if (recordCount > static_cast<size_t>(kMaxCatalogRecords)) {
-    error = "the catalog would hold " + WithThousands(recordCount) +
-            " records (one per category, book and volume); at most " +
-            WithThousands(kMaxCatalogRecords) + " are allowed";
-    return false;
-  }
-  uint64_t pageCount = 0;
-  for (const SourceCategory& c : categories) {
-    for (const SourceBook& b : c.books) {
-      for (const SourceVolume& v : b.volumes) pageCount += v.pages.size();
-    }
-  }
-  if (pageCount > static_cast<uint64_t>(INT32_MAX) - 1) {
-    error = "too many pages";
-    return false;
-  }
-
   // The folder as one name (no trailing separator), so that its staging
   // and old folders lie beside it.
   fs::path target = fs::absolute(outDir).lexically_normal();
@@ -180,16 +147,29 @@ bool BuildCollection(const fs::path& sourceFile, const fs::path& outDir,
   }
   const fs::path& stageDir = staging.path();
 
+  // The source is read one page at a time and each page goes into the store
+  // and the index as it comes, so that memory follows the largest page, not
+  // the collection. An error found on the way leaves the staging folder,
+  // which is removed.
+  std::ifstream in(sourceFile, std::ios::binary);
+  if (!in) {
+    error = "cannot open " + sourceFile.string();
+    return false;
+  }
   CFileListWriter store;
   if (!store.Create(stageDir, kCollectionBaseName, kRecordNameWidth, error)) return false;
   CIndexWriter index(groups);
   std::vector<CatalogRecord> records;
-  records.reserve(recordCount);
 
-  Progress progress("building", pageCount, 0);
+  Progress progress("building", 0, FileSizeOr0(sourceFile));
+  SourceReader reader(in);
   int32_t docID = 1;  // recordIndex of the next page + 1
-  uint64_t done = 0;
-  uint64_t storedBytes = 0;
+  uint64_t pageCount = 0;
+  size_t recordCount = 0;  // also past the limit, for the message
+  // The records of the category, book and volume being filled, and the
+  // numbers of the current ones (1-based, as in the record names).
+  size_t categoryRecord = 0, bookRecord = 0, volumeRecord = 0;
+  size_t ci = 0, bi = 0, vi = 0;
   auto makeRecord = [](const std::string& name, int level, int32_t first, uint16_t page) {
     CatalogRecord record;
     Utf8ToUtf16(name, record.name);
@@ -198,53 +178,72 @@ bool BuildCollection(const fs::path& sourceFile, const fs::path& outDir,
     record.curFileName = page;
     return record;
   };
-  for (size_t ci = 0; ci < categories.size(); ++ci) {
-    const SourceCategory& c = categories[ci];
-    const size_t categoryRecord = records.size();
-    records.push_back(makeRecord(
-        c.name, 1, docID,
-        static_cast<uint16_t>(c.books.front().volumes.front().pages.front().pageNumber)));
-    for (size_t bi = 0; bi < c.books.size(); ++bi) {
-      const SourceBook& b = c.books[bi];
-      const size_t bookRecord = records.size();
-      records.push_back(makeRecord(
-          b.name, 2, docID, static_cast<uint16_t>(b.volumes.front().pages.front().pageNumber)));
-      for (size_t vi = 0; vi < b.volumes.size(); ++vi) {
-        const SourceVolume& v = b.volumes[vi];
-        records.push_back(
-            makeRecord(v.name, 3, docID, static_cast<uint16_t>(v.pages.front().pageNumber)));
-        records.back().docNo = static_cast<int32_t>(v.pages.size());
-        for (const SourcePage& page : v.pages) {
-          const std::string name = RecordName(ci + 1, bi + 1, vi + 1, page.pageNumber);
-          const std::string html = StoredPage(page, v.name);
-          if (!store.Add(name, html, error)) {
-            error = "line " + std::to_string(page.line) + ": " + error;
-            return false;
-          }
-          const std::vector<IndexedRun> runs = IndexRuns(page);
-          for (const IndexedRun& run : runs) {
-            for (size_t i = 0; i < run.text.size(); ++i) {
-              const char16_t u = run.text[i];
-              if (u >= 0xDC00 && u <= 0xDFFF && i > 0 && run.text[i - 1] >= 0xD800 &&
-                  run.text[i - 1] <= 0xDBFF) {
-                continue;  // the second half of a pair
-              }
-              ++figures.textCharacters;
-            }
-          }
-          if (!index.AddDocument(runs, name, error)) {
-            error = "line " + std::to_string(page.line) + ": " + error;
-            return false;
-          }
-          storedBytes += html.size();
-          ++docID;
-          progress.Update(++done, storedBytes);
-        }
-      }
-      records[bookRecord].docNo = docID - records[bookRecord].docID;
+  // A record's docNo: the pages from its first to the last one added.
+  auto close = [&](size_t record) { records[record].docNo = docID - records[record].docID; };
+  PlacedPage placed;
+  while (reader.Next(placed, error)) {
+    recordCount += placed.newCategory + placed.newBook + placed.newVolume;
+    if (recordCount > static_cast<size_t>(kMaxCatalogRecords)) continue;  // only counted
+    const SourcePage& page = placed.page;
+    const auto firstPage = static_cast<uint16_t>(page.pageNumber);
+    if (placed.newCategory) {
+      if (ci > 0) close(categoryRecord), close(bookRecord), close(volumeRecord);
+      ++ci, bi = 0, vi = 0;
+      categoryRecord = records.size();
+      records.push_back(makeRecord(placed.category, 1, docID, firstPage));
     }
-    records[categoryRecord].docNo = docID - records[categoryRecord].docID;
+    if (placed.newBook) {
+      if (bi > 0) close(bookRecord), close(volumeRecord);
+      ++bi, vi = 0;
+      bookRecord = records.size();
+      records.push_back(makeRecord(placed.book, 2, docID, firstPage));
+    }
+    if (placed.newVolume) {
+      if (vi > 0) close(volumeRecord);
+      ++vi;
+      volumeRecord = records.size();
+      records.push_back(makeRecord(placed.volume, 3, docID, firstPage));
+    }
+    if (pageCount >= static_cast<uint64_t>(INT32_MAX) - 1) {
+      error = "too many pages";
+      return false;
+    }
+    const std::string name = RecordName(ci, bi, vi, page.pageNumber);
+    const std::string html = StoredPage(page, placed.volume);
+    if (!store.Add(name, html, error)) {
+      error = "line " + std::to_string(page.line) + ": " + error;
+      return false;
+    }
+    const std::vector<IndexedRun> runs = IndexRuns(page);
+    for (const IndexedRun& run : runs) {
+      for (size_t i = 0; i < run.text.size(); ++i) {
+        const char16_t u = run.text[i];
+        if (u >= 0xDC00 && u <= 0xDFFF && i > 0 && run.text[i - 1] >= 0xD800 &&
+            run.text[i - 1] <= 0xDBFF) {
+          continue;  // the second half of a pair
+        }
+        ++figures.textCharacters;
+      }
+    }
+    if (!index.AddDocument(runs, name, error)) {
+      error = "line " + std::to_string(page.line) + ": " + error;
+      return false;
+    }
+    ++docID;
+    progress.Update(++pageCount, reader.BytesRead());
   }
+  if (!error.empty()) return false;
+  if (recordCount > static_cast<size_t>(kMaxCatalogRecords)) {
+    error = "the catalog would hold " + WithThousands(recordCount) +
+            " records (one per category, book and volume); at most " +
+            WithThousands(kMaxCatalogRecords) + " are allowed";
+    return false;
+  }
+  if (pageCount == 0) {
+    error = "the source holds no pages";
+    return false;
+  }
+  close(categoryRecord), close(bookRecord), close(volumeRecord);
   progress.Finish();
 
   const auto pages = static_cast<int32_t>(pageCount);

@@ -130,126 +130,138 @@ bool ReadBody(const json& body, int64_t line, std::vector<SourceParagraph>& para
 
 }  // namespace
 
-bool ReadSource(std::istream& in, std::vector<SourceCategory>& categories, std::string& error,
-                Progress* progress) {
-  categories.clear();
-  std::set<std::string> endedCategories;
-  std::set<std::pair<std::string, std::string>> endedBooks;
-  std::set<std::tuple<std::string, std::string, std::string>> endedVolumes;
+SourceReader::SourceReader(std::istream& in, Progress* progress) : in_(in), progress_(progress) {}
 
+bool SourceReader::Next(PlacedPage& placed, std::string& error) {
+  error.clear();
   std::string text;
-  int64_t line = 0;
-  uint64_t bytes = 0;
-  uint64_t pages = 0;
-  while (std::getline(in, text)) {
-    ++line;
-    bytes += text.size() + 1;
-    if (progress) progress->Update(pages, bytes);
+  while (std::getline(in_, text)) {
+    ++line_;
+    bytes_ += text.size() + 1;
+    if (progress_) progress_->Update(pages_, bytes_);
     if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
-    if (line == 1 && text.rfind("\xEF\xBB\xBF", 0) == 0) {
-      error = LineMessage(line, "the source must be UTF-8 without a byte order mark");
+    if (line_ == 1 && text.rfind("\xEF\xBB\xBF", 0) == 0) {
+      error = LineMessage(line_, "the source must be UTF-8 without a byte order mark");
       return false;
     }
 
     // The JSON reader would take a NUL byte for the end of the line and
     // silently drop the rest.
     if (text.find('\0') != std::string::npos) {
-      error = LineMessage(line, "the line holds a NUL byte");
+      error = LineMessage(line_, "the line holds a NUL byte");
       return false;
     }
     json object;
     try {
       object = json::parse(text);
     } catch (const json::exception& e) {
-      error = LineMessage(line, std::string("not valid JSON: ") + e.what());
+      error = LineMessage(line_, std::string("not valid JSON: ") + e.what());
       return false;
     }
     if (!object.is_object()) {
-      error = LineMessage(line, "a page must be a JSON object");
+      error = LineMessage(line_, "a page must be a JSON object");
       return false;
     }
 
     std::string category, book, volume;
-    if (!CheckName(object, "category", line, category, error) ||
-        !CheckName(object, "book", line, book, error) ||
-        !CheckName(object, "volume", line, volume, error)) {
+    if (!CheckName(object, "category", line_, category, error) ||
+        !CheckName(object, "book", line_, book, error) ||
+        !CheckName(object, "volume", line_, volume, error)) {
       return false;
     }
     SourcePage page;
-    page.line = line;
+    page.line = line_;
     if (object.contains("title")) {
-      if (!CheckText(object["title"], "\"title\"", line, page.title, error)) return false;
+      if (!CheckText(object["title"], "\"title\"", line_, page.title, error)) return false;
     } else {
       page.title = book + " " + volume;
     }
     if (!object.contains("body")) {
-      error = LineMessage(line, "\"body\" is missing");
+      error = LineMessage(line_, "\"body\" is missing");
       return false;
     }
-    if (!ReadBody(object["body"], line, page.body, error)) return false;
+    if (!ReadBody(object["body"], line_, page.body, error)) return false;
 
     // Place the page: the same volume as the line before, or a new one.
-    const bool sameCategory = !categories.empty() && categories.back().name == category;
-    const bool sameBook = sameCategory && categories.back().books.back().name == book;
-    const bool sameVolume =
-        sameBook && categories.back().books.back().volumes.back().name == volume;
+    const bool sameCategory = pages_ > 0 && category_ == category;
+    const bool sameBook = sameCategory && book_ == book;
+    const bool sameVolume = sameBook && volume_ == volume;
     if (!sameCategory) {
-      if (!categories.empty()) endedCategories.insert(categories.back().name);
-      if (endedCategories.count(category)) {
-        error = LineMessage(line, "category " + category + " comes back after it has ended");
+      if (pages_ > 0) endedCategories_.insert(category_);
+      if (endedCategories_.count(category)) {
+        error = LineMessage(line_, "category " + category + " comes back after it has ended");
         return false;
       }
-      categories.push_back({category, {}});
     }
-    SourceCategory& c = categories.back();
     if (!sameBook) {
-      if (!c.books.empty()) endedBooks.insert({category, c.books.back().name});
-      if (endedBooks.count({category, book})) {
-        error = LineMessage(line, "book " + book + " comes back after it has ended");
+      if (sameCategory) endedBooks_.insert({category, book_});
+      if (endedBooks_.count({category, book})) {
+        error = LineMessage(line_, "book " + book + " comes back after it has ended");
         return false;
       }
-      c.books.push_back({book, {}});
     }
-    SourceBook& b = c.books.back();
     if (!sameVolume) {
-      if (!b.volumes.empty()) endedVolumes.insert({category, book, b.volumes.back().name});
-      if (endedVolumes.count({category, book, volume})) {
-        error = LineMessage(line, "volume " + volume + " comes back after it has ended");
+      if (sameBook) endedVolumes_.insert({category, book, volume_});
+      if (endedVolumes_.count({category, book, volume})) {
+        error = LineMessage(line_, "volume " + volume + " comes back after it has ended");
         return false;
       }
-      b.volumes.push_back({volume, {}});
     }
-    SourceVolume& v = b.volumes.back();
 
     if (object.contains("firstPage")) {
       const json& first = object["firstPage"];
-      if (!v.pages.empty()) {
-        error = LineMessage(line, "\"firstPage\" is allowed only on a volume's first line");
+      if (sameVolume) {
+        error = LineMessage(line_, "\"firstPage\" is allowed only on a volume's first line");
         return false;
       }
       if (!first.is_number_integer() || first.get<int64_t>() < 1 ||
           first.get<int64_t>() > kMaxPageNumber) {
-        error = LineMessage(line, "\"firstPage\" must be a whole number from 1 to " +
-                                      WithThousands(kMaxPageNumber));
+        error = LineMessage(line_, "\"firstPage\" must be a whole number from 1 to " +
+                                       WithThousands(kMaxPageNumber));
         return false;
       }
       page.pageNumber = static_cast<int>(first.get<int64_t>());
     } else {
-      page.pageNumber = v.pages.empty() ? 1 : v.pages.back().pageNumber + 1;
+      page.pageNumber = sameVolume ? pageNumber_ + 1 : 1;
     }
     if (page.pageNumber > kMaxPageNumber) {
-      error = LineMessage(line, "page number " + std::to_string(page.pageNumber) + " of volume " +
-                                    volume + " is above " + WithThousands(kMaxPageNumber));
+      error = LineMessage(line_, "page number " + std::to_string(page.pageNumber) +
+                                     " of volume " + volume + " is above " +
+                                     WithThousands(kMaxPageNumber));
       return false;
     }
-    v.pages.push_back(std::move(page));
-    ++pages;
+    pageNumber_ = page.pageNumber;
+    category_ = category;
+    book_ = book;
+    volume_ = volume;
+    ++pages_;
+    placed.newCategory = !sameCategory;
+    placed.newBook = !sameBook;
+    placed.newVolume = !sameVolume;
+    placed.category = std::move(category);
+    placed.book = std::move(book);
+    placed.volume = std::move(volume);
+    placed.page = std::move(page);
+    return true;
   }
-  if (in.bad()) {
-    error = "the source cannot be read";
-    return false;
+  if (in_.bad()) error = "the source cannot be read";
+  return false;
+}
+
+bool ReadSource(std::istream& in, std::vector<SourceCategory>& categories, std::string& error,
+                Progress* progress) {
+  categories.clear();
+  SourceReader reader(in, progress);
+  PlacedPage placed;
+  while (reader.Next(placed, error)) {
+    if (placed.newCategory) categories.push_back({placed.category, {}});
+    SourceCategory& c = categories.back();
+    if (placed.newBook) c.books.push_back({placed.book, {}});
+    SourceBook& b = c.books.back();
+    if (placed.newVolume) b.volumes.push_back({placed.volume, {}});
+    b.volumes.back().pages.push_back(std::move(placed.page));
   }
-  return true;
+  return error.empty();
 }
 
 size_t CatalogRecordCount(const std::vector<SourceCategory>& categories) {

@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <istream>
+#include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 class Progress;
@@ -45,6 +48,42 @@ struct SourceCategory {
 
 // Largest page number (the catalog keeps page numbers in 16 bits).
 inline constexpr int kMaxPageNumber = 65535;
+
+// One page with the names of its category, book and volume, and whether it
+// begins each of them.
+struct PlacedPage {
+  std::string category, book, volume;
+  bool newCategory = false, newBook = false, newVolume = false;
+  SourcePage page;
+};
+
+// Reads a source one page at a time, keeping only what placing the next page
+// needs (the current names and page number, the names that have ended), so
+// that a whole collection can be built holding one page.
+class SourceReader {
+ public:
+  explicit SourceReader(std::istream& in, Progress* progress = nullptr);
+
+  // The next page. False at the end of the source (error empty) or when the
+  // source breaks the format or a per-line limit (name length, page
+  // numbers): error then names the line.
+  bool Next(PlacedPage& placed, std::string& error);
+
+  uint64_t BytesRead() const { return bytes_; }
+  uint64_t PagesRead() const { return pages_; }
+
+ private:
+  std::istream& in_;
+  Progress* progress_;
+  int64_t line_ = 0;
+  uint64_t bytes_ = 0;
+  uint64_t pages_ = 0;
+  std::string category_, book_, volume_;  // of the last page
+  int pageNumber_ = 0;
+  std::set<std::string> endedCategories_;
+  std::set<std::pair<std::string, std::string>> endedBooks_;
+  std::set<std::tuple<std::string, std::string, std::string>> endedVolumes_;
+};
 
 // Reads a whole source. False with a message naming the line when the source
 // breaks the format or a per-line limit (name length, page numbers).
