@@ -8,11 +8,25 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 extern char** environ;
 
-ChildRun RunChild(const std::vector<std::string>& argv, bool capture) {
+ChildRun RunChild(const std::vector<std::string>& command, bool capture, bool measurePeak) {
   ChildRun run;
+  std::vector<std::string> argv = command;
+  std::string peakFile;
+  if (measurePeak) {
+    char name[] = "/tmp/bench-peers-peak-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) return run;
+    close(fd);
+    peakFile = name;
+    argv.insert(argv.begin(), {"/usr/bin/time", "-f", "%M", "-o", peakFile});
+  }
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -52,7 +66,17 @@ ChildRun RunChild(const std::vector<std::string>& argv, bool capture) {
   while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.peakKilobytes = usage.ru_maxrss;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (measurePeak) {
+    // The last line holds the figure (a line about a failed exit may come
+    // first).
+    std::ifstream in(peakFile);
+    std::string line, last;
+    while (std::getline(in, line)) {
+      if (!line.empty()) last = line;
+    }
+    run.peakKilobytes = std::atol(last.c_str());
+    std::remove(peakFile.c_str());
+  }
   return run;
 }

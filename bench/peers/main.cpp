@@ -222,7 +222,7 @@ bool Prepare(const Options& o, Collection& c, std::string& error) {
     std::cerr << "building " << c.dir << " ...\n";
     const ChildRun run = RunChild({o.builder, "collection", "--source", c.source.string(),
                                    "--variants", o.variants, "--out", c.dir.string()},
-                                  false);
+                                  false, true);
     if (run.status != 0) {
       error = "morvane-build failed on " + c.source.string();
       return false;
@@ -321,8 +321,13 @@ void RunTool(const Options& o, Collection& c, const std::vector<PeerQuery>& quer
       const ChildRun run = RunChild(argv);
       times.push_back(run.seconds);
       bytes = run.output.size();
-      c.searchPeakKb = std::max<double>(c.searchPeakKb, run.peakKilobytes);
     }
+    // The peak in a run of its own: time's start would count in the wall
+    // times above.
+    std::vector<std::string> argv = {o.searcher, "--data", c.dir.string()};
+    if (json) argv.push_back("--json");
+    argv.push_back(frequent);
+    c.searchPeakKb = std::max<double>(c.searchPeakKb, RunChild(argv, true, true).peakKilobytes);
     c.outputRows.push_back(std::string("| `morvane-search") + (json ? " --json" : "") + " " +
                            frequent + "` | " + Ms(Median(times)) + " | " + Mb(bytes) + " | " +
                            Ms(c.queries.front().ours) + " |");
