@@ -1,10 +1,14 @@
 #include "fuzzinput.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
+#include <unordered_map>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -67,8 +71,50 @@ const fs::path& FuzzFolder() {
   return folder;
 }
 
+namespace {
+constexpr size_t kChunk = 256;
+
+// The bytes each file got from its last PutFile.
+std::unordered_map<std::string, std::string>& Written() {
+  static std::unordered_map<std::string, std::string> written;
+  return written;
+}
+}  // namespace
+
 void PutFile(const std::string& name, std::string_view bytes) {
   const fs::path path = FuzzFolder() / name;
+  auto [last, first] = Written().try_emplace(name);
+  std::string& old = last->second;
+  if (!first) {
+    if (std::string_view(old) == bytes) return;
+    // Only the bytes that differ from the last version are written.
+    const size_t common = std::min(old.size(), bytes.size());
+    size_t from = 0;
+    while (from + kChunk <= common && std::memcmp(old.data() + from, bytes.data() + from, kChunk) == 0)
+      from += kChunk;
+    while (from < common && old[from] == bytes[from]) ++from;
+    size_t to = bytes.size();
+    if (old.size() == bytes.size()) {
+      while (to >= from + kChunk &&
+             std::memcmp(old.data() + to - kChunk, bytes.data() + to - kChunk, kChunk) == 0)
+        to -= kChunk;
+      while (to > from && old[to - 1] == bytes[to - 1]) --to;
+    }
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    const bool written =
+        descriptor >= 0 &&
+        ::pwrite(descriptor, bytes.data() + from, to - from, static_cast<off_t>(from)) ==
+            static_cast<ssize_t>(to - from) &&
+        (old.size() == bytes.size() || ::ftruncate(descriptor, static_cast<off_t>(bytes.size())) == 0);
+    if (descriptor >= 0 && ::close(descriptor) != 0) std::abort();
+    if (!written) {
+      std::fprintf(stderr, "cannot write %s\n", path.c_str());
+      std::abort();
+    }
+    old.assign(bytes);
+    return;
+  }
+  old.assign(bytes);
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
       std::fclose(file) != 0) {
@@ -78,6 +124,7 @@ void PutFile(const std::string& name, std::string_view bytes) {
 }
 
 void RemoveFile(const std::string& name) {
+  Written().erase(name);
   std::error_code error;
   fs::remove(FuzzFolder() / name, error);
 }

@@ -28,7 +28,10 @@ std::string PackParts(const std::vector<std::string>& parts);
 // there is none), made on first use and removed at exit.
 const std::filesystem::path& FuzzFolder();
 // Writes bytes to FuzzFolder() / name, replacing the file; aborts on failure
-// (the harness itself is broken then, not the code under test).
+// (the harness itself is broken then, not the code under test). Of a file the
+// last PutFile wrote, only the bytes that differ are written (none when it
+// is unchanged): a mutation changes a few bytes of one file of several, and
+// rewriting every file would cost more than the run.
 void PutFile(const std::string& name, std::string_view bytes);
 void RemoveFile(const std::string& name);
 

@@ -9,8 +9,9 @@
 // that differ from an empty index, as 12-byte records
 //   key (uint32) firstBlock (int32) lastDocument (uint32)
 // (little-endian; a key beyond the table is taken modulo its size). The
-// harness patches them into a header file it keeps and undoes them after
-// the run, so each input costs its own size, not the table's.
+// harness patches them through a writable mapping into a header file it
+// keeps and undoes them after the run, so each input costs its own size, not
+// the table's, and no system call per entry.
 //
 // The postings file is mostly zero bytes (each list fills its last block
 // only partly), so the input holds its blocks as records
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "fuzzinput.h"
@@ -37,9 +39,13 @@ constexpr int kMaxHitPages = 8;
 constexpr uint32_t kMaxBlocks = 1024;
 
 // The file's bytes; one buffer kept between runs, so that a large file costs
-// no fresh pages each time.
+// no fresh pages each time, and made again only when the records changed.
 const std::string& PostingsFile(std::string_view records) {
-  static std::string file;
+  static std::string file, madeFrom;
+  static bool made = false;
+  if (made && records == madeFrom) return file;
+  made = true;
+  madeFrom.assign(records);
   file.clear();
   size_t at = 0;
   while (at + 4 <= records.size()) {
@@ -65,23 +71,43 @@ uint32_t Read32(std::string_view bytes, size_t at) {
   return value;
 }
 
-void WriteAt(int descriptor, uint64_t offset, const void* bytes, size_t count) {
-  if (::pwrite(descriptor, bytes, count, static_cast<off_t>(offset)) != static_cast<ssize_t>(count))
-    __builtin_trap();
-}
+// The kept header file of one index set: its descriptor, its tables mapped
+// writable (what the harness stores there, the engine reads through its own
+// mapping of the same file) and the chain it holds after them.
+struct KeptHeader {
+  int descriptor = -1;
+  unsigned char* tables = nullptr;
+  std::string chain;
+};
 
 // The kept header file of the full-text, annotation and main-text sets: the
-// empty index's tables (every firstBlock -1, every lastDocument 0).
-int HeaderFile(int kind) {
-  static int descriptors[3] = {-1, -1, -1};
-  if (descriptors[kind] >= 0) return descriptors[kind];
+// empty index's tables (every firstBlock -1, every lastDocument 0) and no
+// chain.
+KeptHeader& HeaderFile(int kind) {
+  static KeptHeader headers[3];
+  KeptHeader& header = headers[kind];
+  if (header.tables != nullptr) return header;
   static const char* const kNames[3] = {"Index-idx.h", "Index_desc-idx.h", "Index_content-idx.h"};
   std::string empty(kTablesSize, '\0');
   std::memset(empty.data(), 0xFF, kIndexKeySlots * 4);
   PutFile(kNames[kind], empty);
-  descriptors[kind] = ::open((FuzzFolder() / kNames[kind]).c_str(), O_RDWR | O_CLOEXEC);
-  if (descriptors[kind] < 0) __builtin_trap();
-  return descriptors[kind];
+  header.descriptor = ::open((FuzzFolder() / kNames[kind]).c_str(), O_RDWR | O_CLOEXEC);
+  if (header.descriptor < 0) __builtin_trap();
+  void* tables = ::mmap(nullptr, kTablesSize, PROT_READ | PROT_WRITE, MAP_SHARED,
+                        header.descriptor, 0);
+  if (tables == MAP_FAILED) __builtin_trap();
+  header.tables = static_cast<unsigned char*>(tables);
+  return header;
+}
+
+// Makes the chain after the tables hold exactly chain.
+void PutChain(KeptHeader& header, std::string_view chain) {
+  if (chain == header.chain) return;
+  header.chain.assign(chain);
+  if (::ftruncate(header.descriptor, static_cast<off_t>(kTablesSize)) != 0) __builtin_trap();
+  if (::pwrite(header.descriptor, chain.data(), chain.size(), static_cast<off_t>(kTablesSize)) !=
+      static_cast<ssize_t>(chain.size()))
+    __builtin_trap();
 }
 
 }  // namespace
@@ -95,18 +121,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const char* const kPostings[3] = {"Index-idx.m", "Index_desc-idx.m",
                                            "Index_content-idx.m"};
 
-  const int header = HeaderFile(kind);
+  KeptHeader& header = HeaderFile(kind);
   std::vector<uint32_t> keys;
   for (size_t at = 0; at + 12 <= parts[0].size(); at += 12) {
     const uint32_t key = Read32(parts[0], at) % kIndexKeySlots;
-    const uint32_t first = Read32(parts[0], at + 4);
-    const uint32_t last = Read32(parts[0], at + 8);
-    WriteAt(header, key * 4ull, &first, 4);
-    WriteAt(header, kLastDocumentTableOffset + key * 4ull, &last, 4);
+    std::memcpy(header.tables + key * 4ull, parts[0].data() + at + 4, 4);
+    std::memcpy(header.tables + kLastDocumentTableOffset + key * 4ull, parts[0].data() + at + 8, 4);
     keys.push_back(key);
   }
-  if (::ftruncate(header, static_cast<off_t>(kTablesSize)) != 0) __builtin_trap();
-  WriteAt(header, kTablesSize, parts[1].data(), parts[1].size());
+  PutChain(header, parts[1]);
   PutFile(kPostings[kind], PostingsFile(parts[2]));
   PutFile("Index-fl.h", parts[3]);
   PutFile("Index-fl.cnt", parts[4]);
@@ -133,8 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const uint32_t none = 0xFFFFFFFFu, zero = 0;
   for (uint32_t key : keys) {
-    WriteAt(header, key * 4ull, &none, 4);
-    WriteAt(header, kLastDocumentTableOffset + key * 4ull, &zero, 4);
+    std::memcpy(header.tables + key * 4ull, &none, 4);
+    std::memcpy(header.tables + kLastDocumentTableOffset + key * 4ull, &zero, 4);
   }
   return 0;
 }

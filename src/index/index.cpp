@@ -51,8 +51,8 @@
 // Damage: the tables are taken as stored. A block number at or beyond the
 // number of blocks in the postings file (also one of firstBlockTable) and a
 // chain entry at or beyond N are found when a reader reaches them (see
-// postingreader.h), and the list ends there. The reserved tables are not
-// kept: nothing reads them.
+// postingreader.h), and the list ends there. The reserved tables are
+// never read.
 #include "index/index.h"
 
 #include <algorithm>
@@ -88,21 +88,40 @@ std::filesystem::path SetPath(const std::filesystem::path& folder, std::u16strin
   return folder / std::filesystem::path(file);
 }
 
-// Reads count little-endian 32-bit values at offset into table.
-template <typename T>
-bool ReadTable(const CMappedFile& file, uint64_t offset, std::vector<T>& table, size_t count,
-               std::string& error) {
-  table.resize(count);
-  if (count == 0) return true;
-  if (!file.ReadAt(offset, table.data(), count * sizeof(T), error)) return false;
+// Points the set's tables into its mapped header of size bytes (at least
+// kHeaderTablesSize, a multiple of 4 apart from ignored trailing bytes). The
+// mapping starts on a page boundary and every table at a multiple of 4, so
+// the values are aligned.
+void PlaceTables(IndexSet& set, size_t size) {
+  const unsigned char* header = set.headerFile.Data();
+  const size_t chainLength = (size - kHeaderTablesSize) / 4;
+  const uint32_t* firstBlocks;
+  const uint32_t* lastDocuments;
+  const uint32_t* chain;
   if constexpr (std::endian::native == std::endian::big) {
-    for (T& value : table) {
-      auto u = static_cast<uint32_t>(value);
-      u = (u >> 24) | ((u >> 8) & 0xFF00u) | ((u << 8) & 0xFF0000u) | (u << 24);
-      value = static_cast<T>(u);
-    }
+    auto& copy = set.swappedTables;
+    copy.resize(2 * size_t{kIndexKeySlots} + chainLength);
+    const auto take = [&](uint64_t offset, size_t count, uint32_t* to) {
+      for (size_t i = 0; i < count; ++i) {
+        const unsigned char* b = header + offset + 4 * i;
+        to[i] = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+      }
+    };
+    take(kFirstBlockTableOffset, kIndexKeySlots, copy.data());
+    take(kLastDocumentTableOffset, kIndexKeySlots, copy.data() + kIndexKeySlots);
+    take(kHeaderTablesSize, chainLength, copy.data() + 2 * size_t{kIndexKeySlots});
+    firstBlocks = copy.data();
+    lastDocuments = copy.data() + kIndexKeySlots;
+    chain = copy.data() + 2 * size_t{kIndexKeySlots};
+  } else {
+    firstBlocks = reinterpret_cast<const uint32_t*>(header + kFirstBlockTableOffset);
+    lastDocuments = reinterpret_cast<const uint32_t*>(header + kLastDocumentTableOffset);
+    chain = reinterpret_cast<const uint32_t*>(header + kHeaderTablesSize);
   }
-  return true;
+  set.firstBlockTable = {reinterpret_cast<const int32_t*>(firstBlocks), kIndexKeySlots};
+  set.lastDocumentTable = {lastDocuments, kIndexKeySlots};
+  set.nextBlockTable = {chain, chainLength};
 }
 
 }  // namespace
@@ -191,32 +210,23 @@ bool CIndex::OpenIndex(const std::filesystem::path& folder, std::u16string_view 
     const std::filesystem::path postingsName = IndexPostingsPath({}, name, indexKind);
 
     {
-      CMappedFile header;
-      uint64_t size = 0;
-      if (!header.Open(folder_, headerName, error) || !header.Size(size, error)) {
+      CMappedFile& header = set_->headerFile;
+      if (!header.Open(folder_, headerName, error) || !header.Map(error)) {
         ReportFailure(error);
         return false;
       }
+      const size_t size = header.MappedSize();
       if (size < kHeaderTablesSize) {
         ReportFailure(
             header.Name() + ": " +
             (size == 0 ? std::string("empty") : "too short (" + std::to_string(size) + " bytes)"));
         return false;
       }
-      const uint64_t chainLength = (size - kHeaderTablesSize) / 4;
-      if (chainLength > UINT32_MAX) {
+      if (static_cast<uint64_t>(size - kHeaderTablesSize) / 4 > UINT32_MAX) {
         ReportFailure(header.Name() + ": too large");
         return false;
       }
-      if (!ReadTable(header, kFirstBlockTableOffset, set_->firstBlockTable, kIndexKeySlots,
-                     error) ||
-          !ReadTable(header, kLastDocumentTableOffset, set_->lastDocumentTable, kIndexKeySlots,
-                     error) ||
-          !ReadTable(header, kHeaderTablesSize, set_->nextBlockTable,
-                     static_cast<size_t>(chainLength), error)) {
-        ReportFailure(error);
-        return false;
-      }
+      PlaceTables(*set_, size);
     }
 
     if (!set_->postingsFile.Open(folder_, postingsName, error) || !set_->postingsFile.Map(error)) {
@@ -250,6 +260,8 @@ void CIndex::CloseIndex() {
   set_->firstBlockTable = {};
   set_->lastDocumentTable = {};
   set_->nextBlockTable = {};
+  set_->swappedTables = {};
+  set_->headerFile.Close();
   set_->postings = PostingSource{};
   set_->postingsFile.Close();
   set_->recordCount = 0;
