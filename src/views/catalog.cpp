@@ -194,6 +194,9 @@ void CCatalog::LoadRecords(const std::vector<CatalogRecord>& records) {
   ContentsNodeTag* latestVolume = nullptr;
 
   const size_t count = std::min(records.size(), static_cast<size_t>(kMaxCatalogRecords));
+  records_.reserve(count + 1);
+  nodes_.reserve(count + 1);
+  treeParents_.reserve(count + 1);
   for (size_t i = 0; i < count; ++i) {
     const CatalogRecord& record = records[i];
     const int index = static_cast<int>(records_.size());
