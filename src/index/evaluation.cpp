@@ -2,7 +2,10 @@
 //
 // "and" searches the first term with combine mode 0 (replace) and the others
 // with mode 2 (intersect), stopping once the intersection is empty; under
-// mode 2 a term is tested only in the documents already listed. "or"
+// mode 2 a term is tested only in the documents already listed, and the
+// terms go in the order of their shortest character list (termestimate.h),
+// which changes nothing in the result (the documents ascend, the counts are
+// sums). "or"
 // searches every term with mode 1 (unite, counts summed, new documents
 // appended in ascending order). A term that can find nothing (refused, no
 // keyed character, a character that occurs nowhere) empties the HitList under
@@ -28,6 +31,7 @@
 #include "index/index.h"
 #include "index/indexset.h"
 #include "index/pagematch.h"
+#include "index/termestimate.h"
 #include "index/termmatcher.h"
 
 int CIndex::CountTerms(std::u16string_view text) { return Query(text).WordCount(); }
@@ -64,12 +68,24 @@ int CIndex::Search(const Query& query, bool any) {
   hitList_.hitDocuments.clear();
   hitList_.hitCounts.clear();
   hitList_.hitCount = 0;
+  const std::vector<QueryTerm>& terms = query.Terms();
+  if (any) {
+    for (const QueryTerm& term : terms) SearchPrepared(term, 1);
+    return hitList_.hitCount;
+  }
+  // The intersection does not depend on the order of its terms, but its cost
+  // does: each term after the first is tested only in the documents listed
+  // so far, so the term likely to list the fewest goes first.
+  termOrder_.clear();
+  for (size_t t = 0; t < terms.size(); ++t) {
+    termOrder_.push_back({TermListEstimate(terms[t], *set_), t});
+  }
+  std::stable_sort(termOrder_.begin(), termOrder_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   bool first = true;
-  for (const QueryTerm& term : query.Terms()) {
-    if (any) {
-      SearchPrepared(term, 1);
-    } else if (first || hitList_.hitCount > 0) {  // an empty intersection stays empty
-      SearchPrepared(term, first ? 0 : 2);
+  for (const auto& [estimate, t] : termOrder_) {
+    if (first || hitList_.hitCount > 0) {  // an empty intersection stays empty
+      SearchPrepared(terms[t], first ? 0 : 2);
     }
     first = false;
   }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "file/mappedfile.h"
@@ -154,6 +155,7 @@ class CIndex {
   std::vector<uint64_t> combineScratch_;
   std::vector<uint32_t> combineDocuments_;
   std::vector<uint32_t> combineCounts_;
+  std::vector<std::pair<uint32_t, size_t>> termOrder_;  // (estimate, term) of an "and"
   int SearchPrepared(const QueryTerm& term, int combineMode);
   void CombineTerm(int combineMode);
 };

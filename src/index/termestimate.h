@@ -1,0 +1,44 @@
+// How long a term's document list may be, guessed without decoding anything:
+// the number of blocks in its shortest character list, counted along the
+// block chain. Private to the index.
+//
+// Only an ordering hint. The chain entry of a list's last block is never read
+// by a search and a writer may leave anything there (ours writes 0xFFFFFFFF),
+// so the count goes on into other blocks until the chain leaves the table or
+// reaches kMaxEstimateBlocks; a damaged chain gives a wrong guess, never a
+// wrong result.
+#pragma once
+
+#include <cstdint>
+
+#include "index/indexset.h"
+#include "index/query.h"
+
+inline constexpr uint32_t kMaxEstimateBlocks = 4096;
+
+// Blocks of key's list (0 when the key occurs nowhere).
+inline uint32_t ListBlockEstimate(const IndexSet& set, uint32_t key) {
+  const int32_t first = set.firstBlockTable[key];
+  if (first < 0) return 0;
+  const PostingSource& postings = set.postings;
+  uint32_t block = static_cast<uint32_t>(first);
+  uint32_t blocks = 1;
+  while (block < postings.chainLength && blocks < kMaxEstimateBlocks) {
+    block = postings.nextBlock[block];
+    if (block >= postings.blockCount) break;
+    ++blocks;
+  }
+  return blocks;
+}
+
+// The smallest estimate over the term's characters: a term cannot be in more
+// documents than its rarest character. 0 for a term that finds nothing.
+inline uint32_t TermListEstimate(const QueryTerm& term, const IndexSet& set) {
+  if (!term.Searchable()) return 0;
+  uint32_t least = UINT32_MAX;
+  for (const QueryCharacter& c : term.characters) {
+    const uint32_t blocks = ListBlockEstimate(set, c.key);
+    if (blocks < least) least = blocks;
+  }
+  return least;
+}
