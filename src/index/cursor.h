@@ -16,12 +16,10 @@ struct Cursor {
   uint64_t offset = 0;        // width - 1 - termPosition
 };
 
-// Reads the next documentEntry's delta and position byte count. False when
-// the list is damaged there: recordIndexes that do not ascend or pass the
+// Takes an entry's head (documentDelta, positionByteCount) just read. False
+// when the list is damaged there: recordIndexes that do not ascend or pass the
 // list's last document or the store's records, an entry without positions.
-inline bool ReadEntry(Cursor& c) {
-  uint32_t delta, count;
-  if (!c.reader.ReadVariable(delta) || !c.reader.ReadCount16(count)) return false;
+inline bool TakeEntry(Cursor& c, uint32_t delta, uint32_t count) {
   if (c.started) {
     if (delta == 0 || c.recordIndex > UINT32_MAX - delta) return false;  // must ascend
     c.recordIndex += delta;
@@ -34,9 +32,19 @@ inline bool ReadEntry(Cursor& c) {
   return true;
 }
 
+// Reads the next documentEntry's head; false when the stream ends or the
+// entry is damaged (above).
+inline bool ReadEntry(Cursor& c) {
+  uint32_t delta, count;
+  if (!c.reader.ReadVariable(delta) || !c.reader.ReadCount16(count)) return false;
+  return TakeEntry(c, delta, count);
+}
+
 // Moves a cursor past its current entry. False when its list has ended (its
 // last document was read) or is damaged.
 inline bool NextEntry(Cursor& c) {
   if (c.recordIndex == c.lastDocument) return false;
+  uint32_t delta, count;
+  if (c.reader.SkipAndReadHead(c.remaining, delta, count)) return TakeEntry(c, delta, count);
   return c.reader.Skip(c.remaining) && ReadEntry(c);
 }

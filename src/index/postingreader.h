@@ -91,6 +91,20 @@ class PostingReader {
     return ReadVariableAcrossBlocks(value, &remaining);
   }
 
+  // Skips count bytes and reads the documentDelta and positionByteCount
+  // that follow, when all of it lies in this block (the common case: one
+  // bounds check instead of three). False, having moved nothing, otherwise.
+  POSTING_INLINE bool SkipAndReadHead(uint32_t count, uint32_t& delta, uint32_t& bytes) {
+    if (end_ - p_ < static_cast<std::ptrdiff_t>(count) + 5) return false;
+    const unsigned char* p = p_ + count;
+    const uint32_t length = static_cast<uint32_t>(VariableLengthOf(p[0]));
+    delta = DecodeThree(p, length);
+    p += length;
+    bytes = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8);
+    p_ = p + 2;
+    return true;
+  }
+
   // The position byte count: 16 bits, least significant byte first.
   bool ReadCount16(uint32_t& value) {
     if (end_ - p_ >= 2) {
