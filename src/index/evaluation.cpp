@@ -78,7 +78,7 @@ int CIndex::Search(const Query& query, bool any) {
   // so far, so the term likely to list the fewest goes first.
   termOrder_.clear();
   for (size_t t = 0; t < terms.size(); ++t) {
-    termOrder_.push_back({TermListEstimate(terms[t], *set_), t});
+    termOrder_.push_back({terms.size() > 1 ? TermListEstimate(terms[t], *set_) : 0, t});
   }
   std::stable_sort(termOrder_.begin(), termOrder_.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -69,7 +69,7 @@ class PostingReader {
   POSTING_INLINE bool ReadVariable(uint32_t& value) {
     if (end_ - p_ >= 3) {  // the whole number lies in this block
       const uint32_t length = static_cast<uint32_t>(VariableLengthOf(p_[0]));
-      value = DecodeThree(p_, length);
+      value = Decode(p_, length);
       p_ += length;
       return true;
     }
@@ -98,7 +98,9 @@ class PostingReader {
     if (end_ - p_ < static_cast<std::ptrdiff_t>(count) + 5) return false;
     const unsigned char* p = p_ + count;
     const uint32_t length = static_cast<uint32_t>(VariableLengthOf(p[0]));
-    delta = DecodeThree(p, length);
+    // Branching on the length: document deltas of a long list are nearly
+    // all one byte, which the branch predicts (unlike positions).
+    delta = Decode(p, length);
     p += length;
     bytes = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8);
     p_ = p + 2;

@@ -52,23 +52,35 @@ TermMatcher::DocumentEnd TermMatcher::MatchGroups(uint32_t document) {
   return DocumentEnd::done;
 }
 
+namespace {
+
+// The documents a term is tested in: every one, or those of an ascending
+// list. A type each, so that the walk without a list carries no test of it.
+struct EveryDocument {
+  static bool Wanted(uint32_t) { return true; }
+  static bool Finished() { return false; }
+};
+
+struct ListedDocuments {
+  const uint32_t* next;
+  const uint32_t* end;
+  // Whether document D is listed; moves past the ones before it.
+  bool Wanted(uint32_t D) {
+    while (next != end && *next < D) ++next;
+    return next != end && *next == D;
+  }
+  // Past the last one the term is finished.
+  bool Finished() const { return next == end; }
+};
+
+}  // namespace
+
 bool TermMatcher::Match(const QueryTerm& term, const IndexSet& set,
                         std::vector<uint32_t>& documents, std::vector<uint32_t>& counts,
                         const std::vector<uint32_t>* within) {
   documents.clear();
   counts.clear();
   if (!term.Searchable()) return false;
-  // The documents to test, ascending; without a restriction every one.
-  const uint32_t* next = within ? within->data() : nullptr;
-  const uint32_t* const end = within ? next + within->size() : nullptr;
-  // Whether document D is one to test; moves past the ones before it. Past
-  // the last one the term is finished.
-  auto wanted = [&](uint32_t D) {
-    if (!within) return true;
-    while (next != end && *next < D) ++next;
-    return next != end && *next == D;
-  };
-  auto finished = [&] { return within && next == end; };
   term_ = &term;
   documents_ = &documents;
   counts_ = &counts;
@@ -90,26 +102,38 @@ bool TermMatcher::Match(const QueryTerm& term, const IndexSet& set,
   for (Cursor& cursor : cursors_) {
     if (!ReadEntry(cursor)) return true;
   }
+  if (within) {
+    ListedDocuments listed{within->data(), within->data() + within->size()};
+    Walk(listed);
+  } else {
+    EveryDocument every;
+    Walk(every);
+  }
+  return true;
+}
 
+template <typename Documents>
+void TermMatcher::Walk(Documents& documents) {
+  const size_t M = cursors_.size();
   if (M == 1) {
     // One character: every position is one match.
     Cursor& c = cursors_[0];
     while (true) {
-      if (wanted(c.recordIndex)) {
+      if (documents.Wanted(c.recordIndex)) {
         uint32_t count = 0;
-        if (!c.reader.CountNumbers(c.remaining, count)) return true;
+        if (!c.reader.CountNumbers(c.remaining, count)) return;
         c.remaining = 0;
-        documents.push_back(c.recordIndex);
-        counts.push_back(count);
-      } else if (finished()) {
-        return true;
+        documents_->push_back(c.recordIndex);
+        counts_->push_back(count);
+      } else if (documents.Finished()) {
+        return;
       }
-      if (!NextEntry(c)) return true;
+      if (!NextEntry(c)) return;
     }
   }
 
   // The document merge: the cursors' ascending recordIndexes.
-  const bool phrase = term.GroupCount() == 1;
+  const bool phrase = term_->GroupCount() == 1;
   while (true) {
     uint32_t D = cursors_[0].recordIndex;
     bool aligned = true;
@@ -118,19 +142,19 @@ bool TermMatcher::Match(const QueryTerm& term, const IndexSet& set,
       D = std::max(D, cursors_[m].recordIndex);
     }
     if (aligned) {
-      if (wanted(D)) {
+      if (documents.Wanted(D)) {
         // A damaged entry ends the term; D itself was not counted.
-        if ((phrase ? MatchPhrase(D) : MatchGroups(D)) == DocumentEnd::damaged) return true;
-      } else if (finished()) {
-        return true;
+        if ((phrase ? MatchPhrase(D) : MatchGroups(D)) == DocumentEnd::damaged) return;
+      } else if (documents.Finished()) {
+        return;
       }
       for (Cursor& c : cursors_) {
-        if (!NextEntry(c)) return true;
+        if (!NextEntry(c)) return;
       }
     } else {
       for (Cursor& c : cursors_) {
         while (c.recordIndex < D) {
-          if (!NextEntry(c)) return true;
+          if (!NextEntry(c)) return;
         }
       }
     }

@@ -42,6 +42,10 @@ class TermMatcher {
   enum class DocumentEnd { done, damaged };
   DocumentEnd MatchPhrase(uint32_t document);
   DocumentEnd MatchGroups(uint32_t document);
+  // The document merge over the cursors, each started at its first entry;
+  // documents says which documents are tested.
+  template <typename Documents>
+  void Walk(Documents& documents);
   void Add(uint32_t document, uint32_t matches);
 
   const QueryTerm* term_ = nullptr;
