@@ -1,5 +1,7 @@
 #include "index/phrasematcher.h"
 
+#include <utility>
+
 size_t PhraseMatcher::Intersect(size_t kept, size_t count) {
   const uint64_t* a = common_.data();
   const uint64_t span = a[kept - 1] - a[0];
@@ -42,9 +44,12 @@ size_t PhraseMatcher::IntersectByBitmap(size_t kept, size_t count) {
     pending |= uint64_t{1} << (at & 63);
   }
   bits[word] |= pending;
-  // The values of next_ the bitmap holds, written over common_ (which the
-  // bitmap now stands for).
-  const uint64_t* b = next_.data();
+  // The values of next_ the bitmap holds, moved to its front in place, and
+  // next_ becomes common_. Every value is stored, the next one over it when
+  // it is not held; in place the store never passes the value being read,
+  // whereas common_ may have no room beyond its kept values (next_ can end
+  // with a value past them, and a damaged entry can repeat a value).
+  uint64_t* b = next_.data();
   size_t found = 0;
   for (size_t j = 0; j < count; ++j) {
     const uint64_t v = b[j];
@@ -52,8 +57,9 @@ size_t PhraseMatcher::IntersectByBitmap(size_t kept, size_t count) {
     const bool inside = at <= span;
     const size_t w = inside ? static_cast<size_t>(at >> 6) : 0;
     const uint64_t bit = (bits[w] >> (at & 63)) & static_cast<uint64_t>(inside);
-    a[found] = v;
+    b[found] = v;
     found += static_cast<size_t>(bit);
   }
+  std::swap(common_, next_);
   return found;
 }

@@ -78,8 +78,9 @@ class PhraseMatcher {
   // Fewest values on both sides together for which the bitmap pays.
   static constexpr size_t kBitmapMinimum = 64;
 
-  // Keeps in front of common_ its first kept values that next_'s first count
-  // values also hold; returns their number.
+  // Leaves in front of common_ those of its first kept values that next_'s
+  // first count values also hold (common_ and next_ may change places);
+  // returns their number.
   size_t Intersect(size_t kept, size_t count);
   // The two ways of doing it.
   size_t IntersectByMerge(size_t kept, size_t count);

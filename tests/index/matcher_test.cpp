@@ -118,4 +118,33 @@ TEST(PhraseMatcher, DamagedEntryIsReported) {
       matches));
 }
 
+// Found by the index fuzz target: the bitmap intersection wrote each value
+// of the longer character at the end of the kept ones, so a kept list that
+// filled its buffer exactly was overrun by one when every kept value was
+// found and the longer list went on; a damaged entry repeating a value
+// overran it by as many repeats. Sizes equal to the values, so that the
+// buffers have no room to spare.
+TEST(PhraseMatcher, RegressionBitmapIntersectionStaysInItsBuffer) {
+  Values shorter, longer;
+  for (uint64_t v = 100; v < 140; ++v) shorter.push_back(v);
+  longer = shorter;
+  longer.push_back(141);
+  EXPECT_EQ(CountPhrase({shorter, longer}), 40u);
+  EXPECT_EQ(CountPhrase({shorter, longer, longer}), 40u);
+
+  const Values repeated(500, 120);  // a damaged entry: one value, many times
+  PhraseMatcher matcher;
+  const uint32_t sizes[] = {40, 500};
+  uint32_t matches = 0;
+  EXPECT_TRUE(matcher.Count(
+      2, sizes,
+      [&](size_t m, uint64_t* out, size_t& count, uint64_t) {
+        const Values& v = m == 0 ? shorter : repeated;
+        std::copy(v.begin(), v.end(), out);
+        count = v.size();
+        return true;
+      },
+      matches));
+}
+
 }  // namespace
