@@ -244,6 +244,21 @@ TEST(BuildCollectionErrorsTest, BrokenSourcesAndLimitsGiveClearErrors) {
   for (int i = 0; i < 100; ++i) longName += "字";
   std::string manyGroups;
   for (int i = 0; i < 11936; ++i) manyGroups += "4E00,4E01\n";
+  // Pages are indexed while the next ones are read: long pages first, so
+  // that reading runs ahead, then one the index refuses (65,536 之) and a
+  // line that breaks the format. The index's error must be the one reported:
+  // its page comes first.
+  std::string refusedThenBroken;
+  {
+    const auto page = [](const std::string& text) {
+      return R"({"category":"c","book":"b","volume":"v","body":[{"p":[")" + text + "\"]}]}\n";
+    };
+    std::string longText, many;
+    for (int i = 0; i < 20000; ++i) longText += i % 2 ? "天" : "地";
+    for (int i = 0; i < 65536; ++i) many += "之";
+    for (int i = 0; i < 40; ++i) refusedThenBroken += page(longText);
+    refusedThenBroken += page(many) + "{\"category\":\n";
+  }
 
   struct Case {
     const char* what;
@@ -297,6 +312,8 @@ TEST(BuildCollectionErrorsTest, BrokenSourcesAndLimitsGiveClearErrors) {
        R"({"category":"c\u0085","book":"b","volume":"v","body":[]})"
        "\n",
        "", "line 1: category holds the control character U+0085"},
+      {"index refusal before a later broken line", refusedThenBroken, "",
+       "line 41: document"},
       {"foreign file in the output folder", Line("v"), "",
        "notes.txt, which is not part of a collection"},
   };

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "backgif.h"
+#include "indexfeeder.h"
 #include "index/index.h"
 #include "index/indexwriter.h"
 #include "index/variants.h"
@@ -160,6 +161,14 @@ bool BuildCollection(const fs::path& sourceFile, const fs::path& outDir,
   if (!store.Create(stageDir, kCollectionBaseName, kRecordNameWidth, error)) return false;
   CIndexWriter index(groups);
   std::vector<CatalogRecord> records;
+  // The index is written on its own thread, as the pages come; a page it
+  // refuses lies before any page read after it, so its error comes first.
+  IndexFeeder feeder(index);
+  auto fail = [&](std::string why) {
+    std::string indexError;
+    error = feeder.Finish(indexError) ? std::move(why) : indexError;
+    return false;
+  };
 
   Progress progress("building", 0, FileSizeOr0(sourceFile));
   SourceReader reader(in);
@@ -204,17 +213,13 @@ bool BuildCollection(const fs::path& sourceFile, const fs::path& outDir,
       volumeRecord = records.size();
       records.push_back(makeRecord(placed.volume, 3, docID, firstPage));
     }
-    if (pageCount >= static_cast<uint64_t>(INT32_MAX) - 1) {
-      error = "too many pages";
-      return false;
-    }
+    if (pageCount >= static_cast<uint64_t>(INT32_MAX) - 1) return fail("too many pages");
     const std::string name = RecordName(ci, bi, vi, page.pageNumber);
     const std::string html = StoredPage(page, placed.volume);
     if (!store.Add(name, html, error)) {
-      error = "line " + std::to_string(page.line) + ": " + error;
-      return false;
+      return fail("line " + std::to_string(page.line) + ": " + error);
     }
-    const std::vector<IndexedRun> runs = IndexRuns(page);
+    std::vector<IndexedRun> runs = IndexRuns(page);
     for (const IndexedRun& run : runs) {
       for (size_t i = 0; i < run.text.size(); ++i) {
         const char16_t u = run.text[i];
@@ -225,14 +230,16 @@ bool BuildCollection(const fs::path& sourceFile, const fs::path& outDir,
         ++figures.textCharacters;
       }
     }
-    if (!index.AddDocument(runs, name, error)) {
-      error = "line " + std::to_string(page.line) + ": " + error;
-      return false;
-    }
+    if (!feeder.Add(std::move(runs), name, page.line)) break;  // Finish says why
     ++docID;
     progress.Update(++pageCount, reader.BytesRead());
   }
-  if (!error.empty()) return false;
+  if (!error.empty()) return fail(error);
+  std::string indexError;
+  if (!feeder.Finish(indexError)) {
+    error = indexError;
+    return false;
+  }
   if (recordCount > static_cast<size_t>(kMaxCatalogRecords)) {
     error = "the catalog would hold " + WithThousands(recordCount) +
             " records (one per category, book and volume); at most " +
