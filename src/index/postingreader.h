@@ -249,6 +249,31 @@ class PostingReader {
     return true;
   }
 
+  // A run of at most kShortRun position bytes that lies in the current block
+  // with two bytes to spare (the usual entry of a character on a page) can
+  // be decoded by DecodeShortRun, without DecodeRun's set-up.
+  static constexpr uint32_t kShortRun = 16;
+  bool FitsShortRun(uint32_t bytes) const {
+    return bytes <= kShortRun && static_cast<size_t>(end_ - p_) >= size_t{bytes} + 2;
+  }
+  // Only where FitsShortRun: as DecodeRun, without a limit; out needs room
+  // for `bytes` values. False when the last number runs past the run.
+  bool DecodeShortRun(uint32_t bytes, uint64_t start, uint64_t* out, size_t& count) {
+    const unsigned char* p = p_;
+    uint64_t value = start;
+    size_t n = 0, i = 0;
+    while (i < bytes) {
+      const uint32_t length = static_cast<uint32_t>(VariableLengthOf(p[i]));
+      value += DecodeThree(p + i, length);
+      out[n++] = value;
+      i += length;
+    }
+    if (i != bytes) return false;
+    p_ += bytes;
+    count = n;
+    return true;
+  }
+
   static int VariableLengthOf(unsigned char first) {
     return 1 + (first >> 7) + ((first >> 6) == 3 ? 1 : 0);
   }

@@ -14,6 +14,32 @@ void TermMatcher::Add(uint32_t document, uint32_t matches) {
 
 TermMatcher::DocumentEnd TermMatcher::MatchPhrase(uint32_t document) {
   const size_t M = cursors_.size();
+  // Two characters a few times each on the page, the common case of a
+  // two-character phrase: both runs decoded onto the stack and merged,
+  // without the phrase matcher's ordering and buffers, which cost more than
+  // the few values themselves.
+  if (M == 2 && cursors_[0].reader.FitsShortRun(cursors_[0].remaining) &&
+      cursors_[1].reader.FitsShortRun(cursors_[1].remaining)) {
+    uint64_t a[PostingReader::kShortRun], b[PostingReader::kShortRun];
+    size_t na = 0, nb = 0;
+    Cursor& first = cursors_[0];
+    Cursor& second = cursors_[1];
+    if (!first.reader.DecodeShortRun(first.remaining, first.offset, a, na) ||
+        !second.reader.DecodeShortRun(second.remaining, second.offset, b, nb)) {
+      return DocumentEnd::damaged;
+    }
+    first.remaining = second.remaining = 0;
+    size_t i = 0, j = 0;
+    uint32_t matches = 0;
+    while (i < na && j < nb) {
+      const uint64_t x = a[i], y = b[j];
+      matches += x == y;
+      i += x <= y;
+      j += y <= x;
+    }
+    Add(document, matches);
+    return DocumentEnd::done;
+  }
   sizes_.resize(M);
   for (size_t m = 0; m < M; ++m) sizes_[m] = cursors_[m].remaining;
   auto decode = [this](size_t m, uint64_t* out, size_t& count, uint64_t limit) {
