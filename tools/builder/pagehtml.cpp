@@ -22,7 +22,15 @@
 namespace {
 
 std::string TextCell(const SourcePage& page) {
+  size_t size = 0;
+  for (const SourceParagraph& paragraph : page.body) {
+    size += 9;  // "<p></p>" or "<h4></h4>"
+    for (const SourceRun& run : paragraph.runs) {
+      size += run.text.size() + (run.annotation ? kAnnotationStart.size() + kAnnotationEnd.size() : 0);
+    }
+  }
   std::string cell;
+  cell.reserve(size + size / 16);  // and room for a few escapes
   for (const SourceParagraph& paragraph : page.body) {
     cell += paragraph.heading ? "<h4>" : "<p>";
     for (const SourceRun& run : paragraph.runs) {

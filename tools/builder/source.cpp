@@ -50,8 +50,9 @@ bool CheckText(const json& value, const char* what, int64_t line, std::string& t
     error = LineMessage(line, std::string(what) + " must be a text");
     return false;
   }
-  text = value.get<std::string>();
-  std::u16string wide;
+  text = value.get_ref<const std::string&>();
+  // Decoded only to be checked: the buffer is kept between texts.
+  thread_local std::u16string wide;
   if (!Utf8ToUtf16(text, wide)) {
     error = LineMessage(line, std::string(what) + " is not valid UTF-8");
     return false;

@@ -26,8 +26,14 @@ size_t OffsetAfterCodePoints(std::string_view utf8, size_t count) {
 std::string ToUtf8(std::u16string_view text) { return Utf16ToUtf8Replacing(text); }
 
 void AppendHtmlEscaped(std::string& out, std::string_view text) {
-  for (char c : text) {
-    switch (c) {
+  // Runs of bytes that need no escape are copied at once.
+  size_t from = 0;
+  while (from < text.size()) {
+    const size_t at = text.find_first_of("&<>\"", from);
+    const size_t end = at == std::string_view::npos ? text.size() : at;
+    out.append(text.data() + from, end - from);
+    if (end == text.size()) break;
+    switch (text[end]) {
       case '&':
         out += "&amp;";
         break;
@@ -37,12 +43,10 @@ void AppendHtmlEscaped(std::string& out, std::string_view text) {
       case '>':
         out += "&gt;";
         break;
-      case '"':
-        out += "&quot;";
-        break;
       default:
-        out.push_back(c);
+        out += "&quot;";
     }
+    from = end + 1;
   }
 }
 
