@@ -19,7 +19,9 @@
 
 class IndexFeeder {
  public:
-  static constexpr size_t kMaxWaiting = 256;
+  // Enough to keep reading while the writer spills its full blocks to disk
+  // (a pause of thousands of pages), a few megabytes of text.
+  static constexpr size_t kMaxWaiting = 2048;
 
   // The writer belongs to the feeder's thread until Finish returns.
   explicit IndexFeeder(CIndexWriter& writer);
