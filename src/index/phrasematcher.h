@@ -54,6 +54,20 @@ class PhraseMatcher {
     return true;
   }
 
+  // The number of values two ascending lists share, merged without a branch
+  // on which side is behind.
+  static uint32_t CountShared(const uint64_t* a, size_t na, const uint64_t* b, size_t nb) {
+    size_t i = 0, j = 0;
+    uint32_t shared = 0;
+    while (i < na && j < nb) {
+      const uint64_t x = a[i], y = b[j];
+      shared += x == y;
+      i += x <= y;
+      j += y <= x;
+    }
+    return shared;
+  }
+
  private:
   // A buffer that grows without clearing what it holds.
   class Buffer {

@@ -29,15 +29,7 @@ TermMatcher::DocumentEnd TermMatcher::MatchPhrase(uint32_t document) {
       return DocumentEnd::damaged;
     }
     first.remaining = second.remaining = 0;
-    size_t i = 0, j = 0;
-    uint32_t matches = 0;
-    while (i < na && j < nb) {
-      const uint64_t x = a[i], y = b[j];
-      matches += x == y;
-      i += x <= y;
-      j += y <= x;
-    }
-    Add(document, matches);
+    Add(document, PhraseMatcher::CountShared(a, na, b, nb));
     return DocumentEnd::done;
   }
   sizes_.resize(M);
