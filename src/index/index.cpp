@@ -131,6 +131,16 @@ std::filesystem::path IndexHeaderPath(const std::filesystem::path& folder, std::
   return SetPath(folder, name, indexKind, u"-idx.h");
 }
 
+std::filesystem::path PairHeaderPath(const std::filesystem::path& folder, std::u16string_view name,
+                                     int indexKind) {
+  return SetPath(folder, name, indexKind, u"-pair.h");
+}
+
+std::filesystem::path PairPostingsPath(const std::filesystem::path& folder,
+                                       std::u16string_view name, int indexKind) {
+  return SetPath(folder, name, indexKind, u"-pair.m");
+}
+
 std::filesystem::path IndexPostingsPath(const std::filesystem::path& folder,
                                         std::u16string_view name, int indexKind) {
   return SetPath(folder, name, indexKind, u"-idx.m");
@@ -241,6 +251,14 @@ bool CIndex::OpenIndex(const std::filesystem::path& folder, std::u16string_view 
     set_->postings.nextBlock = set_->nextBlockTable.data();
     set_->postings.chainLength = static_cast<uint32_t>(set_->nextBlockTable.size());
 
+    // The pair lists are a companion: without them (or with ones that do
+    // not belong to these files) phrases are read through their characters.
+    if constexpr (std::endian::native == std::endian::little) {
+      set_->pairs.Open(folder_, PairHeaderPath({}, name, indexKind),
+                       PairPostingsPath({}, name, indexKind), set_->headerFile.MappedSize(),
+                       set_->postings.size);
+    }
+
     if (!store_.Open(folder_, name)) {
       ReportFailure("the document store cannot be opened: " + store_.LastError());
       return false;
@@ -265,6 +283,7 @@ void CIndex::CloseIndex() {
   set_->postings = PostingSource{};
   set_->postingsFile.Close();
   set_->recordCount = 0;
+  set_->pairs.Close();
   store_.Close();
 }
 

@@ -49,6 +49,11 @@ std::filesystem::path IndexHeaderPath(const std::filesystem::path& folder, std::
                                       int indexKind);
 std::filesystem::path IndexPostingsPath(const std::filesystem::path& folder,
                                         std::u16string_view name, int indexKind);
+// The set's character-pair companion: "-pair.h" / "-pair.m" in its place.
+std::filesystem::path PairHeaderPath(const std::filesystem::path& folder, std::u16string_view name,
+                                     int indexKind);
+std::filesystem::path PairPostingsPath(const std::filesystem::path& folder,
+                                       std::u16string_view name, int indexKind);
 
 class CIndex {
  public:

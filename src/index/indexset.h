@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "file/mappedfile.h"
+#include "index/pairset.h"
 #include "index/postingreader.h"
 
 struct IndexSet {
@@ -22,4 +23,5 @@ struct IndexSet {
   CMappedFile postingsFile;                  // locked and mapped while open
   PostingSource postings;
   uint32_t recordCount = 0;  // records of the document store opened with the set
+  PairSet pairs;             // its character pairs, when they were written with it
 };

@@ -40,13 +40,17 @@
 #include <unordered_map>
 #include <utility>
 
-#include "file/writefile.h"
 #include "index/index.h"
+#include "index/pairwriter.h"
+#include "index/writerfiles.h"
 
 namespace {
 
-constexpr uint32_t kMaxVariableNumber = 4194303;
-constexpr uint32_t kMaxPositionBytes = 65535;
+using indexwriting::kMaxPositionBytes;
+using indexwriting::kMaxVariableNumber;
+using indexwriting::OutputFile;
+using indexwriting::PutVariableNumber;
+using indexwriting::VariableNumberLength;
 constexpr uint32_t kNoDocument = std::numeric_limits<uint32_t>::max();
 constexpr uint32_t kChainEnd = 0xFFFFFFFFu;
 constexpr size_t kHeaderTablesSize = 1400000;
@@ -64,23 +68,6 @@ bool SetTakesRun(int set, bool annotation) {
     default:
       return !annotation;
   }
-}
-
-size_t VariableNumberLength(uint32_t value) { return value < 0x80 ? 1 : value < 0x4000 ? 2 : 3; }
-
-// Writes value (at most kMaxVariableNumber) at out; returns the end.
-uint8_t* PutVariableNumber(uint8_t* out, uint32_t value) {
-  if (value < 0x80) {
-    *out++ = static_cast<uint8_t>(value);
-  } else if (value < 0x4000) {
-    *out++ = static_cast<uint8_t>(0x80 | (value >> 8));
-    *out++ = static_cast<uint8_t>(value & 0xFF);
-  } else {
-    *out++ = static_cast<uint8_t>(0xC0 | (value >> 16));
-    *out++ = static_cast<uint8_t>((value >> 8) & 0xFF);
-    *out++ = static_cast<uint8_t>(value & 0xFF);
-  }
-  return out;
 }
 
 std::string Hex(uint32_t value) {
@@ -104,63 +91,6 @@ struct KeyedCharacter {
   uint32_t variantCount;
   char32_t codePoint;
   bool annotation;
-};
-
-// A file written through stdio with its errors turned into text. The bytes go
-// to path + ".part" in the same folder, which Close renames over path: a
-// reader that has the old file mapped keeps its inode, and a failed write
-// leaves the old file as it was (the .part file is removed).
-class OutputFile {
- public:
-  bool Open(const std::filesystem::path& path, std::string& error) {
-    path_ = path;
-    part_ = path;
-    part_ += ".part";
-    file_ = OpenFileForWriting(part_);
-    if (!file_) {
-      error = "cannot create " + part_.string() + ": " + std::strerror(errno);
-      return false;
-    }
-    return true;
-  }
-  bool Write(const void* data, size_t size, std::string& error) {
-    if (size == 0) return true;
-    if (std::fwrite(data, 1, size, file_) != size) {
-      error = "cannot write " + part_.string() + ": " + std::strerror(errno);
-      return false;
-    }
-    return true;
-  }
-  bool Close(std::string& error) {
-    std::FILE* file = file_;
-    file_ = nullptr;
-    if (!file) return false;
-    std::error_code ec;
-    if (std::fclose(file) != 0) {
-      error = "cannot write " + part_.string() + ": " + std::strerror(errno);
-      std::filesystem::remove(part_, ec);
-      return false;
-    }
-    std::filesystem::rename(part_, path_, ec);
-    if (ec) {
-      error = "cannot replace " + path_.string() + ": " + ec.message();
-      std::filesystem::remove(part_, ec);
-      return false;
-    }
-    return true;
-  }
-  ~OutputFile() {
-    if (file_) {
-      std::fclose(file_);
-      std::error_code ec;
-      std::filesystem::remove(part_, ec);
-    }
-  }
-
- private:
-  std::filesystem::path path_;
-  std::filesystem::path part_;
-  std::FILE* file_ = nullptr;
 };
 
 // An allocator whose resize leaves new bytes as they come: a list's bytes
@@ -240,6 +170,10 @@ struct CIndexWriter::State {
   std::vector<uint32_t> fill;
   std::vector<uint32_t> grouped;  // positions grouped by key, ascending
   std::vector<Undo> undo;
+  // Per set: the keys of the document's keyed characters in position order,
+  // for its character pairs once the document is accepted.
+  std::array<std::vector<uint32_t>, kSetCount> plainKeys;
+  PairIndexWriter pairs;
 
   // Moves the full blocks at the front of a list to the set's spill file.
   void Spill(int setNumber, uint32_t key) {
@@ -309,6 +243,8 @@ CIndexWriter::~CIndexWriter() = default;
 
 void CIndexWriter::SetSpillThreshold(size_t bytes) { state_->spillThreshold = bytes; }
 
+void CIndexWriter::SetPairRunItems(size_t items) { state_->pairs.SetRunItems(items); }
+
 bool CIndexWriter::AddDocument(const std::vector<IndexedRun>& runs, std::string_view documentName,
                                std::string& error) {
   State& s = *state_;
@@ -351,6 +287,7 @@ bool CIndexWriter::AddDocument(const std::vector<IndexedRun>& runs, std::string_
     // keyed characters.
     s.itemKeys.clear();
     s.itemPositions.clear();
+    s.plainKeys[set].clear();
     uint64_t position = 0;
     for (const KeyedCharacter& c : s.characters) {
       if (!SetTakesRun(set, c.annotation)) continue;
@@ -361,6 +298,7 @@ bool CIndexWriter::AddDocument(const std::vector<IndexedRun>& runs, std::string_
       }
       s.itemKeys.push_back(c.key);
       s.itemPositions.push_back(static_cast<uint32_t>(position));
+      s.plainKeys[set].push_back(c.key);
       for (uint32_t g = 0; g < c.variantCount; ++g) {
         s.itemKeys.push_back(s.variantKeys[c.variantBegin + g]);
         s.itemPositions.push_back(static_cast<uint32_t>(position));
@@ -458,12 +396,17 @@ bool CIndexWriter::AddDocument(const std::vector<IndexedRun>& runs, std::string_
   }
   if (s.buffered > s.spillThreshold) s.SpillAll();
   s.undo.clear();
+  for (int set = 0; set < kSetCount; ++set) {
+    s.pairs.AddDocument(static_cast<size_t>(set), recordIndex, s.plainKeys[set].data(),
+                        s.plainKeys[set].size());
+  }
   ++s.documentCount;
   return true;
 }
 
 bool CIndexWriter::Write(const std::filesystem::path& folder, std::u16string_view name,
                          std::string& error) {
+  PairIndexWriter::SetFiles pairFiles[kSetCount];
   for (int set = 0; set < kSetCount; ++set) {
     State::Set& data = state_->sets[set];
     if (data.spillFailed) {
@@ -550,6 +493,8 @@ bool CIndexWriter::Write(const std::filesystem::path& folder, std::u16string_vie
         !headerFile.Close(error)) {
       return false;
     }
+    pairFiles[set] = {PairHeaderPath(folder, name, set), PairPostingsPath(folder, name, set),
+                      header.size() + chainBytes.size(), chain.size() * kPostingBlockSize};
   }
-  return true;
+  return state_->pairs.Write(pairFiles, error);
 }

@@ -33,8 +33,12 @@ class CIndexWriter {
   // List bytes held in memory before full blocks go to temporary files.
   static constexpr size_t kDefaultSpillThreshold = size_t{64} << 20;
   void SetSpillThreshold(size_t bytes);
+  // Items of character pairs sorted at a time (see pairwriter.h); small
+  // values for tests of the merge.
+  void SetPairRunItems(size_t items);
 
-  // Writes folder/name{,_desc,_content}-idx.{h,m}.
+  // Writes folder/name{,_desc,_content}-idx.{h,m}, and beside each set its
+  // character pairs, -pair.{h,m} (see pairwriter.h).
   bool Write(const std::filesystem::path& folder, std::u16string_view name, std::string& error);
 
  private:

@@ -45,6 +45,18 @@ class PostingReader {
     return Enter(block);
   }
 
+  // Positions the reader at a byte of the stream that enters the chain in
+  // the middle of a block (lists packed one after another). False when the
+  // byte is not in the file.
+  bool StartAt(const PostingSource& source, uint64_t byte) {
+    const uint64_t block = byte / kBlockSize;
+    const size_t within = static_cast<size_t>(byte % kBlockSize);
+    if (block > UINT32_MAX || !Start(source, static_cast<uint32_t>(block))) return false;
+    if (within >= static_cast<size_t>(end_ - p_)) return false;
+    p_ += within;
+    return true;
+  }
+
   // Takes the next byte of the stream.
   bool Next(unsigned char& byte) {
     if (p_ == end_ && !Advance()) return false;

@@ -5,6 +5,7 @@
 #include "index/gapmatcher.h"
 #include "index/indexset.h"
 #include "index/query.h"
+#include "index/variants.h"
 
 void TermMatcher::Add(uint32_t document, uint32_t matches) {
   if (matches == 0) return;
@@ -70,6 +71,37 @@ TermMatcher::DocumentEnd TermMatcher::MatchGroups(uint32_t document) {
   return DocumentEnd::done;
 }
 
+void TermMatcher::PlanLists(const QueryTerm& term, const IndexSet& set) {
+  const std::vector<QueryCharacter>& characters = term.characters;
+  const size_t M = characters.size();
+  lists_.clear();
+  // Two characters pair when they stand next to each other in a phrase
+  // (no '?' between) and are looked up under their own keys.
+  auto pairs = [&](size_t m) {
+    return characters[m + 1].termPosition == characters[m].termPosition + 1 &&
+           characters[m].key < variantKeyBase && characters[m + 1].key < variantKeyBase;
+  };
+  if (!set.pairs.present || term.GroupCount() != 1) {
+    for (size_t m = 0; m < M; ++m) lists_.push_back({static_cast<uint32_t>(m), false});
+    return;
+  }
+  // Pairs from the left; a character left over after a pair is covered by
+  // the pair that ends on it (a phrase of three reads AB and BC), which the
+  // phrase test counts once as it counts alignedPositions.
+  for (size_t m = 0; m < M;) {
+    if (m + 1 < M && pairs(m)) {
+      lists_.push_back({static_cast<uint32_t>(m), true});
+      m += 2;
+    } else if (m > 0 && pairs(m - 1)) {
+      lists_.push_back({static_cast<uint32_t>(m - 1), true});
+      m += 1;
+    } else {
+      lists_.push_back({static_cast<uint32_t>(m), false});
+      m += 1;
+    }
+  }
+}
+
 namespace {
 
 // The documents a term is tested in: every one, or those of an ascending
@@ -103,16 +135,24 @@ bool TermMatcher::Match(const QueryTerm& term, const IndexSet& set,
   documents_ = &documents;
   counts_ = &counts;
 
-  const size_t M = term.characters.size();
-  cursors_.assign(M, Cursor{});
-  for (size_t m = 0; m < M; ++m) {
-    const uint32_t key = term.characters[m].key;
+  PlanLists(term, set);
+  cursors_.assign(lists_.size(), Cursor{});
+  for (size_t l = 0; l < lists_.size(); ++l) {
+    const List& list = lists_[l];
+    const uint32_t key = term.characters[list.character].key;
+    Cursor& cursor = cursors_[l];
+    cursor.recordLimit = set.recordCount;
+    cursor.offset = term.Offset(list.character);
+    if (list.pair) {
+      uint64_t start = 0;
+      const uint32_t second = term.characters[list.character + 1].key;
+      if (!set.pairs.Find(key, second, start, cursor.lastDocument)) return false;  // nowhere
+      if (!cursor.reader.StartAt(set.pairs.postings, start)) return false;
+      continue;
+    }
     const int32_t firstBlock = set.firstBlockTable[key];
     if (firstBlock == -1) return false;  // the character occurs nowhere
-    Cursor& cursor = cursors_[m];
     cursor.lastDocument = set.lastDocumentTable[key];
-    cursor.recordLimit = set.recordCount;
-    cursor.offset = term.Offset(m);
     // A first block outside the file ends the list at once: the term can
     // find nothing, which is what the caller is told.
     if (!cursor.reader.Start(set.postings, static_cast<uint32_t>(firstBlock))) return false;

@@ -64,6 +64,13 @@ class DamageTest : public ::testing::Test {
   static void SetUpTestSuite() {
     master_ = new TempDir;
     ASSERT_TRUE(BuildCollection(master_->path(), Documents()));
+    // The damage is to the character lists, which phrases are read from
+    // when the set has no pair lists beside it (pairs_test.cpp damages
+    // those).
+    for (int kind : {indexKindFull, indexKindNotes, indexKindMain}) {
+      std::filesystem::remove(PairHeaderPath(master_->path(), u"Index", kind));
+      std::filesystem::remove(PairPostingsPath(master_->path(), u"Index", kind));
+    }
   }
   static void TearDownTestSuite() {
     delete master_;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <random>
@@ -404,7 +405,16 @@ void CheckCollection(uint32_t seed, int queries) {
   const std::vector<FixtureDocument> documents = generate.Documents(alphabet);
   const std::vector<VariantGroup> groups = generate.Groups();
   TempDir dir;
-  ASSERT_TRUE(BuildCollection(dir.path(), documents, groups));
+  // Odd seeds read phrases through the character pairs, written in runs of a
+  // few items so that lists are merged from many segments; even seeds
+  // through the character lists alone.
+  const bool pairs = seed % 2 == 1;
+  ASSERT_TRUE(BuildCollection(dir.path(), documents, groups, true, pairs ? 5 : 0));
+  if (!pairs) {
+    for (int kind : {indexKindFull, indexKindNotes, indexKindMain}) {
+      std::filesystem::remove(PairHeaderPath(dir.path(), u"Index", kind));
+    }
+  }
   const Reference reference(documents, groups);
 
   std::vector<std::u16string> texts;

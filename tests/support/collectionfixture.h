@@ -39,11 +39,13 @@ std::string FixturePage(const FixtureDocument& document);
 // upper-case hexadecimal separated by ',', each line ending in "\n".
 std::string VariantFileText(const std::vector<VariantGroup>& groups);
 
-// Writes dir/Index-fl.{h,cnt}, dir/Index{,_desc,_content}-idx.{h,m} and,
+// Writes dir/Index-fl.{h,cnt}, dir/Index{,_desc,_content}-{idx,pair}.{h,m} and,
 // when writeVariantFile is set, dir/yitizi.txt (from groups; an empty file
 // when there are none). The index sets hold groups' keys in any case.
 // headerValue of the store is the number of documents. Reports a failure
 // through GoogleTest and returns false.
+// pairRunItems other than 0 sets the writer's pair runs (see pairwriter.h).
 bool BuildCollection(const std::filesystem::path& dir,
                      const std::vector<FixtureDocument>& documents,
-                     const std::vector<VariantGroup>& groups = {}, bool writeVariantFile = true);
+                     const std::vector<VariantGroup>& groups = {}, bool writeVariantFile = true,
+                     size_t pairRunItems = 0);

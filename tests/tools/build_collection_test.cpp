@@ -62,8 +62,9 @@ class BuildCollectionTest : public ::testing::Test {
 TEST_F(BuildCollectionTest, WritesEveryDataFile) {
   for (const char* name :
        {"Index-fl.h", "Index-fl.cnt", "Index-idx.h", "Index-idx.m", "Index_content-idx.h",
-        "Index_content-idx.m", "Index_desc-idx.h", "Index_desc-idx.m", "qel.dir", "yitizi.txt",
-        "Back.gif", "morvane-build.txt"}) {
+        "Index_content-idx.m", "Index_desc-idx.h", "Index_desc-idx.m", "Index-pair.h",
+        "Index-pair.m", "Index_content-pair.h", "Index_content-pair.m", "Index_desc-pair.h",
+        "Index_desc-pair.m", "qel.dir", "yitizi.txt", "Back.gif", "morvane-build.txt"}) {
     EXPECT_TRUE(fs::exists(out() / name)) << name;
   }
   EXPECT_EQ(ReadAll(out() / "Back.gif").substr(0, 6), "GIF89a");
@@ -312,8 +313,7 @@ TEST(BuildCollectionErrorsTest, BrokenSourcesAndLimitsGiveClearErrors) {
        R"({"category":"c\u0085","book":"b","volume":"v","body":[]})"
        "\n",
        "", "line 1: category holds the control character U+0085"},
-      {"index refusal before a later broken line", refusedThenBroken, "",
-       "line 41: document"},
+      {"index refusal before a later broken line", refusedThenBroken, "", "line 41: document"},
       {"foreign file in the output folder", Line("v"), "",
        "notes.txt, which is not part of a collection"},
   };
@@ -347,7 +347,7 @@ TEST_F(BuildCollectionTest, RegressionFailedRebuildLeavesThePreviousCollection) 
   for (const fs::directory_entry& entry : fs::directory_iterator(out())) {
     before[entry.path().filename().string()] = ReadAll(entry.path());
   }
-  ASSERT_EQ(before.size(), 12u);  // the data files and the format stamp
+  ASSERT_EQ(before.size(), 18u);  // the data files and the format stamp
 
   std::string many;
   for (int i = 0; i < 65536; ++i) many += "之";

@@ -2,6 +2,7 @@
 //   Index-fl.h, Index-fl.cnt       the document store, one stored page per
 //                                  source line; headerValue = number of pages
 //   Index{,_content,_desc}-idx.*   the full, main-text and annotation sets
+//   Index{,_content,_desc}-pair.*  each set's character pairs
 //   qel.dir                        the catalog: categories, books, volumes
 //   yitizi.txt                     the variant file (given, or empty)
 //   Back.gif                       the page background

@@ -28,7 +28,8 @@ inline constexpr int kRecordNameWidth = 40;
 //   2  every group's list holds all of its members
 //   3  even pages: the text in the wide plain first cell, the label in the
 //      narrow ruled second cell
-inline constexpr int kCollectionFormatVersion = 3;
+//   4  the character pairs of each index set, -pair.{h,m}
+inline constexpr int kCollectionFormatVersion = 4;
 inline constexpr char kFormatStampName[] = "morvane-build.txt";
 std::string FormatStampText();
 

@@ -1,0 +1,92 @@
+#include "index/pairset.h"
+
+#include <bit>
+#include <cstring>
+#include <string>
+
+namespace {
+
+uint64_t Get64(const unsigned char* at) {
+  uint64_t value = 0;
+  for (int i = 7; i >= 0; --i) value = (value << 8) | at[i];
+  return value;
+}
+
+uint32_t Get32(const unsigned char* at) {
+  return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+         static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+}
+
+}  // namespace
+
+bool PairSet::Open(const CFolder& folder, const std::filesystem::path& headerName,
+                   const std::filesystem::path& postingsName, uint64_t mainHeaderSize,
+                   uint64_t mainPostingsSize) {
+  Close();
+  std::string error;
+  if (!headerFile.Open(folder, headerName, error) || !headerFile.Map(error)) {
+    Close();
+    return false;
+  }
+  const unsigned char* header = headerFile.Data();
+  const size_t size = headerFile.MappedSize();
+  if (size < kPairHeaderSize || (size - kPairHeaderSize) % kPairEntrySize != 0 ||
+      std::memcmp(header, kPairMagic, sizeof kPairMagic) != 0 ||
+      Get32(header + 8) != kPairVersion || Get64(header + 16) != mainHeaderSize ||
+      Get64(header + 24) != mainPostingsSize) {
+    Close();
+    return false;
+  }
+  if (!postingsFile.Open(folder, postingsName, error) || !postingsFile.Map(error)) {
+    Close();
+    return false;
+  }
+  entries = header + kPairHeaderSize;
+  entryCount = (size - kPairHeaderSize) / kPairEntrySize;
+  postings.data = postingsFile.Data();
+  postings.size = postingsFile.MappedSize();
+  const uint64_t blocks = (static_cast<uint64_t>(postings.size) + PostingReader::kBlockSize - 1) /
+                          PostingReader::kBlockSize;
+  if (blocks > UINT32_MAX - 1) {
+    Close();
+    return false;
+  }
+  chain.resize(static_cast<size_t>(blocks));
+  for (size_t b = 0; b < chain.size(); ++b) chain[b] = static_cast<uint32_t>(b + 1);
+  postings.blockCount = static_cast<uint32_t>(blocks);
+  postings.nextBlock = chain.data();
+  postings.chainLength = static_cast<uint32_t>(blocks);
+  present = true;
+  return true;
+}
+
+void PairSet::Close() {
+  present = false;
+  entries = nullptr;
+  entryCount = 0;
+  postings = PostingSource{};
+  chain = {};
+  headerFile.Close();
+  postingsFile.Close();
+}
+
+bool PairSet::Find(uint32_t firstKey, uint32_t secondKey, uint64_t& start,
+                   uint32_t& lastDocument) const {
+  if (!present) return false;
+  const uint64_t key = PairKey(firstKey, secondKey);
+  size_t low = 0, high = entryCount;
+  while (low < high) {
+    const size_t middle = low + (high - low) / 2;
+    if (Get64(entries + middle * kPairEntrySize) < key) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  if (low == entryCount) return false;
+  const unsigned char* entry = entries + low * kPairEntrySize;
+  if (Get64(entry) != key) return false;
+  start = Get64(entry + 8);
+  lastDocument = Get32(entry + 16);
+  return true;
+}

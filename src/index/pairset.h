@@ -1,0 +1,81 @@
+// PairSet: the character-pair lists written beside an index set, which let a
+// phrase be found through the lists of its neighbouring character pairs
+// instead of those of its single characters. Private to the index.
+//
+// A frequent character is listed in a large share of the documents; a pair
+// of characters in far fewer. A phrase of n characters read as pairs walks
+// n/2 short lists instead of n long ones, and a two-character phrase walks a
+// single list whose positions are its matches.
+//
+// Two files beside the set's, folder/name + suffix + "-pair.h" and
+// "-pair.m"; integers little-endian.
+//
+//   pairHeader   = magic version reserved mainHeaderSize mainPostingsSize
+//                  *pairEntry
+//   magic        = "MVPAIRS" %x00
+//   version      = uint32                ; 1
+//   reserved     = uint32                ; 0
+//   mainHeaderSize   = uint64            ; bytes of the set's -idx.h and -idx.m
+//   mainPostingsSize = uint64            ; when the pairs were written
+//   pairEntry    = pairKey start lastDocument reserved   ; 24 bytes
+//   pairKey      = uint64                ; firstKey * 100000 + secondKey,
+//                                        ; strictly ascending
+//   start        = uint64                ; byte of -pair.m where its list begins
+//   lastDocument = uint32                ; recordIndex of its list's last entry
+//
+//   -pair.m      = the lists one after another, unaligned; each is a
+//                  postingList as the index format has it, whose positions
+//                  are those of the pair's first character in the set.
+//
+// Pairs are of character keys only (below variantKeyBase): a search through
+// variant groups reads the group lists as before.
+//
+// The pair files are a companion, not part of the index: a set without them,
+// with a stamp that does not match its index files (an index written by
+// another program, or rewritten since), with another magic or version, or a
+// header that is not the preamble plus whole entries, is searched through its
+// character lists. The reader sees the postings as 4,096-byte blocks chained
+// in file order, so damaged lists are caught as in the index itself; a damaged
+// pair table (keys out of order, a start past the file) can lose matches but
+// reads nothing outside the files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "file/mappedfile.h"
+#include "index/postingreader.h"
+
+class CFolder;
+
+inline constexpr char kPairMagic[8] = {'M', 'V', 'P', 'A', 'I', 'R', 'S', '\0'};
+inline constexpr uint32_t kPairVersion = 1;
+inline constexpr size_t kPairHeaderSize = 32;
+inline constexpr size_t kPairEntrySize = 24;
+
+inline uint64_t PairKey(uint32_t firstKey, uint32_t secondKey) {
+  return uint64_t{firstKey} * 100000 + secondKey;
+}
+
+struct PairSet {
+  CMappedFile headerFile;
+  CMappedFile postingsFile;
+  const unsigned char* entries = nullptr;
+  size_t entryCount = 0;
+  std::vector<uint32_t> chain;  // block b goes on at block b + 1
+  PostingSource postings;
+  bool present = false;
+
+  // Opens the pair files of an index set whose files have the given sizes.
+  // False, with the set left absent, when they are missing or do not belong.
+  bool Open(const CFolder& folder, const std::filesystem::path& headerName,
+            const std::filesystem::path& postingsName, uint64_t mainHeaderSize,
+            uint64_t mainPostingsSize);
+  void Close();
+
+  // The list of a pair: the byte it starts at and its last recordIndex.
+  // False when the pair occurs nowhere.
+  bool Find(uint32_t firstKey, uint32_t secondKey, uint64_t& start, uint32_t& lastDocument) const;
+};

@@ -1,0 +1,137 @@
+// The character pairs written beside each index set: a companion that does
+// not belong to its set is not used, and a damaged one gives defined results
+// without reading outside its files. (That phrases read through pairs find
+// what the character lists find is the reference test's work.)
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "index/index.h"
+#include "support/collectionfixture.h"
+#include "support/files.h"
+#include "support/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Documents over a few characters, so that pairs repeat across documents
+// and within them; every third has an annotation.
+std::vector<FixtureDocument> Documents(int count, int length) {
+  const std::u16string alphabet = u"之而學習乎";
+  std::vector<FixtureDocument> documents;
+  uint32_t state = 12345;
+  for (int d = 0; d < count; ++d) {
+    std::u16string text;
+    for (int i = 0; i < length + d % 7; ++i) {
+      state = state * 1103515245u + 12345u;
+      text += alphabet[(state >> 16) % alphabet.size()];
+      if (i % 11 == 10) text += u'。';
+    }
+    std::vector<IndexedRun> runs = {MainRun(text)};
+    if (d % 3 == 0) runs.push_back(NoteRun(text.substr(0, 9)));
+    documents.emplace_back("vol1\\" + std::to_string(1000 + d) + ".htm", runs);
+  }
+  return documents;
+}
+
+const std::vector<std::u16string> kQueries = {u"之而",  u"之而學", u"學習之而", u"之之之",
+                                              u"而?之", u"之*乎",  u"之而 習乎"};
+
+// Every query's hit list, SearchAll and SearchAny, in the set kind.
+std::string Results(const fs::path& dir, int kind) {
+  CIndex index;
+  if (!index.OpenIndex(dir, u"Index", kind)) return "cannot open";
+  std::string out;
+  for (const std::u16string& query : kQueries) {
+    for (bool all : {true, false}) {
+      std::u16string text = query;
+      all ? index.SearchAll(text, false) : index.SearchAny(text, false);
+      const HitList& hits = index.GetHitList();
+      for (size_t i = 0; i < hits.hitDocuments.size(); ++i) {
+        out += std::to_string(hits.hitDocuments[i]) + ":" + std::to_string(hits.hitCounts[i]) + " ";
+      }
+      out += "| ";
+    }
+  }
+  return out;
+}
+
+void RemovePairs(const fs::path& dir) {
+  for (int kind : {indexKindFull, indexKindNotes, indexKindMain}) {
+    fs::remove(PairHeaderPath(dir, u"Index", kind));
+    fs::remove(PairPostingsPath(dir, u"Index", kind));
+  }
+}
+
+TEST(PairLists, CompanionOfOtherIndexFilesIsNotUsed) {
+  // The pairs of a small collection left beside a larger one (as a copy
+  // of the index files without their companions would leave them).
+  TempDir small, large;
+  ASSERT_TRUE(BuildCollection(small.path(), Documents(20, 40)));
+  ASSERT_TRUE(BuildCollection(large.path(), Documents(300, 200)));
+  const std::string expected = Results(large.path(), indexKindFull);
+  RemovePairs(large.path());
+  ASSERT_EQ(Results(large.path(), indexKindFull), expected);
+  for (const char* name : {"Index-pair.h", "Index-pair.m"}) {
+    fs::copy_file(small.path() / name, large.path() / name);
+  }
+  EXPECT_EQ(Results(large.path(), indexKindFull), expected);
+}
+
+TEST(PairLists, DamagedCompanionGivesDefinedResults) {
+  TempDir dir;
+  ASSERT_TRUE(BuildCollection(dir.path(), Documents(120, 120)));
+  const fs::path header = PairHeaderPath(dir.path(), u"Index", indexKindMain);
+  const fs::path postings = PairPostingsPath(dir.path(), u"Index", indexKindMain);
+  const std::string goodHeader = ReadAll(header);
+  const std::string goodPostings = ReadAll(postings);
+  const std::string expected = Results(dir.path(), indexKindMain);
+  ASSERT_GT(goodHeader.size(), 32u + 24u * 10);
+  ASSERT_GT(goodPostings.size(), 4096u);
+
+  auto entryField = [&](size_t entry, size_t field, uint64_t value, int bytes) {
+    std::string h = goodHeader;
+    for (int i = 0; i < bytes; ++i)
+      h[32 + 24 * entry + field + i] = static_cast<char>(value >> (8 * i));
+    return h;
+  };
+  struct Case {
+    const char* what;
+    std::string header;
+    std::string postings;
+    bool sameResults;  // damage found at open: the character lists answer
+  };
+  std::string badMagic = goodHeader;
+  badMagic[0] = 'X';
+  std::string garbage = goodPostings;
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>(i * 131 + 7);
+  const std::vector<Case> cases = {
+      {"header shorter than its preamble", goodHeader.substr(0, 31), goodPostings, true},
+      {"header with part of an entry", goodHeader.substr(0, goodHeader.size() - 5), goodPostings,
+       true},
+      {"another magic", badMagic, goodPostings, true},
+      {"empty postings", goodHeader, "", false},
+      {"postings cut inside the lists", goodHeader, goodPostings.substr(0, 4097), false},
+      {"postings overwritten", goodHeader, garbage, false},
+      {"starts past the postings", entryField(3, 8, uint64_t{1} << 40, 8), goodPostings, false},
+      {"start inside a short last block", entryField(3, 8, goodPostings.size() - 1, 8),
+       goodPostings, false},
+      {"last document past the store", entryField(4, 16, 0xFFFFFFF0u, 4), goodPostings, false},
+      {"keys out of order", entryField(5, 0, ~uint64_t{0}, 8), goodPostings, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteAll(header, c.header);
+    WriteAll(postings, c.postings);
+    const std::string results = Results(dir.path(), indexKindMain);
+    EXPECT_NE(results, "cannot open");
+    if (c.sameResults) {
+      EXPECT_EQ(results, expected);
+    }
+  }
+}
+
+}  // namespace
