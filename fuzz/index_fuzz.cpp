@@ -3,7 +3,9 @@
 //          2 postings blocks, 3 store header, 4 store content,
 //          5 variant file, 6 keyword (UTF-16 code units),
 //          7 options (byte 0: bit 0 any instead of all, bit 1 variants;
-//                     byte 1: index set 0..2)
+//                     byte 1: index set 0..2),
+//          8 pair table entries (24 bytes each, as stored), 9 pair postings
+//            (as stored, at most kMaxPairPostings bytes)
 //
 // The header's fixed tables take 1.4 MB; the input holds only the entries
 // that differ from an empty index, as 12-byte records
@@ -12,6 +14,10 @@
 // harness patches them through a writable mapping into a header file it
 // keeps and undoes them after the run, so each input costs its own size, not
 // the table's, and no system call per entry.
+//
+// Parts 8 and 9 make the set's character-pair files: the harness writes the
+// preamble, stamped with the sizes of the index files it wrote, so that the
+// engine reads the pairs; without part 8 the set has no pair files.
 //
 // The postings file is mostly zero bytes (each list fills its last block
 // only partly), so the input holds its blocks as records
@@ -30,6 +36,7 @@
 
 #include "fuzzinput.h"
 #include "index/index.h"
+#include "index/pairset.h"
 
 namespace {
 
@@ -37,6 +44,7 @@ constexpr uint64_t kLastDocumentTableOffset = 1000000;
 constexpr uint64_t kTablesSize = 1400000;
 constexpr int kMaxHitPages = 8;
 constexpr uint32_t kMaxBlocks = 1024;
+constexpr size_t kMaxPairPostings = size_t{1} << 18;
 
 // The file's bytes; one buffer kept between runs, so that a large file costs
 // no fresh pages each time, and made again only when the records changed.
@@ -113,7 +121,7 @@ void PutChain(KeptHeader& header, std::string_view chain) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const auto parts = SplitParts(data, size, 8);
+  const auto parts = SplitParts(data, size, 10);
   const std::string_view options = parts[7];
   const bool any = !options.empty() && (options[0] & 1);
   const bool variants = !options.empty() && (options[0] & 2);
@@ -130,7 +138,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     keys.push_back(key);
   }
   PutChain(header, parts[1]);
-  PutFile(kPostings[kind], PostingsFile(parts[2]));
+  const std::string& postings = PostingsFile(parts[2]);
+  PutFile(kPostings[kind], postings);
+  static const char* const kPairHeaders[3] = {"Index-pair.h", "Index_desc-pair.h",
+                                              "Index_content-pair.h"};
+  static const char* const kPairPostings[3] = {"Index-pair.m", "Index_desc-pair.m",
+                                               "Index_content-pair.m"};
+  if (parts[8].empty()) {
+    RemoveFile(kPairHeaders[kind]);
+  } else {
+    std::string pairHeader(kPairHeaderSize, '\0');
+    std::memcpy(pairHeader.data(), kPairMagic, sizeof kPairMagic);
+    const uint32_t version = kPairVersion;
+    const uint64_t headerSize = kTablesSize + parts[1].size(), postingsSize = postings.size();
+    std::memcpy(pairHeader.data() + 8, &version, 4);
+    std::memcpy(pairHeader.data() + 16, &headerSize, 8);
+    std::memcpy(pairHeader.data() + 24, &postingsSize, 8);
+    pairHeader.append(parts[8]);
+    PutFile(kPairHeaders[kind], pairHeader);
+    PutFile(kPairPostings[kind], parts[9].substr(0, kMaxPairPostings));
+  }
   PutFile("Index-fl.h", parts[3]);
   PutFile("Index-fl.cnt", parts[4]);
   PutFile("yitizi.txt", parts[5]);

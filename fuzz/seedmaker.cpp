@@ -15,6 +15,7 @@
 
 #include "fuzzinput.h"
 #include "index/index.h"
+#include "index/pairset.h"
 #include "views/catalog.h"
 
 namespace fs = std::filesystem;
@@ -136,12 +137,20 @@ int main(int argc, char** argv) {
     const std::string header = ReadAll(IndexHeaderPath(collection, u"Index", kind));
     const std::string postings = ReadAll(IndexPostingsPath(collection, u"Index", kind));
     const std::string chain = header.size() > kTablesSize ? header.substr(kTablesSize) : "";
+    // Three of a set's four seeds with its character pairs (the harness
+    // writes their preamble), one without.
+    const std::string pairHeader = ReadAll(PairHeaderPath(collection, u"Index", kind));
+    const std::string pairEntries =
+        pairHeader.size() > kPairHeaderSize ? pairHeader.substr(kPairHeaderSize) : "";
+    const std::string pairPostings = ReadAll(PairPostingsPath(collection, u"Index", kind));
     for (int k = 0; k < 4; ++k) {
       const std::string options{static_cast<char>(k), static_cast<char>(kind)};
+      const bool pairs = k != 2;
       Write(out / "index", "set" + std::to_string(kind) + "-" + std::to_string(k),
             PackParts({SparseEntries(header), chain, BlockRecords(postings), storeHeader,
                        storeContent, variantFile,
-                       CodeUnitBytes(kKeywords[static_cast<size_t>(kind * 4 + k)]), options}));
+                       CodeUnitBytes(kKeywords[static_cast<size_t>(kind * 4 + k)]), options,
+                       pairs ? pairEntries : "", pairs ? pairPostings : ""}));
     }
   }
 

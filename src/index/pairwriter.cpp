@@ -1,9 +1,12 @@
 #include "index/pairwriter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <queue>
+#include <thread>
 #include <utility>
 
 #include "index/index.h"
@@ -18,17 +21,28 @@ using indexwriting::VariableNumberLength;
 
 namespace {
 
-// A segment in a run file: its head, then byteCount bytes of entries of
-// which the first has no documentDelta (the segment's first recordIndex is in
-// the head, so that the merge can encode it against the previous segment).
+// A segment in a run file: its head, four unsigned LEB128 numbers (the key's
+// difference from the previous segment's key in the run, the first and the
+// last recordIndex less the first, the number of bytes), then the bytes: the
+// entries of which the first has no documentDelta (the segment's first
+// recordIndex is in the head, so that the merge can encode it against the
+// previous segment). Most pairs are rare, so most segments are a few bytes
+// and a fixed head would be most of the file.
 struct SegmentHead {
-  uint64_t key;
-  uint32_t firstDocument;
-  uint32_t lastDocument;
-  uint32_t byteCount;
-  uint32_t unused;
+  uint64_t key = 0;
+  uint32_t firstDocument = 0;
+  uint32_t lastDocument = 0;
+  uint32_t byteCount = 0;
 };
-static_assert(sizeof(SegmentHead) == 24);
+
+uint8_t* PutLeb(uint8_t* out, uint64_t value) {
+  while (value >= 0x80) {
+    *out++ = static_cast<uint8_t>(value | 0x80);
+    value >>= 7;
+  }
+  *out++ = static_cast<uint8_t>(value);
+  return out;
+}
 
 void Put32(uint8_t* at, uint32_t value) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
@@ -37,31 +51,114 @@ void Put64(uint8_t* at, uint64_t value) {
   for (int i = 0; i < 8; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-// One run file read segment by segment during the merge.
-struct RunReader {
-  std::FILE* file = nullptr;
-  SegmentHead head{};
-  bool Next() { return std::fread(&head, sizeof head, 1, file) == 1; }
+// Seeks in a file that may pass 2 GB.
+bool SeekTo(std::FILE* file, uint64_t offset) {
+#ifdef _WIN32
+  return _fseeki64(file, static_cast<long long>(offset), SEEK_SET) == 0;
+#else
+  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+}
+
+// One run's segments of a set, read segment by segment during the merge
+// through a buffer of its own (a segment is a few bytes; a stdio call per
+// segment costs more than the bytes). The runs of a set share its file, so
+// each buffer fill seeks to where this run goes on.
+class RunReader {
+ public:
+  RunReader(std::FILE* file, uint64_t begin, uint64_t end)
+      : file_(file), next_(begin), end_(end), buffer_(kBufferSize) {}
+
+  // The next segment's head; false at the end of the run or on a read error
+  // (Failed() tells which).
+  bool Next(SegmentHead& head) {
+    uint64_t delta, first, span, bytes;
+    if (!Leb(delta)) return false;
+    if (!Leb(first) || !Leb(span) || !Leb(bytes)) {
+      failed_ = true;
+      return false;
+    }
+    key_ += delta;
+    head.key = key_;
+    head.firstDocument = static_cast<uint32_t>(first);
+    head.lastDocument = static_cast<uint32_t>(first + span);
+    head.byteCount = static_cast<uint32_t>(bytes);
+    return true;
+  }
+  // The segment's bytes.
+  bool Read(uint8_t* out, size_t count) {
+    while (count > 0) {
+      if (at_ == filled_ && !Fill()) return false;
+      const size_t take = std::min(count, filled_ - at_);
+      std::memcpy(out, buffer_.data() + at_, take);
+      at_ += take;
+      out += take;
+      count -= take;
+    }
+    return true;
+  }
+  bool Failed() const { return failed_; }
+
+ private:
+  static constexpr size_t kBufferSize = size_t{1} << 16;
+  bool Fill() {
+    at_ = filled_ = 0;
+    if (next_ >= end_) return false;
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(buffer_.size(), end_ - next_));
+    if (!SeekTo(file_, next_) || std::fread(buffer_.data(), 1, want, file_) != want) {
+      failed_ = true;
+      return false;
+    }
+    next_ += want;
+    filled_ = want;
+    return true;
+  }
+  bool Leb(uint64_t& value) {
+    value = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+      if (at_ == filled_ && !Fill()) {
+        if (shift != 0) failed_ = true;
+        return false;
+      }
+      const uint8_t byte = buffer_[at_++];
+      value |= uint64_t{byte & 0x7Fu} << shift;
+      if (byte < 0x80) return true;
+    }
+    failed_ = true;
+    return false;
+  }
+
+  std::FILE* file_;
+  uint64_t next_, end_;
+  std::vector<uint8_t> buffer_;
+  size_t at_ = 0, filled_ = 0;
+  uint64_t key_ = 0;
+  bool failed_ = false;
 };
+
+std::string TemporaryError(const char* what) {
+  return std::string("cannot ") + what + " a temporary file of the pair index: " +
+         std::strerror(errno);
+}
 
 }  // namespace
 
 PairIndexWriter::PairIndexWriter() = default;
 
 PairIndexWriter::~PairIndexWriter() {
-  for (std::FILE* run : runs_) std::fclose(run);
+  if (flusher_.joinable()) flusher_.join();
+  for (SetRuns& runs : sets_) {
+    if (runs.file) std::fclose(runs.file);
+  }
 }
 
 void PairIndexWriter::AddDocument(size_t set, uint32_t recordIndex, const uint32_t* keys,
                                   size_t count) {
-  if (count < 2 || set >= kSetCount || dropped_[set]) return;
+  if (count < 2 || set >= kSetCount) return;
   const size_t pairs = count - 1;
   // A document's items stay in one run: the merge relies on a run holding
   // whole documents, so that segments of one key follow in document order.
-  if (items_.size() + pairs > runItems_ && !items_.empty() && runError_.empty()) {
-    std::string error;
-    if (!FlushRun(error)) runError_ = error;
-  }
+  if (items_.size() + pairs > runItems_ && !items_.empty()) StartRun();
   const uint64_t setBits = static_cast<uint64_t>(set) << kSetShift;
   const size_t start = items_.size();
   items_.resize(start + pairs);
@@ -73,20 +170,67 @@ void PairIndexWriter::AddDocument(size_t set, uint32_t recordIndex, const uint32
   }
 }
 
-bool PairIndexWriter::FlushRun(std::string& error) {
-  const size_t n = items_.size();
+void PairIndexWriter::StartRun() {
+  std::string error;
+  if (!FinishRun(error) && runError_.empty()) runError_ = error;
+  pending_.swap(items_);
+  items_.clear();
+  if (!runError_.empty()) {
+    pending_.clear();  // nothing more is written once a run failed
+    return;
+  }
+  flusher_ = std::thread([this] {
+    try {
+      WriteRun(flushError_);
+    } catch (const std::bad_alloc&) {
+      flushError_ = "out of memory while sorting the character pairs";
+    }
+  });
+}
+
+bool PairIndexWriter::FinishRun(std::string& error) {
+  if (flusher_.joinable()) flusher_.join();
+  if (flushError_.empty()) return true;
+  error = flushError_;
+  flushError_.clear();
+  return false;
+}
+
+bool PairIndexWriter::AppendToSet(size_t set, const uint8_t* bytes, size_t count, bool drain,
+                                  std::string& error) {
+  SetRuns& runs = sets_[set];
+  runs.buffer.insert(runs.buffer.end(), bytes, bytes + count);
+  runs.bytes += count;
+  if (!drain && runs.buffer.size() < (size_t{1} << 20)) return true;
+  if (!runs.file) runs.file = std::tmpfile();
+  if (!runs.file) {
+    error = TemporaryError("create");
+    return false;
+  }
+  if (std::fwrite(runs.buffer.data(), 1, runs.buffer.size(), runs.file) != runs.buffer.size()) {
+    error = TemporaryError("write");
+    return false;
+  }
+  runs.buffer.clear();
+  return true;
+}
+
+bool PairIndexWriter::WriteRun(std::string& error) {
+  const size_t n = pending_.size();
   // Stable least-significant-digit radix sort on the 36 key bits, 12 at a
   // time: the items arrive in (recordIndex, position) order, which each pass
   // keeps within equal digits.
   constexpr int kDigitBits = 12;
   constexpr size_t kBuckets = size_t{1} << kDigitBits;
+  constexpr uint64_t kMask = kBuckets - 1;
   sorted_.resize(n);
   std::vector<size_t> counts(3 * kBuckets, 0);
-  for (const Item& item : items_) {
-    for (int d = 0; d < 3; ++d)
-      ++counts[d * kBuckets + ((item.key >> (d * kDigitBits)) & (kBuckets - 1))];
+  for (const Item& item : pending_) {
+    ++counts[item.key & kMask];
+    ++counts[kBuckets + ((item.key >> kDigitBits) & kMask)];
+    ++counts[2 * kBuckets + ((item.key >> (2 * kDigitBits)) & kMask)];
   }
-  Item* from = items_.data();
+  Item* from = pending_.data();
   Item* to = sorted_.data();
   for (int d = 0; d < 3; ++d) {
     size_t* bucket = counts.data() + d * kBuckets;
@@ -96,30 +240,31 @@ bool PairIndexWriter::FlushRun(std::string& error) {
       bucket[b] = total;
       total += c;
     }
+    const int shift = d * kDigitBits;
     for (size_t i = 0; i < n; ++i) {
       const Item& item = from[i];
-      to[bucket[(item.key >> (d * kDigitBits)) & (kBuckets - 1)]++] = item;
+      to[bucket[(item.key >> shift) & kMask]++] = item;
     }
     std::swap(from, to);
   }
-  // After three passes the sorted items are in sorted_ (from points there).
+  // After three passes the sorted items are where `from` points.
 
-  std::FILE* run = std::tmpfile();
-  if (!run) {
-    error =
-        std::string("cannot create a temporary file for the pair index: ") + std::strerror(errno);
-    return false;
-  }
-  runs_.push_back(run);
+  uint64_t previousKey = 0;
+  size_t currentSet = kSetCount;
   for (size_t i = 0; i < n;) {
     const uint64_t key = from[i].key;
     size_t end = i;
     while (end < n && from[end].key == key) ++end;
     const size_t set = static_cast<size_t>(key >> kSetShift);
+    if (set != currentSet) {
+      currentSet = set;
+      previousKey = 0;  // each set's part of a run starts its keys afresh
+    }
     // Worst case per item: a 3-byte position, plus a 3-byte delta and a
-    // 2-byte count per document.
-    segment_.resize(8 * (end - i));
-    uint8_t* out = segment_.data();
+    // 2-byte count per document; and the segment's head.
+    segment_.resize(40 + 8 * (end - i));
+    uint8_t* const body = segment_.data() + 40;
+    uint8_t* out = body;
     uint32_t previousDocument = from[i].document;
     for (size_t a = i; a < end;) {
       const uint32_t document = from[a].document;
@@ -149,110 +294,159 @@ bool PairIndexWriter::FlushRun(std::string& error) {
       previousDocument = document;
       a = b;
     }
-    const SegmentHead head{key, from[i].document, previousDocument,
-                           static_cast<uint32_t>(out - segment_.data()), 0};
-    if (std::fwrite(&head, sizeof head, 1, run) != 1 ||
-        std::fwrite(segment_.data(), 1, head.byteCount, run) != head.byteCount) {
-      error =
-          std::string("cannot write a temporary file of the pair index: ") + std::strerror(errno);
+    uint8_t head[40];
+    uint8_t* h = PutLeb(head, key - previousKey);
+    h = PutLeb(h, from[i].document);
+    h = PutLeb(h, previousDocument - from[i].document);
+    h = PutLeb(h, static_cast<uint64_t>(out - body));
+    previousKey = key;
+    // The head goes right before the body, so that both are one append.
+    const size_t headBytes = static_cast<size_t>(h - head);
+    std::memcpy(body - headBytes, head, headBytes);
+    if (!AppendToSet(set, body - headBytes, static_cast<size_t>(out - body) + headBytes, false,
+                     error)) {
       return false;
     }
     i = end;
   }
-  if (std::fflush(run) != 0) {
-    error = std::string("cannot write a temporary file of the pair index: ") + std::strerror(errno);
-    return false;
+  for (size_t set = 0; set < kSetCount; ++set) {
+    if (!AppendToSet(set, nullptr, 0, true, error)) return false;
+    sets_[set].runEnds.push_back(sets_[set].bytes);
   }
-  items_.clear();
+  ++runCount_;
   return true;
 }
 
 bool PairIndexWriter::Write(const SetFiles (&files)[kSetCount], std::string& error) {
+  if (!FinishRun(error)) return false;
   if (!runError_.empty()) {
     error = runError_;
     return false;
   }
-  if (!items_.empty() && !FlushRun(error)) return false;
-  // The sort's buffers are not needed any more.
-  std::vector<Item>().swap(items_);
-  std::vector<Item>().swap(sorted_);
-
-  std::vector<RunReader> readers(runs_.size());
-  using Next = std::pair<uint64_t, size_t>;  // (key, run): equal keys in run order
-  std::priority_queue<Next, std::vector<Next>, std::greater<Next>> heap;
-  for (size_t r = 0; r < runs_.size(); ++r) {
-    readers[r].file = runs_[r];
-    std::rewind(runs_[r]);
-    if (readers[r].Next()) heap.emplace(readers[r].head.key, r);
+  if (!items_.empty()) {
+    StartRun();
+    if (!FinishRun(error)) return false;
   }
-
-  for (size_t set = 0; set < kSetCount; ++set) {
-    std::error_code ec;
-    if (dropped_[set]) {
-      // Its segments are passed over; an older pair set must not stay.
-      std::filesystem::remove(files[set].header, ec);
-      std::filesystem::remove(files[set].postings, ec);
+  for (SetRuns& runs : sets_) {
+    if (runs.file && std::fflush(runs.file) != 0) {
+      error = TemporaryError("write");
+      return false;
     }
-    OutputFile header;
-    OutputFile postings;
-    if (!dropped_[set]) {
-      uint8_t preamble[kPairHeaderSize] = {};
-      std::memcpy(preamble, kPairMagic, sizeof kPairMagic);
-      Put32(preamble + 8, kPairVersion);
-      Put64(preamble + 16, files[set].mainHeaderSize);
-      Put64(preamble + 24, files[set].mainPostingsSize);
-      if (!header.Open(files[set].header, error) || !postings.Open(files[set].postings, error) ||
-          !header.Write(preamble, sizeof preamble, error)) {
-        return false;
-      }
+  }
+  // The two large sets, the full one and the main-text one, are merged at
+  // the same time; the annotations after the main text.
+  std::string fullError;
+  bool fullWritten = false;
+  std::thread full([&] {
+    try {
+      fullWritten = MergeSet(indexKindFull, files[indexKindFull], fullError);
+    } catch (const std::bad_alloc&) {
+      fullError = "out of memory while merging the character pairs";
     }
-    uint64_t written = 0;  // bytes of pair postings so far
-    while (!heap.empty() && (heap.top().first >> kSetShift) == set) {
-      const uint64_t key = heap.top().first;
-      uint64_t start = written;
-      uint32_t lastDocument = 0;
-      bool first = true;
-      while (!heap.empty() && heap.top().first == key) {
-        const size_t r = heap.top().second;
-        heap.pop();
-        RunReader& reader = readers[r];
-        const SegmentHead head = reader.head;
-        segment_.resize(3 + head.byteCount);
-        const uint32_t delta = first ? head.firstDocument : head.firstDocument - lastDocument;
-        if (delta > kMaxVariableNumber) dropped_[set] = true;
-        const size_t deltaBytes =
-            static_cast<size_t>(PutVariableNumber(segment_.data(), delta) - segment_.data());
-        if (std::fread(segment_.data() + deltaBytes, 1, head.byteCount, reader.file) !=
-            head.byteCount) {
-          error = "cannot read a temporary file of the pair index back";
-          return false;
-        }
-        if (!dropped_[set] &&
-            !postings.Write(segment_.data(), deltaBytes + head.byteCount, error)) {
-          return false;
-        }
-        written += deltaBytes + head.byteCount;
-        lastDocument = head.lastDocument;
-        first = false;
-        if (reader.Next()) heap.emplace(reader.head.key, r);
-      }
-      if (dropped_[set]) continue;
-      uint8_t entry[kPairEntrySize] = {};
-      Put64(entry, key & ((uint64_t{1} << kSetShift) - 1));
-      Put64(entry + 8, start);
-      Put32(entry + 16, lastDocument);
-      if (!header.Write(entry, sizeof entry, error)) return false;
-    }
-    if (dropped_[set]) {
-      // Found only now, in the merge: what was written is left unfinished
-      // (the files' destructors remove it), and an older pair set goes.
-      std::filesystem::remove(files[set].header, ec);
-      std::filesystem::remove(files[set].postings, ec);
-      continue;
-    }
-    if (!postings.Close(error) || !header.Close(error)) return false;
+  });
+  const bool others = MergeSet(indexKindMain, files[indexKindMain], error) &&
+                      MergeSet(indexKindNotes, files[indexKindNotes], error);
+  full.join();
+  if (!others) return false;
+  if (!fullWritten) {
+    error = fullError;
+    return false;
   }
   // The runs stay: documents added after this go to new runs, and a later
   // Write merges them all again.
   return true;
+}
+
+bool PairIndexWriter::MergeSet(size_t set, const SetFiles& files, std::string& error) {
+  SetRuns& runs = sets_[set];
+  std::error_code ec;
+  if (dropped_[set]) {
+    // An older pair set must not stay beside the new index.
+    std::filesystem::remove(files.header, ec);
+    std::filesystem::remove(files.postings, ec);
+    return true;
+  }
+  std::vector<RunReader> readers;
+  std::vector<SegmentHead> heads(runs.runEnds.size());
+  readers.reserve(runs.runEnds.size());
+  using Next = std::pair<uint64_t, size_t>;  // (key, run): equal keys in run order
+  std::priority_queue<Next, std::vector<Next>, std::greater<Next>> heap;
+  for (size_t r = 0; r < runs.runEnds.size(); ++r) {
+    readers.emplace_back(runs.file, r == 0 ? 0 : runs.runEnds[r - 1], runs.runEnds[r]);
+    if (readers[r].Next(heads[r])) {
+      heap.emplace(heads[r].key, r);
+    } else if (readers[r].Failed()) {
+      error = TemporaryError("read");
+      return false;
+    }
+  }
+
+  OutputFile header;
+  OutputFile postings;
+  uint8_t preamble[kPairHeaderSize] = {};
+  std::memcpy(preamble, kPairMagic, sizeof kPairMagic);
+  Put32(preamble + 8, kPairVersion);
+  Put64(preamble + 16, files.mainHeaderSize);
+  Put64(preamble + 24, files.mainPostingsSize);
+  if (!header.Open(files.header, error) || !postings.Open(files.postings, error) ||
+      !header.Write(preamble, sizeof preamble, error)) {
+    return false;
+  }
+  // Output through buffers of its own, for the same reason as the input.
+  std::vector<uint8_t> postingBytes, headerBytes;
+  constexpr size_t kFlushAt = size_t{1} << 20;
+  uint64_t written = 0;  // bytes of pair postings so far
+  while (!heap.empty()) {
+    const uint64_t key = heap.top().first;
+    const uint64_t start = written;
+    uint32_t lastDocument = 0;
+    bool first = true;
+    while (!heap.empty() && heap.top().first == key) {
+      const size_t r = heap.top().second;
+      heap.pop();
+      const SegmentHead& head = heads[r];
+      const uint32_t delta = first ? head.firstDocument : head.firstDocument - lastDocument;
+      if (delta > kMaxVariableNumber) dropped_[set] = true;
+      const size_t at = postingBytes.size();
+      postingBytes.resize(at + 3 + head.byteCount);
+      uint8_t* out = PutVariableNumber(postingBytes.data() + at, delta);
+      if (!readers[r].Read(out, head.byteCount)) {
+        error = TemporaryError("read");
+        return false;
+      }
+      postingBytes.resize(static_cast<size_t>(out - postingBytes.data()) + head.byteCount);
+      written += postingBytes.size() - at;
+      if (postingBytes.size() >= kFlushAt) {
+        if (!postings.Write(postingBytes.data(), postingBytes.size(), error)) return false;
+        postingBytes.clear();
+      }
+      lastDocument = head.lastDocument;
+      first = false;
+      if (readers[r].Next(heads[r])) {
+        heap.emplace(heads[r].key, r);
+      } else if (readers[r].Failed()) {
+        error = TemporaryError("read");
+        return false;
+      }
+    }
+    const size_t at = headerBytes.size();
+    headerBytes.resize(at + kPairEntrySize, 0);
+    Put64(&headerBytes[at], key & ((uint64_t{1} << kSetShift) - 1));
+    Put64(&headerBytes[at + 8], start);
+    Put32(&headerBytes[at + 16], lastDocument);
+    if (headerBytes.size() >= kFlushAt) {
+      if (!header.Write(headerBytes.data(), headerBytes.size(), error)) return false;
+      headerBytes.clear();
+    }
+  }
+  if (dropped_[set]) {
+    // Found only in the merge: what was written is left unfinished (the
+    // files' destructors remove it), and an older pair set goes.
+    std::filesystem::remove(files.header, ec);
+    std::filesystem::remove(files.postings, ec);
+    return true;
+  }
+  return postings.Write(postingBytes.data(), postingBytes.size(), error) &&
+         header.Write(headerBytes.data(), headerBytes.size(), error) && postings.Close(error) &&
+         header.Close(error);
 }

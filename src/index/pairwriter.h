@@ -3,13 +3,15 @@
 //
 // Every neighbouring pair of keyed characters of a set is one item (pair key,
 // recordIndex, position of the first character). Items are gathered in a
-// buffer of kRunItems; a full buffer is sorted by key (a stable radix sort,
-// so recordIndexes and positions stay ascending within a key), encoded as one
-// postingList segment per key and appended to a temporary run file. Write
-// merges the runs key by key: a key's segments follow each other in run
+// buffer of kRunItems. A full buffer goes to a thread of its own, which sorts
+// it by key (a stable radix sort, so recordIndexes and positions stay
+// ascending within a key), encodes one postingList segment per key and
+// appends the segments to a temporary file per set, as one run; meanwhile
+// the next buffer fills. Write merges each set's runs key by key (the two
+// large sets on two threads): a key's segments follow each other in run
 // order, which is document order, and only the first recordIndex of each
-// segment is encoded again as a delta. Memory is the buffer and one read
-// buffer per run, whatever the size of the collection.
+// segment is encoded again as a delta. Memory is two buffers, the sort's
+// scratch and one read buffer per run, whatever the size of the collection.
 //
 // A pair set the format cannot represent (a document delta beyond the
 // largest variableNumber: more than four million documents) is not written,
@@ -17,18 +19,20 @@
 // the character lists, as it does for a collection without pairs.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 class PairIndexWriter {
  public:
   static constexpr size_t kSetCount = 3;
-  // Items gathered before a run is sorted and written (16 bytes each, twice
-  // over while sorting).
+  // Items gathered before a run is sorted and written (16 bytes each; three
+  // buffers of them while a run is written).
   static constexpr size_t kRunItems = size_t{1} << 21;
 
   PairIndexWriter();
@@ -63,14 +67,34 @@ class PairIndexWriter {
   };
   static constexpr int kSetShift = 34;  // pair keys are below 100000 * 100000 < 2^34
 
-  // Sorts the gathered items and appends them to a new run file.
-  bool FlushRun(std::string& error);
+  // A set's temporary file: its segments of every run, run after run.
+  struct SetRuns {
+    std::FILE* file = nullptr;
+    std::vector<uint64_t> runEnds;  // where each run's segments end
+    uint64_t bytes = 0;
+    std::vector<uint8_t> buffer;  // bytes not yet written
+  };
 
-  std::vector<Item> items_;
-  std::vector<Item> sorted_;
+  // Hands the gathered items to the flushing thread (after the previous
+  // run is written).
+  void StartRun();
+  // Waits for the run being written; false with error when it failed.
+  bool FinishRun(std::string& error);
+  // The flushing thread's work: sorts pending_ and appends it as a run.
+  bool WriteRun(std::string& error);
+  bool AppendToSet(size_t set, const uint8_t* bytes, size_t count, bool drain,
+                   std::string& error);
+  bool MergeSet(size_t set, const SetFiles& files, std::string& error);
+
+  std::vector<Item> items_;    // being gathered
+  std::vector<Item> pending_;  // being written by the flushing thread
+  std::vector<Item> sorted_;   // its sort's scratch
   std::vector<uint8_t> segment_;
-  std::vector<std::FILE*> runs_;
+  SetRuns sets_[kSetCount];
+  size_t runCount_ = 0;
   size_t runItems_ = kRunItems;
-  bool dropped_[kSetCount] = {};  // the set cannot be represented
-  std::string runError_;          // a run that could not be written
+  std::thread flusher_;
+  std::string flushError_;         // set by the flushing thread
+  std::string runError_;           // the first run that failed
+  std::atomic<bool> dropped_[kSetCount] = {};  // the set cannot be represented
 };
