@@ -110,9 +110,12 @@ uint64_t FileSize(const fs::path& path) {
   return ec ? 0 : size;
 }
 
+// A set's files with its character pairs beside it.
 uint64_t IndexBytes(const fs::path& dir, int kind) {
   return FileSize(IndexHeaderPath(dir, u"Index", kind)) +
-         FileSize(IndexPostingsPath(dir, u"Index", kind));
+         FileSize(IndexPostingsPath(dir, u"Index", kind)) +
+         FileSize(PairHeaderPath(dir, u"Index", kind)) +
+         FileSize(PairPostingsPath(dir, u"Index", kind));
 }
 
 std::string Mb(uint64_t bytes) { return Fixed(bytes / 1e6, 1); }
@@ -357,7 +360,7 @@ void WriteReport(const Options& o, const std::vector<Collection>& collections,
 
   out << "## Build\n\n| Collection | Pages | Characters | Ours: build | Ours: peak memory | Ours: "
          "3 index "
-         "sets | Ours: full set | FTS5: build | FTS5: peak (SQLite heap) | FTS5: database | Build "
+         "sets with pairs | Ours: full set with pairs | FTS5: build | FTS5: peak (SQLite heap) | FTS5: database | Build "
          "rate, "
          "ours ÷ FTS5 |\n|---|---|---|---|---|---|---|---|---|---|---|\n";
   for (const Collection& c : collections) {

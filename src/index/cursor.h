@@ -14,12 +14,18 @@ struct Cursor {
   uint32_t remaining = 0;     // position bytes left in the current entry
   bool started = false;       // an entry has been read
   uint64_t offset = 0;        // width - 1 - termPosition
+  // Skip samples of a pair list (pairset.h); none for a character's list.
+  const unsigned char* samples = nullptr;
+  uint32_t sampleCount = 0;
+  uint32_t nextSample = 0;  // the first sample not yet passed
+  uint64_t listStart = 0;
+  const PostingSource* source = nullptr;
 };
 
 // Takes an entry's head (documentDelta, positionByteCount) just read. False
 // when the list is damaged there: recordIndexes that do not ascend or pass the
 // list's last document or the store's records, an entry without positions.
-inline bool TakeEntry(Cursor& c, uint32_t delta, uint32_t count) {
+POSTING_INLINE bool TakeEntry(Cursor& c, uint32_t delta, uint32_t count) {
   if (c.started) {
     if (delta == 0 || c.recordIndex > UINT32_MAX - delta) return false;  // must ascend
     c.recordIndex += delta;
@@ -42,9 +48,51 @@ inline bool ReadEntry(Cursor& c) {
 
 // Moves a cursor past its current entry. False when its list has ended (its
 // last document was read) or is damaged.
-inline bool NextEntry(Cursor& c) {
+POSTING_INLINE bool NextEntry(Cursor& c) {
   if (c.recordIndex == c.lastDocument) return false;
   uint32_t delta, count;
   if (c.reader.SkipAndReadHead(c.remaining, delta, count)) return TakeEntry(c, delta, count);
   return c.reader.Skip(c.remaining) && ReadEntry(c);
+}
+
+// Moves a cursor towards document target through its list's samples: to the
+// last sample before target, when that lies ahead of the cursor; the cursor
+// then stands at that entry as if its head had just been read. Walking on
+// with NextEntry finds target or passes it. A sample that does not lead
+// ahead (past the list's end or the store) or whose entry cannot be read
+// ends the samples, and the cursor walks on from where it stands; samples
+// out of order are passed over.
+inline void SkipTowards(Cursor& c, uint32_t target) {
+  uint32_t best = UINT32_MAX;
+  uint32_t record = 0;
+  while (c.nextSample < c.sampleCount) {
+    const unsigned char* s = c.samples + 8 * static_cast<size_t>(c.nextSample);
+    const uint32_t r = static_cast<uint32_t>(s[0]) | static_cast<uint32_t>(s[1]) << 8 |
+                       static_cast<uint32_t>(s[2]) << 16 | static_cast<uint32_t>(s[3]) << 24;
+    if (r >= target) break;
+    if (r <= c.recordIndex) {  // behind the cursor (or out of order): passed
+      ++c.nextSample;
+      continue;
+    }
+    best = c.nextSample++;
+    record = r;
+  }
+  if (best == UINT32_MAX) return;
+  if (record > c.lastDocument || record >= c.recordLimit) {
+    c.sampleCount = 0;
+    return;
+  }
+  const unsigned char* s = c.samples + 8 * static_cast<size_t>(best);
+  const uint32_t offset = static_cast<uint32_t>(s[4]) | static_cast<uint32_t>(s[5]) << 8 |
+                          static_cast<uint32_t>(s[6]) << 16 | static_cast<uint32_t>(s[7]) << 24;
+  uint32_t count = 0;
+  PostingReader jumped;
+  if (!jumped.StartAt(*c.source, c.listStart + offset) || !jumped.ReadCount16(count) ||
+      count == 0) {
+    c.sampleCount = 0;
+    return;
+  }
+  c.reader = jumped;
+  c.recordIndex = record;
+  c.remaining = count;
 }

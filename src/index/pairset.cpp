@@ -70,8 +70,7 @@ void PairSet::Close() {
   postingsFile.Close();
 }
 
-bool PairSet::Find(uint32_t firstKey, uint32_t secondKey, uint64_t& start,
-                   uint32_t& lastDocument) const {
+bool PairSet::Find(uint32_t firstKey, uint32_t secondKey, List& list) const {
   if (!present) return false;
   const uint64_t key = PairKey(firstKey, secondKey);
   size_t low = 0, high = entryCount;
@@ -86,7 +85,13 @@ bool PairSet::Find(uint32_t firstKey, uint32_t secondKey, uint64_t& start,
   if (low == entryCount) return false;
   const unsigned char* entry = entries + low * kPairEntrySize;
   if (Get64(entry) != key) return false;
-  start = Get64(entry + 8);
-  lastDocument = Get32(entry + 16);
+  list = List{};
+  list.start = Get64(entry + 8);
+  list.lastDocument = Get32(entry + 16);
+  const uint64_t samples = Get32(entry + 20);
+  if (samples > 0 && list.start <= postings.size && samples * kPairSkipSize <= list.start) {
+    list.samples = postings.data + (list.start - samples * kPairSkipSize);
+    list.sampleCount = static_cast<uint32_t>(samples);
+  }
   return true;
 }

@@ -17,15 +17,25 @@
 //   reserved     = uint32                ; 0
 //   mainHeaderSize   = uint64            ; bytes of the set's -idx.h and -idx.m
 //   mainPostingsSize = uint64            ; when the pairs were written
-//   pairEntry    = pairKey start lastDocument reserved   ; 24 bytes
+//   pairEntry    = pairKey start lastDocument skipCount   ; 24 bytes
 //   pairKey      = uint64                ; firstKey * 100000 + secondKey,
 //                                        ; strictly ascending
 //   start        = uint64                ; byte of -pair.m where its list begins
 //   lastDocument = uint32                ; recordIndex of its list's last entry
+//   skipCount    = uint32                ; samples in front of the list
 //
-//   -pair.m      = the lists one after another, unaligned; each is a
-//                  postingList as the index format has it, whose positions
-//                  are those of the pair's first character in the set.
+//   -pair.m      = *(samples list), unaligned
+//   list         = a postingList as the index format has it, whose positions
+//                  are those of the pair's first character in the set
+//   samples      = skipCount * (recordIndex offset)   ; 8 bytes each, ending
+//                                        ; at start: of every 32nd entry
+//                                        ; (entries 32, 64, ...), its
+//                                        ; recordIndex and the offset from
+//                                        ; start of its positionByteCount
+//
+// The samples let a cursor that must reach a document far ahead jump to the
+// last sample before it instead of walking every entry: the phrase test
+// and "and" move a long list to the documents of a short one.
 //
 // Pairs are of character keys only (below variantKeyBase): a search through
 // variant groups reads the group lists as before.
@@ -54,6 +64,8 @@ inline constexpr char kPairMagic[8] = {'M', 'V', 'P', 'A', 'I', 'R', 'S', '\0'};
 inline constexpr uint32_t kPairVersion = 1;
 inline constexpr size_t kPairHeaderSize = 32;
 inline constexpr size_t kPairEntrySize = 24;
+inline constexpr size_t kPairSkipSize = 8;
+inline constexpr uint64_t kPairSkipEvery = 32;
 
 inline uint64_t PairKey(uint32_t firstKey, uint32_t secondKey) {
   return uint64_t{firstKey} * 100000 + secondKey;
@@ -75,7 +87,14 @@ struct PairSet {
             uint64_t mainPostingsSize);
   void Close();
 
-  // The list of a pair: the byte it starts at and its last recordIndex.
-  // False when the pair occurs nowhere.
-  bool Find(uint32_t firstKey, uint32_t secondKey, uint64_t& start, uint32_t& lastDocument) const;
+  // The list of a pair: the byte it starts at, its last recordIndex and
+  // its samples (none when they do not lie in the file). False when the
+  // pair occurs nowhere.
+  struct List {
+    uint64_t start = 0;
+    uint32_t lastDocument = 0;
+    const unsigned char* samples = nullptr;
+    uint32_t sampleCount = 0;
+  };
+  bool Find(uint32_t firstKey, uint32_t secondKey, List& list) const;
 };

@@ -393,32 +393,56 @@ bool PairIndexWriter::MergeSet(size_t set, const SetFiles& files, std::string& e
     return false;
   }
   // Output through buffers of its own, for the same reason as the input.
-  std::vector<uint8_t> postingBytes, headerBytes;
+  // A list is gathered whole in `list` first, because its skip samples go
+  // in front of it.
+  std::vector<uint8_t> postingBytes, headerBytes, list, samples;
   constexpr size_t kFlushAt = size_t{1} << 20;
   uint64_t written = 0;  // bytes of pair postings so far
   while (!heap.empty()) {
     const uint64_t key = heap.top().first;
-    const uint64_t start = written;
     uint32_t lastDocument = 0;
+    uint32_t document = 0;  // of the entry being sampled
+    uint64_t entries = 0;
     bool first = true;
+    list.clear();
+    samples.clear();
     while (!heap.empty() && heap.top().first == key) {
       const size_t r = heap.top().second;
       heap.pop();
       const SegmentHead& head = heads[r];
       const uint32_t delta = first ? head.firstDocument : head.firstDocument - lastDocument;
       if (delta > kMaxVariableNumber) dropped_[set] = true;
-      const size_t at = postingBytes.size();
-      postingBytes.resize(at + 3 + head.byteCount);
-      uint8_t* out = PutVariableNumber(postingBytes.data() + at, delta);
+      const size_t at = list.size();
+      list.resize(at + 3 + head.byteCount);
+      uint8_t* out = PutVariableNumber(list.data() + at, delta);
       if (!readers[r].Read(out, head.byteCount)) {
         error = TemporaryError("read");
         return false;
       }
-      postingBytes.resize(static_cast<size_t>(out - postingBytes.data()) + head.byteCount);
-      written += postingBytes.size() - at;
-      if (postingBytes.size() >= kFlushAt) {
-        if (!postings.Write(postingBytes.data(), postingBytes.size(), error)) return false;
-        postingBytes.clear();
+      const size_t end = static_cast<size_t>(out - list.data()) + head.byteCount;
+      list.resize(end);
+      // The segment's entries, for the samples: documentDelta, the 16-bit
+      // count, that many bytes of positions.
+      for (size_t e = at; e + 2 < end;) {
+        uint32_t value = list[e];
+        size_t length = 1;
+        if (value >= 0xC0) {
+          value = ((value & 0x3F) << 16) | (uint32_t{list[e + 1]} << 8) | list[e + 2];
+          length = 3;
+        } else if (value >= 0x80) {
+          value = ((value & 0x3F) << 8) | list[e + 1];
+          length = 2;
+        }
+        document = entries == 0 ? value : document + value;
+        const size_t count = e + length;
+        if (entries % kPairSkipEvery == 0 && entries != 0) {
+          uint8_t sample[kPairSkipSize];
+          Put32(sample, document);
+          Put32(sample + 4, static_cast<uint32_t>(count));
+          samples.insert(samples.end(), sample, sample + sizeof sample);
+        }
+        ++entries;
+        e = count + 2 + (size_t{list[count]} | size_t{list[count + 1]} << 8);
       }
       lastDocument = head.lastDocument;
       first = false;
@@ -429,11 +453,21 @@ bool PairIndexWriter::MergeSet(size_t set, const SetFiles& files, std::string& e
         return false;
       }
     }
+    if (list.size() > UINT32_MAX) samples.clear();  // offsets would not fit
+    postingBytes.insert(postingBytes.end(), samples.begin(), samples.end());
+    postingBytes.insert(postingBytes.end(), list.begin(), list.end());
+    const uint64_t start = written + samples.size();
+    written += samples.size() + list.size();
+    if (postingBytes.size() >= kFlushAt) {
+      if (!postings.Write(postingBytes.data(), postingBytes.size(), error)) return false;
+      postingBytes.clear();
+    }
     const size_t at = headerBytes.size();
     headerBytes.resize(at + kPairEntrySize, 0);
     Put64(&headerBytes[at], key & ((uint64_t{1} << kSetShift) - 1));
     Put64(&headerBytes[at + 8], start);
     Put32(&headerBytes[at + 16], lastDocument);
+    Put32(&headerBytes[at + 20], static_cast<uint32_t>(samples.size() / kPairSkipSize));
     if (headerBytes.size() >= kFlushAt) {
       if (!header.Write(headerBytes.data(), headerBytes.size(), error)) return false;
       headerBytes.clear();

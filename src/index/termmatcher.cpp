@@ -109,6 +109,7 @@ namespace {
 struct EveryDocument {
   static bool Wanted(uint32_t) { return true; }
   static bool Finished() { return false; }
+  static uint32_t Next() { return 0; }
 };
 
 struct ListedDocuments {
@@ -121,6 +122,8 @@ struct ListedDocuments {
   }
   // Past the last one the term is finished.
   bool Finished() const { return next == end; }
+  // The first listed document not passed yet (none before it is wanted).
+  uint32_t Next() const { return next != end ? *next : UINT32_MAX; }
 };
 
 }  // namespace
@@ -144,10 +147,15 @@ bool TermMatcher::Match(const QueryTerm& term, const IndexSet& set,
     cursor.recordLimit = set.recordCount;
     cursor.offset = term.Offset(list.character);
     if (list.pair) {
-      uint64_t start = 0;
+      PairSet::List found;
       const uint32_t second = term.characters[list.character + 1].key;
-      if (!set.pairs.Find(key, second, start, cursor.lastDocument)) return false;  // nowhere
-      if (!cursor.reader.StartAt(set.pairs.postings, start)) return false;
+      if (!set.pairs.Find(key, second, found)) return false;  // the pair occurs nowhere
+      cursor.lastDocument = found.lastDocument;
+      cursor.samples = found.samples;
+      cursor.sampleCount = found.sampleCount;
+      cursor.listStart = found.start;
+      cursor.source = &set.pairs.postings;
+      if (!cursor.reader.StartAt(set.pairs.postings, found.start)) return false;
       continue;
     }
     const int32_t firstBlock = set.firstBlockTable[key];
@@ -185,6 +193,8 @@ void TermMatcher::Walk(Documents& documents) {
         counts_->push_back(count);
       } else if (documents.Finished()) {
         return;
+      } else {
+        SkipTowards(c, documents.Next());
       }
       if (!NextEntry(c)) return;
     }
@@ -210,8 +220,13 @@ void TermMatcher::Walk(Documents& documents) {
         if (!NextEntry(c)) return;
       }
     } else {
+      // No document before D holds every list, nor one before the next
+      // wanted one.
+      const uint32_t target = std::max(D, documents.Next());
       for (Cursor& c : cursors_) {
-        while (c.recordIndex < D) {
+        if (c.recordIndex >= target) continue;
+        SkipTowards(c, target);
+        while (c.recordIndex < target) {
           if (!NextEntry(c)) return;
         }
       }

@@ -41,11 +41,12 @@ const std::vector<std::u16string> kQueries = {u"之而",  u"之而學", u"學習
                                               u"而?之", u"之*乎",  u"之而 習乎"};
 
 // Every query's hit list, SearchAll and SearchAny, in the set kind.
-std::string Results(const fs::path& dir, int kind) {
+std::string Results(const fs::path& dir, int kind,
+                    const std::vector<std::u16string>& queries = kQueries) {
   CIndex index;
   if (!index.OpenIndex(dir, u"Index", kind)) return "cannot open";
   std::string out;
-  for (const std::u16string& query : kQueries) {
+  for (const std::u16string& query : queries) {
     for (bool all : {true, false}) {
       std::u16string text = query;
       all ? index.SearchAll(text, false) : index.SearchAny(text, false);
@@ -79,6 +80,32 @@ TEST(PairLists, CompanionOfOtherIndexFilesIsNotUsed) {
     fs::copy_file(small.path() / name, large.path() / name);
   }
   EXPECT_EQ(Results(large.path(), indexKindFull), expected);
+}
+
+// A long pair list walked towards the documents of a short one jumps
+// through its samples; what it finds must be what the character lists find.
+TEST(PairLists, SamplesLeadToTheDocumentsAWalkFinds) {
+  std::vector<FixtureDocument> documents;
+  for (int d = 0; d < 2000; ++d) {
+    std::u16string text = u"之而乎";
+    if (d % 37 == 0) text += u"之而學習";
+    if (d % 91 == 0) text += u"學習之而";
+    if (d % 5 == 0) text += u"而學";
+    documents.emplace_back("vol1\\" + std::to_string(1000 + d) + ".htm",
+                           std::vector<IndexedRun>{MainRun(text)});
+  }
+  TempDir withPairs, withoutPairs;
+  ASSERT_TRUE(BuildCollection(withPairs.path(), documents));
+  ASSERT_TRUE(BuildCollection(withoutPairs.path(), documents));
+  RemovePairs(withoutPairs.path());
+  const std::vector<std::u16string> queries = {
+      u"之而學習", u"學習之而", u"習之而", u"之而 學習", u"學習 之而", u"而學 之而學", u"之而學 乎"};
+  for (size_t q = 0; q < queries.size(); ++q) {
+    SCOPED_TRACE("query " + std::to_string(q));
+    const std::string found = Results(withPairs.path(), indexKindMain, {queries[q]});
+    EXPECT_EQ(found, Results(withoutPairs.path(), indexKindMain, {queries[q]}));
+    EXPECT_NE(found.substr(0, 2), "| ");  // the query finds something
+  }
 }
 
 TEST(PairLists, DamagedCompanionGivesDefinedResults) {
