@@ -101,8 +101,8 @@ KeptHeader& HeaderFile(int kind) {
   PutFile(kNames[kind], empty);
   header.descriptor = ::open((FuzzFolder() / kNames[kind]).c_str(), O_RDWR | O_CLOEXEC);
   if (header.descriptor < 0) __builtin_trap();
-  void* tables = ::mmap(nullptr, kTablesSize, PROT_READ | PROT_WRITE, MAP_SHARED,
-                        header.descriptor, 0);
+  void* tables =
+      ::mmap(nullptr, kTablesSize, PROT_READ | PROT_WRITE, MAP_SHARED, header.descriptor, 0);
   if (tables == MAP_FAILED) __builtin_trap();
   header.tables = static_cast<unsigned char*>(tables);
   return header;

@@ -360,7 +360,8 @@ void WriteReport(const Options& o, const std::vector<Collection>& collections,
 
   out << "## Build\n\n| Collection | Pages | Characters | Ours: build | Ours: peak memory | Ours: "
          "3 index "
-         "sets with pairs | Ours: full set with pairs | FTS5: build | FTS5: peak (SQLite heap) | FTS5: database | Build "
+         "sets with pairs | Ours: full set with pairs | FTS5: build | FTS5: peak (SQLite heap) | "
+         "FTS5: database | Build "
          "rate, "
          "ours ÷ FTS5 |\n|---|---|---|---|---|---|---|---|---|---|---|\n";
   for (const Collection& c : collections) {

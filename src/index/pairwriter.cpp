@@ -137,8 +137,8 @@ class RunReader {
 };
 
 std::string TemporaryError(const char* what) {
-  return std::string("cannot ") + what + " a temporary file of the pair index: " +
-         std::strerror(errno);
+  return std::string("cannot ") + what +
+         " a temporary file of the pair index: " + std::strerror(errno);
 }
 
 }  // namespace

@@ -82,8 +82,7 @@ class PairIndexWriter {
   bool FinishRun(std::string& error);
   // The flushing thread's work: sorts pending_ and appends it as a run.
   bool WriteRun(std::string& error);
-  bool AppendToSet(size_t set, const uint8_t* bytes, size_t count, bool drain,
-                   std::string& error);
+  bool AppendToSet(size_t set, const uint8_t* bytes, size_t count, bool drain, std::string& error);
   bool MergeSet(size_t set, const SetFiles& files, std::string& error);
 
   std::vector<Item> items_;    // being gathered
@@ -94,7 +93,7 @@ class PairIndexWriter {
   size_t runCount_ = 0;
   size_t runItems_ = kRunItems;
   std::thread flusher_;
-  std::string flushError_;         // set by the flushing thread
-  std::string runError_;           // the first run that failed
+  std::string flushError_;                     // set by the flushing thread
+  std::string runError_;                       // the first run that failed
   std::atomic<bool> dropped_[kSetCount] = {};  // the set cannot be represented
 };

@@ -98,8 +98,9 @@ TEST(PairLists, SamplesLeadToTheDocumentsAWalkFinds) {
   ASSERT_TRUE(BuildCollection(withPairs.path(), documents));
   ASSERT_TRUE(BuildCollection(withoutPairs.path(), documents));
   RemovePairs(withoutPairs.path());
-  const std::vector<std::u16string> queries = {
-      u"之而學習", u"學習之而", u"習之而", u"之而 學習", u"學習 之而", u"而學 之而學", u"之而學 乎"};
+  const std::vector<std::u16string> queries = {u"之而學習",  u"學習之而",  u"習之而",
+                                               u"之而 學習", u"學習 之而", u"而學 之而學",
+                                               u"之而學 乎"};
   for (size_t q = 0; q < queries.size(); ++q) {
     SCOPED_TRACE("query " + std::to_string(q));
     const std::string found = Results(withPairs.path(), indexKindMain, {queries[q]});
