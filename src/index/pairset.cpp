@@ -70,8 +70,8 @@ void PairSet::Close() {
   postingsFile.Close();
 }
 
-bool PairSet::Find(uint32_t firstKey, uint32_t secondKey, List& list) const {
-  if (!present) return false;
+size_t PairSet::EntryOf(uint32_t firstKey, uint32_t secondKey) const {
+  if (!present) return entryCount;
   const uint64_t key = PairKey(firstKey, secondKey);
   size_t low = 0, high = entryCount;
   while (low < high) {
@@ -82,9 +82,14 @@ bool PairSet::Find(uint32_t firstKey, uint32_t secondKey, List& list) const {
       high = middle;
     }
   }
-  if (low == entryCount) return false;
-  const unsigned char* entry = entries + low * kPairEntrySize;
-  if (Get64(entry) != key) return false;
+  if (low == entryCount || Get64(entries + low * kPairEntrySize) != key) return entryCount;
+  return low;
+}
+
+bool PairSet::Find(uint32_t firstKey, uint32_t secondKey, List& list) const {
+  const size_t found = EntryOf(firstKey, secondKey);
+  if (found == entryCount) return false;
+  const unsigned char* entry = entries + found * kPairEntrySize;
   list = List{};
   list.start = Get64(entry + 8);
   list.lastDocument = Get32(entry + 16);
@@ -94,4 +99,16 @@ bool PairSet::Find(uint32_t firstKey, uint32_t secondKey, List& list) const {
     list.sampleCount = static_cast<uint32_t>(samples);
   }
   return true;
+}
+
+uint64_t PairSet::ListBytes(uint32_t firstKey, uint32_t secondKey) const {
+  const size_t found = EntryOf(firstKey, secondKey);
+  if (found == entryCount) return 0;
+  const unsigned char* entry = entries + found * kPairEntrySize;
+  const uint64_t start = Get64(entry + 8) - uint64_t{Get32(entry + 20)} * kPairSkipSize;
+  const uint64_t end = found + 1 < entryCount
+                           ? Get64(entry + kPairEntrySize + 8) -
+                                 uint64_t{Get32(entry + kPairEntrySize + 20)} * kPairSkipSize
+                           : postings.size;
+  return end > start ? end - start : 1;
 }

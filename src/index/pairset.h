@@ -97,4 +97,11 @@ struct PairSet {
     uint32_t sampleCount = 0;
   };
   bool Find(uint32_t firstKey, uint32_t secondKey, List& list) const;
+  // The bytes of a pair's list and its samples, from where the next pair's
+  // begin (0 when the pair occurs nowhere; a guess on a damaged table).
+  uint64_t ListBytes(uint32_t firstKey, uint32_t secondKey) const;
+
+ private:
+  // The index of the pair's entry, or entryCount.
+  size_t EntryOf(uint32_t firstKey, uint32_t secondKey) const;
 };

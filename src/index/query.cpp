@@ -143,3 +143,9 @@ std::u16string NormalizeKeyword(std::u16string_view fieldValue) {
   }
   return keyword;
 }
+
+bool QueryTerm::PairsWithNext(size_t m) const {
+  return m + 1 < characters.size() &&
+         characters[m + 1].termPosition == characters[m].termPosition + 1 &&
+         characters[m].key < variantKeyBase && characters[m + 1].key < variantKeyBase;
+}

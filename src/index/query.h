@@ -68,6 +68,10 @@ struct QueryTerm {
   size_t GroupCount() const { return groupEnd.size(); }
   // characters[m]'s alignedPosition offset: width - 1 - termPosition.
   uint64_t Offset(size_t m) const { return width - 1 - characters[m].termPosition; }
+  // Whether characters m and m + 1 stand next to each other (no '?'
+  // between) and are looked up under their own keys, so that a set's
+  // character pairs hold them as one pair.
+  bool PairsWithNext(size_t m) const;
 };
 
 class Query {

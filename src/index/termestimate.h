@@ -1,6 +1,7 @@
 // How long a term's document list may be, guessed without decoding anything:
 // the number of blocks in its shortest character list, counted along the
-// block chain. Private to the index.
+// block chain, or the blocks' worth of bytes of its shortest pair list.
+// Private to the index.
 //
 // Only an ordering hint. The chain entry of a list's last block is never read
 // by a search and a writer may leave anything there (ours writes 0xFFFFFFFF),
@@ -31,14 +32,25 @@ inline uint32_t ListBlockEstimate(const IndexSet& set, uint32_t key) {
   return blocks;
 }
 
-// The smallest estimate over the term's characters: a term cannot be in more
-// documents than its rarest character. 0 for a term that finds nothing.
+// The smallest estimate over the term's characters, and over its pairs when
+// the set has them (in blocks' worth of bytes): a term cannot be in more
+// documents than its rarest character or pair. 0 for a term that finds
+// nothing.
 inline uint32_t TermListEstimate(const QueryTerm& term, const IndexSet& set) {
   if (!term.Searchable()) return 0;
   uint32_t least = UINT32_MAX;
   for (const QueryCharacter& c : term.characters) {
     const uint32_t blocks = ListBlockEstimate(set, c.key);
     if (blocks < least) least = blocks;
+  }
+  if (set.pairs.present && term.GroupCount() == 1) {
+    for (size_t m = 0; m + 1 < term.characters.size(); ++m) {
+      if (!term.PairsWithNext(m)) continue;
+      const uint64_t bytes =
+          set.pairs.ListBytes(term.characters[m].key, term.characters[m + 1].key);
+      const uint64_t blocks = (bytes + PostingReader::kBlockSize - 1) / PostingReader::kBlockSize;
+      if (blocks < least) least = static_cast<uint32_t>(blocks);
+    }
   }
   return least;
 }

@@ -72,15 +72,8 @@ TermMatcher::DocumentEnd TermMatcher::MatchGroups(uint32_t document) {
 }
 
 void TermMatcher::PlanLists(const QueryTerm& term, const IndexSet& set) {
-  const std::vector<QueryCharacter>& characters = term.characters;
-  const size_t M = characters.size();
+  const size_t M = term.characters.size();
   lists_.clear();
-  // Two characters pair when they stand next to each other in a phrase
-  // (no '?' between) and are looked up under their own keys.
-  auto pairs = [&](size_t m) {
-    return characters[m + 1].termPosition == characters[m].termPosition + 1 &&
-           characters[m].key < variantKeyBase && characters[m + 1].key < variantKeyBase;
-  };
   if (!set.pairs.present || term.GroupCount() != 1) {
     for (size_t m = 0; m < M; ++m) lists_.push_back({static_cast<uint32_t>(m), false});
     return;
@@ -89,10 +82,10 @@ void TermMatcher::PlanLists(const QueryTerm& term, const IndexSet& set) {
   // the pair that ends on it (a phrase of three reads AB and BC), which the
   // phrase test counts once as it counts alignedPositions.
   for (size_t m = 0; m < M;) {
-    if (m + 1 < M && pairs(m)) {
+    if (term.PairsWithNext(m)) {
       lists_.push_back({static_cast<uint32_t>(m), true});
       m += 2;
-    } else if (m > 0 && pairs(m - 1)) {
+    } else if (m > 0 && term.PairsWithNext(m - 1)) {
       lists_.push_back({static_cast<uint32_t>(m - 1), true});
       m += 1;
     } else {
