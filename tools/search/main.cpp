@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
   // The folder arrives as UTF-8 and is converted as such (see utf8path.h).
   app.add_option_function<std::string>(
          "--data", [&request](const std::string& folder) { request.data = PathFromUtf8(folder); },
-         "collection folder (Index-fl.*, Index*-idx.*, yitizi.txt, qel.dir)")
+         "collection folder (Index-fl.*, Index*-idx.*, Index*-pair.* when present, yitizi.txt, "
+         "qel.dir)")
       ->required()
       ->type_name("DIR");
   app.add_flag("--or", request.any, "a document must hold at least one term (default: every term)");
