@@ -5,7 +5,6 @@
 #include "index/gapmatcher.h"
 #include "index/indexset.h"
 #include "index/query.h"
-#include "index/variants.h"
 
 void TermMatcher::Add(uint32_t document, uint32_t matches) {
   if (matches == 0) return;
