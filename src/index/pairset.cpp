@@ -1,6 +1,5 @@
 #include "index/pairset.h"
 
-#include <bit>
 #include <cstring>
 #include <string>
 
