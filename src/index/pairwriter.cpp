@@ -344,8 +344,13 @@ bool PairIndexWriter::Write(const SetFiles (&files)[kSetCount], std::string& err
       fullError = "out of memory while merging the character pairs";
     }
   });
-  const bool others = MergeSet(indexKindMain, files[indexKindMain], error) &&
-                      MergeSet(indexKindNotes, files[indexKindNotes], error);
+  bool others = false;
+  try {
+    others = MergeSet(indexKindMain, files[indexKindMain], error) &&
+             MergeSet(indexKindNotes, files[indexKindNotes], error);
+  } catch (const std::bad_alloc&) {
+    error = "out of memory while merging the character pairs";
+  }
   full.join();
   if (!others) return false;
   if (!fullWritten) {
