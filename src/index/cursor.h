@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "index/pairset.h"
 #include "index/postingreader.h"
 
 struct Cursor {
@@ -63,36 +64,32 @@ POSTING_INLINE bool NextEntry(Cursor& c) {
 // ends the samples, and the cursor walks on from where it stands; samples
 // out of order are passed over.
 inline void SkipTowards(Cursor& c, uint32_t target) {
-  uint32_t best = UINT32_MAX;
-  uint32_t record = 0;
+  bool found = false;
+  PairSample sample{};
   while (c.nextSample < c.sampleCount) {
-    const unsigned char* s = c.samples + 8 * static_cast<size_t>(c.nextSample);
-    const uint32_t r = static_cast<uint32_t>(s[0]) | static_cast<uint32_t>(s[1]) << 8 |
-                       static_cast<uint32_t>(s[2]) << 16 | static_cast<uint32_t>(s[3]) << 24;
-    if (r >= target) break;
-    if (r <= c.recordIndex) {  // behind the cursor (or out of order): passed
+    const PairSample next = PairSampleAt(c.samples, c.nextSample);
+    if (next.recordIndex >= target) break;
+    if (next.recordIndex <= c.recordIndex) {  // behind the cursor (or out of order): passed
       ++c.nextSample;
       continue;
     }
-    best = c.nextSample++;
-    record = r;
+    ++c.nextSample;
+    sample = next;
+    found = true;
   }
-  if (best == UINT32_MAX) return;
-  if (record > c.lastDocument || record >= c.recordLimit) {
+  if (!found) return;
+  if (sample.recordIndex > c.lastDocument || sample.recordIndex >= c.recordLimit) {
     c.sampleCount = 0;
     return;
   }
-  const unsigned char* s = c.samples + 8 * static_cast<size_t>(best);
-  const uint32_t offset = static_cast<uint32_t>(s[4]) | static_cast<uint32_t>(s[5]) << 8 |
-                          static_cast<uint32_t>(s[6]) << 16 | static_cast<uint32_t>(s[7]) << 24;
   uint32_t count = 0;
   PostingReader jumped;
-  if (!jumped.StartAt(*c.source, c.listStart + offset) || !jumped.ReadCount16(count) ||
+  if (!jumped.StartAt(*c.source, c.listStart + sample.offset) || !jumped.ReadCount16(count) ||
       count == 0) {
     c.sampleCount = 0;
     return;
   }
   c.reader = jumped;
-  c.recordIndex = record;
+  c.recordIndex = sample.recordIndex;
   c.remaining = count;
 }

@@ -49,6 +49,7 @@ namespace {
 using indexwriting::kMaxPositionBytes;
 using indexwriting::kMaxVariableNumber;
 using indexwriting::OutputFile;
+using indexwriting::PutLittleEndian32;
 using indexwriting::PutVariableNumber;
 using indexwriting::VariableNumberLength;
 constexpr uint32_t kNoDocument = std::numeric_limits<uint32_t>::max();
@@ -116,13 +117,6 @@ struct UninitializedAllocator : std::allocator<T> {
 };
 
 using ListBytes = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
-
-void PutLittleEndian32(uint8_t* at, uint32_t value) {
-  at[0] = static_cast<uint8_t>(value);
-  at[1] = static_cast<uint8_t>(value >> 8);
-  at[2] = static_cast<uint8_t>(value >> 16);
-  at[3] = static_cast<uint8_t>(value >> 24);
-}
 
 }  // namespace
 

@@ -67,6 +67,20 @@ inline constexpr size_t kPairEntrySize = 24;
 inline constexpr size_t kPairSkipSize = 8;
 inline constexpr uint64_t kPairSkipEvery = 32;
 
+// A sample in front of a pair list (see samples above).
+struct PairSample {
+  uint32_t recordIndex;
+  uint32_t offset;  // of its entry's positionByteCount, from the list's start
+};
+inline PairSample PairSampleAt(const unsigned char* samples, uint32_t index) {
+  const unsigned char* s = samples + kPairSkipSize * index;
+  auto get = [](const unsigned char* b) {
+    return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+           static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+  };
+  return {get(s), get(s + 4)};
+}
+
 inline uint64_t PairKey(uint32_t firstKey, uint32_t secondKey) {
   return uint64_t{firstKey} * 100000 + secondKey;
 }

@@ -16,6 +16,8 @@
 using indexwriting::kMaxPositionBytes;
 using indexwriting::kMaxVariableNumber;
 using indexwriting::OutputFile;
+using indexwriting::PutLittleEndian32;
+using indexwriting::PutLittleEndian64;
 using indexwriting::PutVariableNumber;
 using indexwriting::VariableNumberLength;
 
@@ -42,13 +44,6 @@ uint8_t* PutLeb(uint8_t* out, uint64_t value) {
   }
   *out++ = static_cast<uint8_t>(value);
   return out;
-}
-
-void Put32(uint8_t* at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-void Put64(uint8_t* at, uint64_t value) {
-  for (int i = 0; i < 8; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 // Seeks in a file that may pass 2 GB.
@@ -313,7 +308,6 @@ bool PairIndexWriter::WriteRun(std::string& error) {
     if (!AppendToSet(set, nullptr, 0, true, error)) return false;
     sets_[set].runEnds.push_back(sets_[set].bytes);
   }
-  ++runCount_;
   return true;
 }
 
@@ -390,9 +384,9 @@ bool PairIndexWriter::MergeSet(size_t set, const SetFiles& files, std::string& e
   OutputFile postings;
   uint8_t preamble[kPairHeaderSize] = {};
   std::memcpy(preamble, kPairMagic, sizeof kPairMagic);
-  Put32(preamble + 8, kPairVersion);
-  Put64(preamble + 16, files.mainHeaderSize);
-  Put64(preamble + 24, files.mainPostingsSize);
+  PutLittleEndian32(preamble + 8, kPairVersion);
+  PutLittleEndian64(preamble + 16, files.mainHeaderSize);
+  PutLittleEndian64(preamble + 24, files.mainPostingsSize);
   if (!header.Open(files.header, error) || !postings.Open(files.postings, error) ||
       !header.Write(preamble, sizeof preamble, error)) {
     return false;
@@ -429,21 +423,14 @@ bool PairIndexWriter::MergeSet(size_t set, const SetFiles& files, std::string& e
       // The segment's entries, for the samples: documentDelta, the 16-bit
       // count, that many bytes of positions.
       for (size_t e = at; e + 2 < end;) {
-        uint32_t value = list[e];
-        size_t length = 1;
-        if (value >= 0xC0) {
-          value = ((value & 0x3F) << 16) | (uint32_t{list[e + 1]} << 8) | list[e + 2];
-          length = 3;
-        } else if (value >= 0x80) {
-          value = ((value & 0x3F) << 8) | list[e + 1];
-          length = 2;
-        }
+        const uint32_t length = static_cast<uint32_t>(PostingReader::VariableLengthOf(list[e]));
+        const uint32_t value = PostingReader::Decode(&list[e], length);
         document = entries == 0 ? value : document + value;
         const size_t count = e + length;
         if (entries % kPairSkipEvery == 0 && entries != 0) {
           uint8_t sample[kPairSkipSize];
-          Put32(sample, document);
-          Put32(sample + 4, static_cast<uint32_t>(count));
+          PutLittleEndian32(sample, document);
+          PutLittleEndian32(sample + 4, static_cast<uint32_t>(count));
           samples.insert(samples.end(), sample, sample + sizeof sample);
         }
         ++entries;
@@ -469,10 +456,10 @@ bool PairIndexWriter::MergeSet(size_t set, const SetFiles& files, std::string& e
     }
     const size_t at = headerBytes.size();
     headerBytes.resize(at + kPairEntrySize, 0);
-    Put64(&headerBytes[at], key & ((uint64_t{1} << kSetShift) - 1));
-    Put64(&headerBytes[at + 8], start);
-    Put32(&headerBytes[at + 16], lastDocument);
-    Put32(&headerBytes[at + 20], static_cast<uint32_t>(samples.size() / kPairSkipSize));
+    PutLittleEndian64(&headerBytes[at], key & ((uint64_t{1} << kSetShift) - 1));
+    PutLittleEndian64(&headerBytes[at + 8], start);
+    PutLittleEndian32(&headerBytes[at + 16], lastDocument);
+    PutLittleEndian32(&headerBytes[at + 20], static_cast<uint32_t>(samples.size() / kPairSkipSize));
     if (headerBytes.size() >= kFlushAt) {
       if (!header.Write(headerBytes.data(), headerBytes.size(), error)) return false;
       headerBytes.clear();

@@ -90,7 +90,6 @@ class PairIndexWriter {
   std::vector<Item> sorted_;   // its sort's scratch
   std::vector<uint8_t> segment_;
   SetRuns sets_[kSetCount];
-  size_t runCount_ = 0;
   size_t runItems_ = kRunItems;
   std::thread flusher_;
   std::string flushError_;                     // set by the flushing thread

@@ -290,6 +290,13 @@ class PostingReader {
     return 1 + (first >> 7) + ((first >> 6) == 3 ? 1 : 0);
   }
 
+  // The value of a number of length bytes at p (all readable).
+  static uint32_t Decode(const unsigned char* p, uint32_t length) {
+    if (length == 1) return p[0];
+    if (length == 2) return (static_cast<uint32_t>(p[0] & 0x3F) << 8) | p[1];
+    return (static_cast<uint32_t>(p[0] & 0x3F) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[2];
+  }
+
  private:
   // Whether none of the n bytes at p has its top bit set.
   static bool AllBelow0x80(const unsigned char* p, size_t n) {
@@ -307,13 +314,6 @@ class PostingReader {
       for (size_t i = 0; i < n; ++i) any |= p[i];
     }
     return (any & 0x8080808080808080ull) == 0;
-  }
-
-  // The value of a number of length bytes at p (all readable).
-  static uint32_t Decode(const unsigned char* p, uint32_t length) {
-    if (length == 1) return p[0];
-    if (length == 2) return (static_cast<uint32_t>(p[0] & 0x3F) << 8) | p[1];
-    return (static_cast<uint32_t>(p[0] & 0x3F) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[2];
   }
 
   // The value of a number of length bytes at p, reading three bytes (all

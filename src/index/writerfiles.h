@@ -37,6 +37,14 @@ inline uint8_t* PutVariableNumber(uint8_t* out, uint32_t value) {
   return out;
 }
 
+inline void PutLittleEndian32(uint8_t* at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+inline void PutLittleEndian64(uint8_t* at, uint64_t value) {
+  for (int i = 0; i < 8; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
 // A file written through stdio with its errors turned into text. The bytes go
 // to path + ".part" in the same folder, which Close renames over path: a
 // reader that has the old file mapped keeps its inode, and a failed write
