@@ -4,8 +4,9 @@
 //          5 variant file, 6 keyword (UTF-16 code units),
 //          7 options (byte 0: bit 0 any instead of all, bit 1 variants;
 //                     byte 1: index set 0..2),
-//          8 pair table entries (24 bytes each, as stored), 9 pair postings
-//            (as stored, at most kMaxPairPostings bytes)
+//          8 pair header after its stamps (extendedCount, then the
+//            entries, 24 bytes each, and the extended pairs, as stored),
+//          9 pair postings (as stored, at most kMaxPairPostings bytes)
 //
 // The header's fixed tables take 1.4 MB; the input holds only the entries
 // that differ from an empty index, as 12-byte records
@@ -16,8 +17,10 @@
 // the table's, and no system call per entry.
 //
 // Parts 8 and 9 make the set's character-pair files: the harness writes the
-// preamble, stamped with the sizes of the index files it wrote, so that the
-// engine reads the pairs; without part 8 the set has no pair files.
+// preamble's magic, version and stamps (the sizes of the index files it
+// wrote), so that the engine reads the pairs; part 8 gives the preamble's
+// extendedCount in its first 4 bytes and the rest of the header after them.
+// Without part 8 the set has no pair files.
 //
 // The postings file is mostly zero bytes (each list fills its last block
 // only partly), so the input holds its blocks as records
@@ -25,6 +28,7 @@
 // of which at most 4096 bytes count; the file ends after the last block
 // given, its last block cut after the bytes given (so a short final block
 // can be made) and every other byte is 0.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -154,7 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(pairHeader.data() + 8, &version, 4);
     std::memcpy(pairHeader.data() + 16, &headerSize, 8);
     std::memcpy(pairHeader.data() + 24, &postingsSize, 8);
-    pairHeader.append(parts[8]);
+    std::memcpy(pairHeader.data() + 12, parts[8].data(), std::min<size_t>(4, parts[8].size()));
+    if (parts[8].size() > 4) pairHeader.append(parts[8], 4);
     PutFile(kPairHeaders[kind], pairHeader);
     PutFile(kPairPostings[kind], parts[9].substr(0, kMaxPairPostings));
   }

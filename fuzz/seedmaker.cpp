@@ -140,8 +140,11 @@ int main(int argc, char** argv) {
     // Three of a set's four seeds with its character pairs (the harness
     // writes their preamble), one without.
     const std::string pairHeader = ReadAll(PairHeaderPath(collection, u"Index", kind));
+    // extendedCount, then what follows the preamble (the harness's part 8).
     const std::string pairEntries =
-        pairHeader.size() > kPairHeaderSize ? pairHeader.substr(kPairHeaderSize) : "";
+        pairHeader.size() >= kPairHeaderSize
+            ? pairHeader.substr(12, 4) + pairHeader.substr(kPairHeaderSize)
+            : "";
     const std::string pairPostings = ReadAll(PairPostingsPath(collection, u"Index", kind));
     for (int k = 0; k < 4; ++k) {
       const std::string options{static_cast<char>(k), static_cast<char>(kind)};

@@ -29,7 +29,10 @@ bool PairSet::Open(const CFolder& folder, const std::filesystem::path& headerNam
   }
   const unsigned char* header = headerFile.Data();
   const size_t size = headerFile.MappedSize();
-  if (size < kPairHeaderSize || (size - kPairHeaderSize) % kPairEntrySize != 0 ||
+  const uint64_t extendedBytes =
+      size >= kPairHeaderSize ? uint64_t{Get32(header + 12)} * sizeof(uint64_t) : 0;
+  if (size < kPairHeaderSize || extendedBytes > size - kPairHeaderSize ||
+      (size - kPairHeaderSize - extendedBytes) % kPairEntrySize != 0 ||
       std::memcmp(header, kPairMagic, sizeof kPairMagic) != 0 ||
       Get32(header + 8) != kPairVersion || Get64(header + 16) != mainHeaderSize ||
       Get64(header + 24) != mainPostingsSize) {
@@ -41,7 +44,9 @@ bool PairSet::Open(const CFolder& folder, const std::filesystem::path& headerNam
     return false;
   }
   entries = header + kPairHeaderSize;
-  entryCount = (size - kPairHeaderSize) / kPairEntrySize;
+  entryCount = static_cast<size_t>((size - kPairHeaderSize - extendedBytes) / kPairEntrySize);
+  extended = entries + entryCount * kPairEntrySize;
+  extendedCount = static_cast<size_t>(extendedBytes / sizeof(uint64_t));
   postings.data = postingsFile.Data();
   postings.size = postingsFile.MappedSize();
   const uint64_t blocks = (static_cast<uint64_t>(postings.size) + PostingReader::kBlockSize - 1) /
@@ -63,30 +68,59 @@ void PairSet::Close() {
   present = false;
   entries = nullptr;
   entryCount = 0;
+  extended = nullptr;
+  extendedCount = 0;
   postings = PostingSource{};
   chain = {};
   headerFile.Close();
   postingsFile.Close();
 }
 
-size_t PairSet::EntryOf(uint32_t firstKey, uint32_t secondKey) const {
-  if (!present) return entryCount;
-  const uint64_t key = PairKey(firstKey, secondKey);
-  size_t low = 0, high = entryCount;
+namespace {
+
+// The first of count ascending uint64 values, stride bytes apart, that is
+// not below key.
+size_t LowerBound(const unsigned char* values, size_t count, size_t stride, uint64_t key) {
+  size_t low = 0, high = count;
   while (low < high) {
     const size_t middle = low + (high - low) / 2;
-    if (Get64(entries + middle * kPairEntrySize) < key) {
+    if (Get64(values + middle * stride) < key) {
       low = middle + 1;
     } else {
       high = middle;
     }
   }
-  if (low == entryCount || Get64(entries + low * kPairEntrySize) != key) return entryCount;
   return low;
 }
 
-bool PairSet::Find(uint32_t firstKey, uint32_t secondKey, List& list) const {
-  const size_t found = EntryOf(firstKey, secondKey);
+}  // namespace
+
+size_t PairSet::EntryOf(uint64_t entryKey) const {
+  if (!present) return entryCount;
+  const size_t low = LowerBound(entries, entryCount, kPairEntrySize, entryKey);
+  if (low == entryCount || Get64(entries + low * kPairEntrySize) != entryKey) return entryCount;
+  return low;
+}
+
+size_t PairSet::RankOf(uint64_t pairKey) const {
+  if (!present) return extendedCount;
+  const size_t low = LowerBound(extended, extendedCount, sizeof(uint64_t), pairKey);
+  if (low == extendedCount || Get64(extended + low * sizeof(uint64_t)) != pairKey) {
+    return extendedCount;
+  }
+  return low;
+}
+
+bool PairSet::TripleKeyOf(uint32_t firstKey, uint32_t secondKey, uint32_t thirdKey,
+                          uint64_t& tripleKey) const {
+  const size_t rank = RankOf(PairKey(firstKey, secondKey));
+  if (rank == extendedCount) return false;
+  tripleKey = TripleKey(rank, thirdKey);
+  return true;
+}
+
+bool PairSet::Find(uint64_t entryKey, List& list) const {
+  const size_t found = EntryOf(entryKey);
   if (found == entryCount) return false;
   const unsigned char* entry = entries + found * kPairEntrySize;
   list = List{};
@@ -100,8 +134,8 @@ bool PairSet::Find(uint32_t firstKey, uint32_t secondKey, List& list) const {
   return true;
 }
 
-uint64_t PairSet::ListBytes(uint32_t firstKey, uint32_t secondKey) const {
-  const size_t found = EntryOf(firstKey, secondKey);
+uint64_t PairSet::ListBytes(uint64_t entryKey) const {
+  const size_t found = EntryOf(entryKey);
   if (found == entryCount) return 0;
   const unsigned char* entry = entries + found * kPairEntrySize;
   const uint64_t start = Get64(entry + 8) - uint64_t{Get32(entry + 20)} * kPairSkipSize;

@@ -10,19 +10,26 @@
 // Two files beside the set's, folder/name + suffix + "-pair.h" and
 // "-pair.m"; integers little-endian.
 //
-//   pairHeader   = magic version reserved mainHeaderSize mainPostingsSize
-//                  *pairEntry
+//   pairHeader   = magic version extendedCount mainHeaderSize mainPostingsSize
+//                  *pairEntry *extendedPair
 //   magic        = "MVPAIRS" %x00
-//   version      = uint32                ; 1
-//   reserved     = uint32                ; 0
+//   version      = uint32                ; 2
+//   extendedCount    = uint32            ; pairs whose triples are listed
 //   mainHeaderSize   = uint64            ; bytes of the set's -idx.h and -idx.m
 //   mainPostingsSize = uint64            ; when the pairs were written
-//   pairEntry    = pairKey start lastDocument skipCount   ; 24 bytes
-//   pairKey      = uint64                ; firstKey * 100000 + secondKey,
-//                                        ; strictly ascending
+//   pairEntry    = entryKey start lastDocument skipCount   ; 24 bytes
+//   entryKey     = pairKey / tripleKey   ; strictly ascending: pairs first
+//   pairKey      = uint64                ; firstKey * 100000 + secondKey
+//   tripleKey    = uint64                ; kTripleKeyBase + rank * 100000 +
+//                                        ; thirdKey, rank being the index of
+//                                        ; its first two keys' pair among the
+//                                        ; extendedPairs
 //   start        = uint64                ; byte of -pair.m where its list begins
 //   lastDocument = uint32                ; recordIndex of its list's last entry
 //   skipCount    = uint32                ; samples in front of the list
+//   extendedPair = pairKey               ; strictly ascending, at most
+//                                        ; kMaxExtendedPairs: every triple
+//                                        ; that begins with one is listed
 //
 //   -pair.m      = *(samples list), unaligned
 //   list         = a postingList as the index format has it, whose positions
@@ -32,6 +39,12 @@
 //                                        ; (entries 32, 64, ...), its
 //                                        ; recordIndex and the offset from
 //                                        ; start of its positionByteCount
+//
+// A phrase of two frequent pairs (不可以: 不可 and 可以, each in a tenth of
+// the pages) walks two long lists to find a few hundred pages; the triples
+// of the most frequent pairs make it one short list. The writer chooses
+// those pairs from the first part of the collection it sees; a triple
+// whose pair is extended and which has no entry occurs nowhere.
 //
 // The samples let a cursor that must reach a document far ahead jump to the
 // last sample before it instead of walking every entry: the phrase test
@@ -61,7 +74,9 @@
 class CFolder;
 
 inline constexpr char kPairMagic[8] = {'M', 'V', 'P', 'A', 'I', 'R', 'S', '\0'};
-inline constexpr uint32_t kPairVersion = 1;
+inline constexpr uint32_t kPairVersion = 2;
+inline constexpr uint64_t kTripleKeyBase = uint64_t{100000} * 100000;  // above every pairKey
+inline constexpr size_t kMaxExtendedPairs = 4096;
 inline constexpr size_t kPairHeaderSize = 32;
 inline constexpr size_t kPairEntrySize = 24;
 inline constexpr size_t kPairSkipSize = 8;
@@ -81,8 +96,11 @@ inline PairSample PairSampleAt(const unsigned char* samples, uint32_t index) {
   return {get(s), get(s + 4)};
 }
 
-inline uint64_t PairKey(uint32_t firstKey, uint32_t secondKey) {
+constexpr uint64_t PairKey(uint32_t firstKey, uint32_t secondKey) {
   return uint64_t{firstKey} * 100000 + secondKey;
+}
+constexpr uint64_t TripleKey(uint64_t rank, uint32_t thirdKey) {
+  return kTripleKeyBase + rank * 100000 + thirdKey;
 }
 
 struct PairSet {
@@ -90,6 +108,8 @@ struct PairSet {
   CMappedFile postingsFile;
   const unsigned char* entries = nullptr;
   size_t entryCount = 0;
+  const unsigned char* extended = nullptr;  // the extendedPairs
+  size_t extendedCount = 0;
   std::vector<uint32_t> chain;  // block b goes on at block b + 1
   PostingSource postings;
   bool present = false;
@@ -110,12 +130,18 @@ struct PairSet {
     const unsigned char* samples = nullptr;
     uint32_t sampleCount = 0;
   };
-  bool Find(uint32_t firstKey, uint32_t secondKey, List& list) const;
-  // The bytes of a pair's list and its samples, from where the next pair's
-  // begin (0 when the pair occurs nowhere; a guess on a damaged table).
-  uint64_t ListBytes(uint32_t firstKey, uint32_t secondKey) const;
+  bool Find(uint64_t entryKey, List& list) const;
+  // The bytes of a list and its samples, from where the next entry's begin
+  // (0 when it occurs nowhere; a guess on a damaged table).
+  uint64_t ListBytes(uint64_t entryKey) const;
+  // Whether the triples beginning with the pair are listed, and if so the
+  // tripleKey of the one ending in thirdKey.
+  bool TripleKeyOf(uint32_t firstKey, uint32_t secondKey, uint32_t thirdKey,
+                   uint64_t& tripleKey) const;
 
  private:
-  // The index of the pair's entry, or entryCount.
-  size_t EntryOf(uint32_t firstKey, uint32_t secondKey) const;
+  // The index of the key's entry, or entryCount.
+  size_t EntryOf(uint64_t entryKey) const;
+  // The rank of an extended pair, or extendedCount.
+  size_t RankOf(uint64_t pairKey) const;
 };

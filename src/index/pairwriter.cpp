@@ -1,6 +1,7 @@
 #include "index/pairwriter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -147,13 +148,53 @@ PairIndexWriter::~PairIndexWriter() {
   }
 }
 
+namespace {
+
+constexpr uint64_t kFreeSlot = UINT64_MAX;
+
+}  // namespace
+
+void PairIndexWriter::Extended::Build() {
+  size_t size = 16;
+  while (size < 2 * keys.size()) size *= 2;
+  shift = 64 - std::countr_zero(size);
+  slots.assign(size, kFreeSlot);
+  ranks.assign(size, 0);
+  firstKeys.clear();
+  for (size_t rank = 0; rank < keys.size(); ++rank) {
+    const uint64_t key = keys[rank];
+    size_t slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15u) >> shift);
+    while (slots[slot] != kFreeSlot) slot = (slot + 1) & (size - 1);
+    slots[slot] = key;
+    ranks[slot] = static_cast<uint16_t>(rank);
+    const size_t first = static_cast<size_t>(key / 100000);
+    if (firstKeys.size() <= first) firstKeys.resize(first + 1, false);
+    firstKeys[first] = true;
+  }
+}
+
+int PairIndexWriter::Extended::Rank(uint32_t firstKey, uint32_t secondKey) const {
+  if (firstKey >= firstKeys.size() || !firstKeys[firstKey]) return -1;
+  const uint64_t key = PairKey(firstKey, secondKey);
+  const size_t mask = slots.size() - 1;
+  for (size_t slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15u) >> shift);;
+       slot = (slot + 1) & mask) {
+    if (slots[slot] == key) return ranks[slot];
+    if (slots[slot] == kFreeSlot) return -1;
+  }
+}
+
 void PairIndexWriter::AddDocument(size_t set, uint32_t recordIndex, const uint32_t* keys,
                                   size_t count) {
   if (count < 2 || set >= kSetCount) return;
   const size_t pairs = count - 1;
   // A document's items stay in one run: the merge relies on a run holding
   // whole documents, so that segments of one key follow in document order.
-  if (items_.size() + pairs > runItems_ && !items_.empty()) StartRun();
+  // Its triples are at most as many as its pairs.
+  if (items_.size() + pairs > runItems_ && !items_.empty()) {
+    if (!chosen_) ChooseExtended();
+    StartRun();
+  }
   const uint64_t setBits = static_cast<uint64_t>(set) << kSetShift;
   const size_t start = items_.size();
   items_.resize(start + pairs);
@@ -162,6 +203,65 @@ void PairIndexWriter::AddDocument(size_t set, uint32_t recordIndex, const uint32
     out[p].key = setBits | PairKey(keys[p], keys[p + 1]);
     out[p].document = recordIndex;
     out[p].position = static_cast<uint32_t>(p);
+  }
+  const Extended& extended = extended_[set];
+  if (!chosen_ || extended.keys.empty()) return;
+  for (size_t p = 0; p + 2 < count; ++p) {
+    const int rank = extended.Rank(keys[p], keys[p + 1]);
+    if (rank >= 0) {
+      items_.push_back(Item{setBits | TripleKey(static_cast<uint64_t>(rank), keys[p + 2]),
+                            recordIndex, static_cast<uint32_t>(p)});
+    }
+  }
+}
+
+void PairIndexWriter::ChooseExtended() {
+  chosen_ = true;
+  constexpr uint64_t kKeyMask = (uint64_t{1} << kSetShift) - 1;
+  std::vector<uint64_t> keys;
+  for (size_t set = 0; set < kSetCount; ++set) {
+    keys.clear();
+    for (const Item& item : items_) {
+      if ((item.key >> kSetShift) == set) keys.push_back(item.key & kKeyMask);
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::pair<size_t, uint64_t>> frequent;  // (count, pair)
+    for (size_t i = 0; i < keys.size();) {
+      size_t end = i + 1;
+      while (end < keys.size() && keys[end] == keys[i]) ++end;
+      const size_t n = end - i;
+      if (n >= 2 && n * kTripleShare >= keys.size()) frequent.emplace_back(n, keys[i]);
+      i = end;
+    }
+    if (frequent.size() > kMaxExtendedPairs) {
+      std::nth_element(frequent.begin(), frequent.begin() + kMaxExtendedPairs, frequent.end(),
+                       std::greater<>());
+      frequent.resize(kMaxExtendedPairs);
+    }
+    Extended& extended = extended_[set];
+    extended.keys.clear();
+    for (const auto& [n, key] : frequent) extended.keys.push_back(key);
+    std::sort(extended.keys.begin(), extended.keys.end());
+    extended.Build();
+  }
+  // The triples of the items so far: an item's next one in the same
+  // document of the same set holds the third key.
+  static_assert(TripleKey(kMaxExtendedPairs - 1, 99999) < (uint64_t{1} << kSetShift));
+  const size_t gathered = items_.size();
+  for (size_t i = 0; i + 1 < gathered; ++i) {
+    const Item item = items_[i];
+    const Item next = items_[i + 1];
+    if ((item.key ^ next.key) >> kSetShift != 0 || item.document != next.document ||
+        next.position != item.position + 1) {
+      continue;
+    }
+    const uint64_t pair = item.key & kKeyMask;
+    const int rank = extended_[item.key >> kSetShift].Rank(static_cast<uint32_t>(pair / 100000),
+                                                           static_cast<uint32_t>(pair % 100000));
+    if (rank < 0) continue;
+    const uint32_t third = static_cast<uint32_t>((next.key & kKeyMask) % 100000);
+    items_.push_back(Item{(item.key & ~kKeyMask) | TripleKey(static_cast<uint64_t>(rank), third),
+                          item.document, item.position});
   }
 }
 
@@ -318,6 +418,7 @@ bool PairIndexWriter::Write(const SetFiles (&files)[kSetCount], std::string& err
     return false;
   }
   if (!items_.empty()) {
+    if (!chosen_) ChooseExtended();
     StartRun();
     if (!FinishRun(error)) return false;
   }
@@ -385,6 +486,8 @@ bool PairIndexWriter::MergeSet(size_t set, const SetFiles& files, std::string& e
   uint8_t preamble[kPairHeaderSize] = {};
   std::memcpy(preamble, kPairMagic, sizeof kPairMagic);
   PutLittleEndian32(preamble + 8, kPairVersion);
+  const std::vector<uint64_t>& extended = extended_[set].keys;
+  PutLittleEndian32(preamble + 12, static_cast<uint32_t>(extended.size()));
   PutLittleEndian64(preamble + 16, files.mainHeaderSize);
   PutLittleEndian64(preamble + 24, files.mainPostingsSize);
   if (!header.Open(files.header, error) || !postings.Open(files.postings, error) ||
@@ -471,6 +574,11 @@ bool PairIndexWriter::MergeSet(size_t set, const SetFiles& files, std::string& e
     std::filesystem::remove(files.header, ec);
     std::filesystem::remove(files.postings, ec);
     return true;
+  }
+  for (const uint64_t key : extended) {
+    uint8_t bytes[8];
+    PutLittleEndian64(bytes, key);
+    headerBytes.insert(headerBytes.end(), bytes, bytes + sizeof bytes);
   }
   return postings.Write(postingBytes.data(), postingBytes.size(), error) &&
          header.Write(headerBytes.data(), headerBytes.size(), error) && postings.Close(error) &&

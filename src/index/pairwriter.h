@@ -13,6 +13,13 @@
 // segment is encoded again as a delta. Memory is two buffers, the sort's
 // scratch and one read buffer per run, whatever the size of the collection.
 //
+// The triples of a set's most frequent pairs are items as well. Those pairs
+// are chosen from the items of the first run (each pair listed in at least
+// one of kTripleShare of that run's items of the set, the most frequent
+// kMaxExtendedPairs of them); the first run's triples are taken from its
+// items, which hold every neighbouring pair, and every later document gives
+// its triples as it comes.
+//
 // A pair set the format cannot represent (a document delta beyond the
 // largest variableNumber: more than four million documents) is not written,
 // and a pair set left by an earlier build is removed: the search then reads
@@ -44,6 +51,9 @@ class PairIndexWriter {
   // position order. Documents come in ascending recordIndex.
   void AddDocument(size_t set, uint32_t recordIndex, const uint32_t* keys, size_t count);
 
+  // Share of the first run's items that makes a pair's triples listed.
+  static constexpr size_t kTripleShare = 16384;
+
   // Smaller runs, for tests of the merge.
   void SetRunItems(size_t items) { runItems_ = items; }
 
@@ -65,7 +75,7 @@ class PairIndexWriter {
     uint32_t document;
     uint32_t position;
   };
-  static constexpr int kSetShift = 34;  // pair keys are below 100000 * 100000 < 2^34
+  static constexpr int kSetShift = 34;  // pair and triple keys are below 2^34
 
   // A set's temporary file: its segments of every run, run after run.
   struct SetRuns {
@@ -84,6 +94,23 @@ class PairIndexWriter {
   bool WriteRun(std::string& error);
   bool AppendToSet(size_t set, const uint8_t* bytes, size_t count, bool drain, std::string& error);
   bool MergeSet(size_t set, const SetFiles& files, std::string& error);
+  // Chooses each set's extended pairs from the items gathered so far and
+  // adds their triples.
+  void ChooseExtended();
+
+  // A set's extended pairs, with a hash table for AddDocument's look-ups.
+  struct Extended {
+    std::vector<uint64_t> keys;  // ascending: a pair's index is its rank
+    std::vector<uint64_t> slots;
+    std::vector<uint16_t> ranks;
+    std::vector<bool> firstKeys;  // first keys of some extended pair
+    int shift = 64;
+    void Build();
+    // The rank of a pair, or -1.
+    int Rank(uint32_t firstKey, uint32_t secondKey) const;
+  };
+  Extended extended_[kSetCount];
+  bool chosen_ = false;
 
   std::vector<Item> items_;    // being gathered
   std::vector<Item> pending_;  // being written by the flushing thread

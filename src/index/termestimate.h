@@ -32,8 +32,8 @@ inline uint32_t ListBlockEstimate(const IndexSet& set, uint32_t key) {
   return blocks;
 }
 
-// The smallest estimate over the term's characters, and over its pairs when
-// the set has them (in blocks' worth of bytes): a term cannot be in more
+// The smallest estimate over the term's characters, and over its pairs (or
+// their triples) when the set has them (in blocks' worth of bytes): a term cannot be in more
 // documents than its rarest character or pair. 0 for a term that finds
 // nothing.
 inline uint32_t TermListEstimate(const QueryTerm& term, const IndexSet& set) {
@@ -44,10 +44,15 @@ inline uint32_t TermListEstimate(const QueryTerm& term, const IndexSet& set) {
     if (blocks < least) least = blocks;
   }
   if (set.pairs.present && term.GroupCount() == 1) {
+    auto key = [&term](size_t m) { return term.characters[m].key; };
     for (size_t m = 0; m + 1 < term.characters.size(); ++m) {
       if (!term.PairsWithNext(m)) continue;
-      const uint64_t bytes =
-          set.pairs.ListBytes(term.characters[m].key, term.characters[m + 1].key);
+      uint64_t bytes = set.pairs.ListBytes(PairKey(key(m), key(m + 1)));
+      uint64_t triple = 0;
+      if (term.PairsWithNext(m + 1) &&
+          set.pairs.TripleKeyOf(key(m), key(m + 1), key(m + 2), triple)) {
+        bytes = set.pairs.ListBytes(triple);
+      }
       const uint64_t blocks = (bytes + PostingReader::kBlockSize - 1) / PostingReader::kBlockSize;
       if (blocks < least) least = static_cast<uint32_t>(blocks);
     }

@@ -74,21 +74,31 @@ void TermMatcher::PlanLists(const QueryTerm& term, const IndexSet& set) {
   const size_t M = term.characters.size();
   lists_.clear();
   if (!set.pairs.present || term.GroupCount() != 1) {
-    for (size_t m = 0; m < M; ++m) lists_.push_back({static_cast<uint32_t>(m), false});
+    for (size_t m = 0; m < M; ++m) lists_.push_back({static_cast<uint32_t>(m), false, 0});
     return;
   }
-  // Pairs from the left; a character left over after a pair is covered by
-  // the pair that ends on it (a phrase of three reads AB and BC), which the
-  // phrase test counts once as it counts alignedPositions.
+  auto key = [&term](size_t m) { return term.characters[m].key; };
+  auto pair = [&](size_t m) {
+    return List{static_cast<uint32_t>(m), true, PairKey(key(m), key(m + 1))};
+  };
+  // From the left, the triple of an extended pair, else the pair; a
+  // character left over is covered by the pair that ends on it (a phrase of
+  // three without triples reads AB and BC), which the phrase test counts once
+  // as it counts alignedPositions.
   for (size_t m = 0; m < M;) {
-    if (term.PairsWithNext(m)) {
-      lists_.push_back({static_cast<uint32_t>(m), true});
+    uint64_t triple = 0;
+    if (term.PairsWithNext(m) && term.PairsWithNext(m + 1) &&
+        set.pairs.TripleKeyOf(key(m), key(m + 1), key(m + 2), triple)) {
+      lists_.push_back({static_cast<uint32_t>(m), true, triple});
+      m += 3;
+    } else if (term.PairsWithNext(m)) {
+      lists_.push_back(pair(m));
       m += 2;
     } else if (m > 0 && term.PairsWithNext(m - 1)) {
-      lists_.push_back({static_cast<uint32_t>(m - 1), true});
+      lists_.push_back(pair(m - 1));
       m += 1;
     } else {
-      lists_.push_back({static_cast<uint32_t>(m), false});
+      lists_.push_back({static_cast<uint32_t>(m), false, 0});
       m += 1;
     }
   }
@@ -138,10 +148,9 @@ bool TermMatcher::Match(const QueryTerm& term, const IndexSet& set,
     Cursor& cursor = cursors_[l];
     cursor.recordLimit = set.recordCount;
     cursor.offset = term.Offset(list.character);
-    if (list.pair) {
+    if (list.pairs) {
       PairSet::List found;
-      const uint32_t second = term.characters[list.character + 1].key;
-      if (!set.pairs.Find(key, second, found)) return false;  // the pair occurs nowhere
+      if (!set.pairs.Find(list.entryKey, found)) return false;  // it occurs nowhere
       cursor.lastDocument = found.lastDocument;
       cursor.samples = found.samples;
       cursor.sampleCount = found.sampleCount;

@@ -2,8 +2,8 @@
 // their match counts. Private to the index.
 //
 // It puts a cursor on the postingList of each of the term's characters (of
-// each neighbouring pair of characters, for a phrase in a set that has pair
-// lists: pairset.h) and
+// each neighbouring pair of characters, or triple where the set lists it, for
+// a phrase in a set that has pair lists: pairset.h) and
 // merges their ascending recordIndexes; in each document that every list
 // holds it runs the term's in-document test: a term with one character counts
 // the variableNumbers of its entry without decoding them (its matches are its
@@ -50,10 +50,11 @@ class TermMatcher {
   void Walk(Documents& documents);
   void Add(uint32_t document, uint32_t matches);
   // Which lists the term's cursors read: a character's, or, for a phrase in
-  // a set with character pairs, the pair starting at a character.
+  // a set with character pairs, the pair or triple starting at a character.
   struct List {
     uint32_t character;  // index into the term's characters
-    bool pair;           // the pair of it and the next one
+    bool pairs;          // a list of the pair set, not of the character
+    uint64_t entryKey;   // its pairKey or tripleKey
   };
   void PlanLists(const QueryTerm& term, const IndexSet& set);
   std::vector<List> lists_;

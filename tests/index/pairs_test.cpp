@@ -134,6 +134,19 @@ TEST(PairLists, DamagedCompanionGivesDefinedResults) {
   };
   std::string badMagic = goodHeader;
   badMagic[0] = 'X';
+  // Every pair of this small collection seen twice is extended: its
+  // triples are listed, and the list of those pairs ends the header.
+  const uint32_t extendedCount = static_cast<uint8_t>(goodHeader[12]) |
+                                 static_cast<uint32_t>(static_cast<uint8_t>(goodHeader[13])) << 8;
+  ASSERT_GT(extendedCount, 2u);
+  auto withTail = [&](size_t fromEnd, uint64_t value) {
+    std::string h = goodHeader;
+    for (int i = 0; i < 8; ++i)
+      h[h.size() - fromEnd + i] = static_cast<char>(value >> (8 * i));
+    return h;
+  };
+  std::string extendedPastHeader = goodHeader;
+  extendedPastHeader[15] = '\x7F';
   std::string garbage = goodPostings;
   for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>(i * 131 + 7);
   const std::vector<Case> cases = {
@@ -149,6 +162,9 @@ TEST(PairLists, DamagedCompanionGivesDefinedResults) {
        goodPostings, false},
       {"last document past the store", entryField(4, 16, 0xFFFFFFF0u, 4), goodPostings, false},
       {"keys out of order", entryField(5, 0, ~uint64_t{0}, 8), goodPostings, false},
+      {"more extended pairs than the header holds", extendedPastHeader, goodPostings, true},
+      {"extended pairs out of order", withTail(16, ~uint64_t{0}), goodPostings, false},
+      {"an extended pair replaced by one without triples", withTail(8, 99999), goodPostings, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

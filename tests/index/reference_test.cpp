@@ -405,11 +405,13 @@ void CheckCollection(uint32_t seed, int queries) {
   const std::vector<FixtureDocument> documents = generate.Documents(alphabet);
   const std::vector<VariantGroup> groups = generate.Groups();
   TempDir dir;
-  // Odd seeds read phrases through the character pairs, written in runs of a
-  // few items so that lists are merged from many segments; even seeds
-  // through the character lists alone.
+  // Odd seeds read phrases through the character pairs; even seeds through
+  // the character lists alone. Seeds 1, 5, 9, ... write the pairs in runs of
+  // a few items, so that lists are merged from many segments; seeds 3, 7,
+  // ... in one run, from which every pair seen twice is chosen for triples.
   const bool pairs = seed % 2 == 1;
-  ASSERT_TRUE(BuildCollection(dir.path(), documents, groups, true, pairs ? 5 : 0));
+  ASSERT_TRUE(
+      BuildCollection(dir.path(), documents, groups, true, pairs && seed % 4 == 1 ? 5 : 0));
   if (!pairs) {
     for (int kind : {indexKindFull, indexKindNotes, indexKindMain}) {
       std::filesystem::remove(PairHeaderPath(dir.path(), u"Index", kind));

@@ -29,7 +29,8 @@ inline constexpr int kRecordNameWidth = 40;
 //   3  even pages: the text in the wide plain first cell, the label in the
 //      narrow ruled second cell
 //   4  the character pairs of each index set, -pair.{h,m}
-inline constexpr int kCollectionFormatVersion = 4;
+//   5  the pair files also list the triples of the most frequent pairs
+inline constexpr int kCollectionFormatVersion = 5;
 inline constexpr char kFormatStampName[] = "morvane-build.txt";
 std::string FormatStampText();
 
