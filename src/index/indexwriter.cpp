@@ -144,8 +144,9 @@ struct CIndexWriter::State {
     uint32_t lastDocument;
   };
 
-  // Code point -> its groups' keys, as a range of variantKeys.
-  std::unordered_map<char32_t, std::pair<uint32_t, uint32_t>> groupsOfCodePoint;
+  // A character's key -> its groups' keys, as a range of variantKeys (a
+  // table, not a map: it is looked up for every character).
+  std::vector<std::pair<uint32_t, uint32_t>> groupsOfKey;
   std::vector<uint32_t> variantKeys;
   std::array<Set, kSetCount> sets;
   uint32_t documentCount = 0;
@@ -226,10 +227,13 @@ CIndexWriter::CIndexWriter(std::vector<VariantGroup> groups) : state_(std::make_
     }
   }
   for (const auto& [member, keys] : keysOf) {
+    // A member without a key is never looked up: its characters are not indexed.
+    const std::optional<uint32_t> memberKey = CIndex::KeyOfCodePoint(member);
+    if (!memberKey) continue;
     const auto begin = static_cast<uint32_t>(state_->variantKeys.size());
     state_->variantKeys.insert(state_->variantKeys.end(), keys.begin(), keys.end());
-    state_->groupsOfCodePoint.emplace(member,
-                                      std::make_pair(begin, static_cast<uint32_t>(keys.size())));
+    if (state_->groupsOfKey.size() <= *memberKey) state_->groupsOfKey.resize(*memberKey + 1);
+    state_->groupsOfKey[*memberKey] = {begin, static_cast<uint32_t>(keys.size())};
   }
 }
 
@@ -268,10 +272,7 @@ bool CIndexWriter::AddDocument(const std::vector<IndexedRun>& runs, std::string_
       const std::optional<uint32_t> key = CIndex::KeyOfCodePoint(codePoint);
       if (!key) continue;
       std::pair<uint32_t, uint32_t> groups{0, 0};
-      if (!s.groupsOfCodePoint.empty()) {
-        auto found = s.groupsOfCodePoint.find(codePoint);
-        if (found != s.groupsOfCodePoint.end()) groups = found->second;
-      }
+      if (*key < s.groupsOfKey.size()) groups = s.groupsOfKey[*key];
       s.characters.push_back({*key, groups.first, groups.second, codePoint, run.annotation});
     }
   }
