@@ -222,6 +222,10 @@ bool Prepare(const Options& o, Collection& c, std::string& error) {
 
   c.dir = fs::path(o.work) / c.name;
   if (!(o.reuse && fs::exists(c.dir / "Index-idx.h"))) {
+    // Into a new folder, as FTS5 builds a new database: replacing the
+    // previous run's collection would add its removal to our time.
+    std::error_code ec;
+    fs::remove_all(c.dir, ec);
     std::cerr << "building " << c.dir << " ...\n";
     const ChildRun run = RunChild({o.builder, "collection", "--source", c.source.string(),
                                    "--variants", o.variants, "--out", c.dir.string()},

@@ -24,9 +24,10 @@ using indexwriting::VariableNumberLength;
 
 namespace {
 
-// A segment in a run file: its head, four unsigned LEB128 numbers (the key's
+// A segment in a run file: its head, five unsigned LEB128 numbers (the key's
 // difference from the previous segment's key in the run, the first and the
-// last recordIndex less the first, the number of bytes), then the bytes: the
+// last recordIndex less the first, the number of entries, the number of
+// bytes), then the bytes: the
 // entries of which the first has no documentDelta (the segment's first
 // recordIndex is in the head, so that the merge can encode it against the
 // previous segment). Most pairs are rare, so most segments are a few bytes
@@ -35,6 +36,7 @@ struct SegmentHead {
   uint64_t key = 0;
   uint32_t firstDocument = 0;
   uint32_t lastDocument = 0;
+  uint32_t entryCount = 0;
   uint32_t byteCount = 0;
 };
 
@@ -68,9 +70,9 @@ class RunReader {
   // The next segment's head; false at the end of the run or on a read error
   // (Failed() tells which).
   bool Next(SegmentHead& head) {
-    uint64_t delta, first, span, bytes;
+    uint64_t delta, first, span, entries, bytes;
     if (!Leb(delta)) return false;
-    if (!Leb(first) || !Leb(span) || !Leb(bytes)) {
+    if (!Leb(first) || !Leb(span) || !Leb(entries) || !Leb(bytes)) {
       failed_ = true;
       return false;
     }
@@ -78,6 +80,7 @@ class RunReader {
     head.key = key_;
     head.firstDocument = static_cast<uint32_t>(first);
     head.lastDocument = static_cast<uint32_t>(first + span);
+    head.entryCount = static_cast<uint32_t>(entries);
     head.byteCount = static_cast<uint32_t>(bytes);
     return true;
   }
@@ -357,11 +360,12 @@ bool PairIndexWriter::WriteRun(std::string& error) {
     }
     // Worst case per item: a 3-byte position, plus a 3-byte delta and a
     // 2-byte count per document; and the segment's head.
-    segment_.resize(40 + 8 * (end - i));
-    uint8_t* const body = segment_.data() + 40;
+    segment_.resize(50 + 8 * (end - i));
+    uint8_t* const body = segment_.data() + 50;
     uint8_t* out = body;
     uint32_t previousDocument = from[i].document;
-    for (size_t a = i; a < end;) {
+    uint64_t entryCount = 0;
+    for (size_t a = i; a < end; ++entryCount) {
       const uint32_t document = from[a].document;
       size_t b = a;
       size_t positionBytes = 0;
@@ -389,10 +393,11 @@ bool PairIndexWriter::WriteRun(std::string& error) {
       previousDocument = document;
       a = b;
     }
-    uint8_t head[40];
+    uint8_t head[50];
     uint8_t* h = PutLeb(head, key - previousKey);
     h = PutLeb(h, from[i].document);
     h = PutLeb(h, previousDocument - from[i].document);
+    h = PutLeb(h, entryCount);
     h = PutLeb(h, static_cast<uint64_t>(out - body));
     previousKey = key;
     // The head goes right before the body, so that both are one append.
@@ -503,7 +508,6 @@ bool PairIndexWriter::MergeSet(size_t set, const SetFiles& files, std::string& e
   while (!heap.empty()) {
     const uint64_t key = heap.top().first;
     uint32_t lastDocument = 0;
-    uint32_t document = 0;  // of the entry being sampled
     uint64_t entries = 0;
     bool first = true;
     list.clear();
@@ -523,22 +527,33 @@ bool PairIndexWriter::MergeSet(size_t set, const SetFiles& files, std::string& e
       }
       const size_t end = static_cast<size_t>(out - list.data()) + head.byteCount;
       list.resize(end);
-      // The segment's entries, for the samples: documentDelta, the 16-bit
-      // count, that many bytes of positions.
-      for (size_t e = at; e + 2 < end;) {
-        const uint32_t length = static_cast<uint32_t>(PostingReader::VariableLengthOf(list[e]));
-        const uint32_t value = PostingReader::Decode(&list[e], length);
-        document = entries == 0 ? value : document + value;
-        const size_t count = e + length;
-        if (entries % kPairSkipEvery == 0 && entries != 0) {
-          uint8_t sample[kPairSkipSize];
-          PutLittleEndian32(sample, document);
-          PutLittleEndian32(sample + 4, static_cast<uint32_t>(count));
-          samples.insert(samples.end(), sample, sample + sizeof sample);
+      // A sample is due at entries 32, 64, ...: the segment's entries are
+      // walked (documentDelta, the 16-bit count, that many bytes of
+      // positions) only up to the last one due in it. Most segments, those
+      // of rare pairs, hold none.
+      const uint64_t firstDue =
+          entries == 0 ? kPairSkipEvery
+                       : (entries + kPairSkipEvery - 1) / kPairSkipEvery * kPairSkipEvery;
+      if (firstDue < entries + head.entryCount) {
+        const uint64_t lastDue =
+            (entries + head.entryCount - 1) / kPairSkipEvery * kPairSkipEvery;
+        uint32_t document = head.firstDocument;
+        uint64_t index = entries;
+        for (size_t e = at; e + 2 < end && index <= lastDue; ++index) {
+          const uint32_t length =
+              static_cast<uint32_t>(PostingReader::VariableLengthOf(list[e]));
+          if (index != entries) document += PostingReader::Decode(&list[e], length);
+          const size_t count = e + length;
+          if (index % kPairSkipEvery == 0 && index != 0) {
+            uint8_t sample[kPairSkipSize];
+            PutLittleEndian32(sample, document);
+            PutLittleEndian32(sample + 4, static_cast<uint32_t>(count));
+            samples.insert(samples.end(), sample, sample + sizeof sample);
+          }
+          e = count + 2 + (size_t{list[count]} | size_t{list[count + 1]} << 8);
         }
-        ++entries;
-        e = count + 2 + (size_t{list[count]} | size_t{list[count + 1]} << 8);
       }
+      entries += head.entryCount;
       lastDocument = head.lastDocument;
       first = false;
       if (readers[r].Next(heads[r])) {
