@@ -171,13 +171,13 @@ void PairIndexWriter::Extended::Build() {
     slots[slot] = key;
     ranks[slot] = static_cast<uint16_t>(rank);
     const size_t first = static_cast<size_t>(key / 100000);
-    if (firstKeys.size() <= first) firstKeys.resize(first + 1, false);
-    firstKeys[first] = true;
+    if (firstKeys.size() <= first) firstKeys.resize(first + 1, 0);
+    firstKeys[first] = 1;
   }
 }
 
-int PairIndexWriter::Extended::Rank(uint32_t firstKey, uint32_t secondKey) const {
-  if (firstKey >= firstKeys.size() || !firstKeys[firstKey]) return -1;
+inline int PairIndexWriter::Extended::Rank(uint32_t firstKey, uint32_t secondKey) const {
+  if (firstKey >= firstKeys.size() || firstKeys[firstKey] == 0) return -1;
   const uint64_t key = PairKey(firstKey, secondKey);
   const size_t mask = slots.size() - 1;
   for (size_t slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15u) >> shift);;

@@ -103,11 +103,11 @@ class PairIndexWriter {
     std::vector<uint64_t> keys;  // ascending: a pair's index is its rank
     std::vector<uint64_t> slots;
     std::vector<uint16_t> ranks;
-    std::vector<bool> firstKeys;  // first keys of some extended pair
+    std::vector<uint8_t> firstKeys;  // 1 for the first key of some extended pair
     int shift = 64;
     void Build();
-    // The rank of a pair, or -1.
-    int Rank(uint32_t firstKey, uint32_t secondKey) const;
+    // The rank of a pair, or -1. Asked for every pair of every document.
+    inline int Rank(uint32_t firstKey, uint32_t secondKey) const;
   };
   Extended extended_[kSetCount];
   bool chosen_ = false;
