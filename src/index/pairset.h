@@ -40,8 +40,8 @@
 //                                        ; recordIndex and the offset from
 //                                        ; start of its positionByteCount
 //
-// A phrase of two frequent pairs (不可以: 不可 and 可以, each in a tenth of
-// the pages) walks two long lists to find a few hundred pages; the triples
+// A phrase of two frequent pairs (不可以: 不可 and 可以, each in thousands of
+// pages) walks two long lists to find a few hundred pages; the triples
 // of the most frequent pairs make it one short list. The writer chooses
 // those pairs from the first part of the collection it sees; a triple
 // whose pair is extended and which has no entry occurs nowhere.
@@ -56,11 +56,12 @@
 // The pair files are a companion, not part of the index: a set without them,
 // with a stamp that does not match its index files (an index written by
 // another program, or rewritten since), with another magic or version, or a
-// header that is not the preamble plus whole entries, is searched through its
-// character lists. The reader sees the postings as 4,096-byte blocks chained
+// header that is not the preamble, whole entries and extendedCount pairs, is
+// searched through its character lists. The reader sees the postings as 4,096-byte blocks chained
 // in file order, so damaged lists are caught as in the index itself; a damaged
-// pair table (keys out of order, a start past the file) can lose matches but
-// reads nothing outside the files.
+// pair table (keys out of order, a start past the file, an extended pair
+// whose triples are not listed) can lose matches but reads nothing outside
+// the files.
 #pragma once
 
 #include <cstddef>

@@ -193,7 +193,8 @@ void PairIndexWriter::AddDocument(size_t set, uint32_t recordIndex, const uint32
   const size_t pairs = count - 1;
   // A document's items stay in one run: the merge relies on a run holding
   // whole documents, so that segments of one key follow in document order.
-  // Its triples are at most as many as its pairs.
+  // (A run may pass runItems_ by the last document's triples, fewer than its
+  // pairs.)
   if (items_.size() + pairs > runItems_ && !items_.empty()) {
     if (!chosen_) ChooseExtended();
     StartRun();
