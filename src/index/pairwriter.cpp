@@ -6,7 +6,6 @@
 #include <cstring>
 #include <functional>
 #include <new>
-#include <queue>
 #include <thread>
 #include <utility>
 
@@ -133,6 +132,49 @@ class RunReader {
   size_t at_ = 0, filled_ = 0;
   uint64_t key_ = 0;
   bool failed_ = false;
+};
+
+// The runs' next segments in (key, run) order: a tournament of losers, in
+// which taking the smallest and putting its run's next key in its place is
+// one pass from the run's leaf to the root. A merge step per segment, and
+// most segments are a few bytes: a binary heap's pop and push cost twice the
+// comparisons.
+class LoserTree {
+ public:
+  static constexpr uint64_t kEnd = UINT64_MAX;  // a run that has no more segments
+
+  explicit LoserTree(std::vector<uint64_t> keys)
+      : keys_(std::move(keys)), count_(keys_.size()), losers_(std::max<size_t>(count_, 1), 0) {
+    if (count_ == 0) return;
+    // Leaves at count_ + r, the node n over 2n and 2n + 1.
+    std::vector<size_t> winners(2 * count_);
+    for (size_t r = 0; r < count_; ++r) winners[count_ + r] = r;
+    for (size_t n = count_ - 1; n >= 1; --n) {
+      const size_t a = winners[2 * n], b = winners[2 * n + 1];
+      winners[n] = Before(a, b) ? a : b;
+      losers_[n] = Before(a, b) ? b : a;
+    }
+    losers_[0] = count_ == 1 ? 0 : winners[1];
+  }
+  size_t Top() const { return losers_[0]; }
+  uint64_t TopKey() const { return count_ == 0 ? kEnd : keys_[losers_[0]]; }
+  // The top run goes on at key (kEnd when it has ended).
+  void ReplaceTop(uint64_t key) {
+    size_t winner = losers_[0];
+    keys_[winner] = key;
+    for (size_t n = (count_ + winner) / 2; n >= 1; n /= 2) {
+      if (Before(losers_[n], winner)) std::swap(losers_[n], winner);
+    }
+    losers_[0] = winner;
+  }
+
+ private:
+  bool Before(size_t a, size_t b) const {
+    return keys_[a] < keys_[b] || (keys_[a] == keys_[b] && a < b);
+  }
+  std::vector<uint64_t> keys_;
+  size_t count_;
+  std::vector<size_t> losers_;  // [0]: the winner
 };
 
 std::string TemporaryError(const char* what) {
@@ -475,17 +517,17 @@ bool PairIndexWriter::MergeSet(size_t set, const SetFiles& files, std::string& e
   std::vector<RunReader> readers;
   std::vector<SegmentHead> heads(runs.runEnds.size());
   readers.reserve(runs.runEnds.size());
-  using Next = std::pair<uint64_t, size_t>;  // (key, run): equal keys in run order
-  std::priority_queue<Next, std::vector<Next>, std::greater<Next>> heap;
+  std::vector<uint64_t> firstKeys(runs.runEnds.size(), LoserTree::kEnd);
   for (size_t r = 0; r < runs.runEnds.size(); ++r) {
     readers.emplace_back(runs.file, r == 0 ? 0 : runs.runEnds[r - 1], runs.runEnds[r]);
     if (readers[r].Next(heads[r])) {
-      heap.emplace(heads[r].key, r);
+      firstKeys[r] = heads[r].key;
     } else if (readers[r].Failed()) {
       error = TemporaryError("read");
       return false;
     }
   }
+  LoserTree next(std::move(firstKeys));  // equal keys in run order
 
   OutputFile header;
   OutputFile postings;
@@ -506,16 +548,15 @@ bool PairIndexWriter::MergeSet(size_t set, const SetFiles& files, std::string& e
   std::vector<uint8_t> postingBytes, headerBytes, list, samples;
   constexpr size_t kFlushAt = size_t{1} << 20;
   uint64_t written = 0;  // bytes of pair postings so far
-  while (!heap.empty()) {
-    const uint64_t key = heap.top().first;
+  while (next.TopKey() != LoserTree::kEnd) {
+    const uint64_t key = next.TopKey();
     uint32_t lastDocument = 0;
     uint64_t entries = 0;
     bool first = true;
     list.clear();
     samples.clear();
-    while (!heap.empty() && heap.top().first == key) {
-      const size_t r = heap.top().second;
-      heap.pop();
+    while (next.TopKey() == key) {
+      const size_t r = next.Top();
       const SegmentHead& head = heads[r];
       const uint32_t delta = first ? head.firstDocument : head.firstDocument - lastDocument;
       if (delta > kMaxVariableNumber) dropped_[set] = true;
@@ -558,10 +599,12 @@ bool PairIndexWriter::MergeSet(size_t set, const SetFiles& files, std::string& e
       lastDocument = head.lastDocument;
       first = false;
       if (readers[r].Next(heads[r])) {
-        heap.emplace(heads[r].key, r);
+        next.ReplaceTop(heads[r].key);
       } else if (readers[r].Failed()) {
         error = TemporaryError("read");
         return false;
+      } else {
+        next.ReplaceTop(LoserTree::kEnd);
       }
     }
     if (list.size() > UINT32_MAX) samples.clear();  // offsets would not fit
