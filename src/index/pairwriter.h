@@ -12,6 +12,7 @@
 // order, which is document order, and only the first recordIndex of each
 // segment is encoded again as a delta. Memory is two buffers, the sort's
 // scratch and one read buffer per run, whatever the size of the collection.
+// (The runs' format is in pairruns.h, the merge in pairmerge.cpp.)
 //
 // The triples of a set's most frequent pairs are items as well. Those pairs
 // are chosen from the items of the first run (each pair listed in at least
