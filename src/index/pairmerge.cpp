@@ -1,5 +1,7 @@
 // The pair writer's last step: its runs merged, key by key, into each set's
 // pair files (pairwriter.h; the format is in pairset.h).
+#include "index/pairwriter.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -9,7 +11,6 @@
 #include "index/index.h"
 #include "index/pairruns.h"
 #include "index/pairset.h"
-#include "index/pairwriter.h"
 #include "index/writerfiles.h"
 
 using indexwriting::kMaxVariableNumber;

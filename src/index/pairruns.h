@@ -16,11 +16,10 @@ namespace pairruns {
 // A segment in a run file: its head, five unsigned LEB128 numbers (the key's
 // difference from the previous segment's key in the run, the first and the
 // last recordIndex less the first, the number of entries, the number of
-// bytes), then the bytes: the
-// entries of which the first has no documentDelta (the segment's first
-// recordIndex is in the head, so that the merge can encode it against the
-// previous segment). Most pairs are rare, so most segments are a few bytes
-// and a fixed head would be most of the file.
+// bytes), then the bytes: the entries of which the first has no
+// documentDelta (the segment's first recordIndex is in the head, so that the
+// merge can encode it against the previous segment). Most pairs are rare, so
+// most segments are a few bytes and a fixed head would be most of the file.
 struct SegmentHead {
   uint64_t key = 0;
   uint32_t firstDocument = 0;
