@@ -1,7 +1,7 @@
 // How long a term's document list may be, guessed without decoding anything:
 // the number of blocks in its shortest character list, counted along the
-// block chain, or the blocks' worth of bytes of its shortest pair list.
-// Private to the index.
+// block chain, or the blocks' worth of bytes of its shortest pair or triple
+// list. Private to the index.
 //
 // Only an ordering hint. The chain entry of a list's last block is never read
 // by a search and a writer may leave anything there (ours writes 0xFFFFFFFF),
@@ -33,9 +33,9 @@ inline uint32_t ListBlockEstimate(const IndexSet& set, uint32_t key) {
 }
 
 // The smallest estimate over the term's characters, and over its pairs (or
-// their triples) when the set has them (in blocks' worth of bytes): a term cannot be in more
-// documents than its rarest character or pair. 0 for a term that finds
-// nothing.
+// their triples) when the set has them (in blocks' worth of bytes): a term
+// cannot be in more documents than its rarest character, pair or triple. 0
+// for a term that finds nothing.
 inline uint32_t TermListEstimate(const QueryTerm& term, const IndexSet& set) {
   if (!term.Searchable()) return 0;
   uint32_t least = UINT32_MAX;
