@@ -3,21 +3,6 @@
 #include <cstring>
 #include <string>
 
-namespace {
-
-uint64_t Get64(const unsigned char* at) {
-  uint64_t value = 0;
-  for (int i = 7; i >= 0; --i) value = (value << 8) | at[i];
-  return value;
-}
-
-uint32_t Get32(const unsigned char* at) {
-  return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
-         static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
-}
-
-}  // namespace
-
 bool PairSet::Open(const CFolder& folder, const std::filesystem::path& headerName,
                    const std::filesystem::path& postingsName, uint64_t mainHeaderSize,
                    uint64_t mainPostingsSize) {
@@ -30,12 +15,12 @@ bool PairSet::Open(const CFolder& folder, const std::filesystem::path& headerNam
   const unsigned char* header = headerFile.Data();
   const size_t size = headerFile.MappedSize();
   const uint64_t extendedBytes =
-      size >= kPairHeaderSize ? uint64_t{Get32(header + 12)} * sizeof(uint64_t) : 0;
+      size >= kPairHeaderSize ? uint64_t{PairUint32(header + 12)} * sizeof(uint64_t) : 0;
   if (size < kPairHeaderSize || extendedBytes > size - kPairHeaderSize ||
       (size - kPairHeaderSize - extendedBytes) % kPairEntrySize != 0 ||
       std::memcmp(header, kPairMagic, sizeof kPairMagic) != 0 ||
-      Get32(header + 8) != kPairVersion || Get64(header + 16) != mainHeaderSize ||
-      Get64(header + 24) != mainPostingsSize) {
+      PairUint32(header + 8) != kPairVersion || PairUint64(header + 16) != mainHeaderSize ||
+      PairUint64(header + 24) != mainPostingsSize) {
     Close();
     return false;
   }
@@ -84,7 +69,7 @@ size_t LowerBound(const unsigned char* values, size_t count, size_t stride, uint
   size_t low = 0, high = count;
   while (low < high) {
     const size_t middle = low + (high - low) / 2;
-    if (Get64(values + middle * stride) < key) {
+    if (PairUint64(values + middle * stride) < key) {
       low = middle + 1;
     } else {
       high = middle;
@@ -98,14 +83,14 @@ size_t LowerBound(const unsigned char* values, size_t count, size_t stride, uint
 size_t PairSet::EntryOf(uint64_t entryKey) const {
   if (!present) return entryCount;
   const size_t low = LowerBound(entries, entryCount, kPairEntrySize, entryKey);
-  if (low == entryCount || Get64(entries + low * kPairEntrySize) != entryKey) return entryCount;
+  if (low == entryCount || PairUint64(entries + low * kPairEntrySize) != entryKey) return entryCount;
   return low;
 }
 
 size_t PairSet::RankOf(uint64_t pairKey) const {
   if (!present) return extendedCount;
   const size_t low = LowerBound(extended, extendedCount, sizeof(uint64_t), pairKey);
-  if (low == extendedCount || Get64(extended + low * sizeof(uint64_t)) != pairKey) {
+  if (low == extendedCount || PairUint64(extended + low * sizeof(uint64_t)) != pairKey) {
     return extendedCount;
   }
   return low;
@@ -124,9 +109,9 @@ bool PairSet::Find(uint64_t entryKey, List& list) const {
   if (found == entryCount) return false;
   const unsigned char* entry = entries + found * kPairEntrySize;
   list = List{};
-  list.start = Get64(entry + 8);
-  list.lastDocument = Get32(entry + 16);
-  const uint64_t samples = Get32(entry + 20);
+  list.start = PairUint64(entry + 8);
+  list.lastDocument = PairUint32(entry + 16);
+  const uint64_t samples = PairUint32(entry + 20);
   if (samples > 0 && list.start <= postings.size && samples * kPairSkipSize <= list.start) {
     list.samples = postings.data + (list.start - samples * kPairSkipSize);
     list.sampleCount = static_cast<uint32_t>(samples);
@@ -138,10 +123,10 @@ uint64_t PairSet::ListBytes(uint64_t entryKey) const {
   const size_t found = EntryOf(entryKey);
   if (found == entryCount) return 0;
   const unsigned char* entry = entries + found * kPairEntrySize;
-  const uint64_t start = Get64(entry + 8) - uint64_t{Get32(entry + 20)} * kPairSkipSize;
+  const uint64_t start = PairUint64(entry + 8) - uint64_t{PairUint32(entry + 20)} * kPairSkipSize;
   const uint64_t end = found + 1 < entryCount
-                           ? Get64(entry + kPairEntrySize + 8) -
-                                 uint64_t{Get32(entry + kPairEntrySize + 20)} * kPairSkipSize
+                           ? PairUint64(entry + kPairEntrySize + 8) -
+                                 uint64_t{PairUint32(entry + kPairEntrySize + 20)} * kPairSkipSize
                            : postings.size;
   return end > start ? end - start : 1;
 }

@@ -88,13 +88,18 @@ struct PairSample {
   uint32_t recordIndex;
   uint32_t offset;  // of its entry's positionByteCount, from the list's start
 };
+// The pair files' little-endian integers.
+inline uint32_t PairUint32(const unsigned char* at) {
+  return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+         static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+}
+inline uint64_t PairUint64(const unsigned char* at) {
+  return PairUint32(at) | uint64_t{PairUint32(at + 4)} << 32;
+}
+
 inline PairSample PairSampleAt(const unsigned char* samples, uint32_t index) {
   const unsigned char* s = samples + kPairSkipSize * index;
-  auto get = [](const unsigned char* b) {
-    return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-           static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
-  };
-  return {get(s), get(s + 4)};
+  return {PairUint32(s), PairUint32(s + 4)};
 }
 
 constexpr uint64_t PairKey(uint32_t firstKey, uint32_t secondKey) {
