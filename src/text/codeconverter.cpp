@@ -152,18 +152,36 @@ void AppendUtf16(char32_t codePoint, std::u16string& text) {
 }
 
 bool Utf8ToUtf16(std::string_view bytes, std::u16string& text) {
-  text.clear();
-  text.reserve(bytes.size());
-  size_t i = 0;
-  while (i < bytes.size()) {
-    const auto first = static_cast<unsigned char>(bytes[i]);
+  // Written through a pointer into a buffer sized for the worst case (one
+  // unit per byte), then cut to length: a push_back per unit was most of
+  // the cost of decoding a page.
+  text.resize(bytes.size());
+  char16_t* const begin = text.data();
+  char16_t* out = begin;
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = in + bytes.size();
+  while (in < end) {
+    const unsigned char first = *in;
+    if (first < 0x80) {
+      *out++ = first;
+      ++in;
+      continue;
+    }
+    // Three bytes, the length of nearly every character of a page.
+    if ((first & 0xF0) == 0xE0 && end - in >= 3 && (in[1] & 0xC0) == 0x80 &&
+        (in[2] & 0xC0) == 0x80) {
+      const char32_t c3 = (char32_t{first & 0x0Fu} << 12) | (char32_t{in[1] & 0x3Fu} << 6) |
+                          char32_t{in[2] & 0x3Fu};
+      if (c3 >= 0x800 && (c3 < 0xD800 || c3 > 0xDFFF)) {
+        *out++ = static_cast<char16_t>(c3);
+        in += 3;
+        continue;
+      }
+    }
     char32_t c = 0;
     size_t length = 0;
     char32_t minimum = 0;
-    if (first < 0x80) {
-      c = first;
-      length = 1;
-    } else if (first >= 0xC2 && first <= 0xDF) {
+    if (first >= 0xC2 && first <= 0xDF) {
       c = first & 0x1F;
       length = 2;
       minimum = 0x80;
@@ -179,9 +197,9 @@ bool Utf8ToUtf16(std::string_view bytes, std::u16string& text) {
       text.clear();
       return false;
     }
-    bool good = i + length <= bytes.size();
+    bool good = length <= static_cast<size_t>(end - in);
     for (size_t k = 1; good && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(bytes[i + k]);
+      const unsigned char next = in[k];
       good = (next & 0xC0) == 0x80;
       c = (c << 6) | (next & 0x3F);
     }
@@ -189,8 +207,16 @@ bool Utf8ToUtf16(std::string_view bytes, std::u16string& text) {
       text.clear();
       return false;
     }
-    AppendUtf16(c, text);
-    i += length;
+    // Four bytes give two units: never more units than bytes.
+    if (c >= 0x10000) {
+      const char32_t v = c - 0x10000;
+      *out++ = static_cast<char16_t>(0xD800 + (v >> 10));
+      *out++ = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+    } else {
+      *out++ = static_cast<char16_t>(c);
+    }
+    in += length;
   }
+  text.resize(static_cast<size_t>(out - begin));
   return true;
 }
