@@ -3,6 +3,7 @@
 // to the index.
 #pragma once
 
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -37,12 +38,22 @@ inline uint8_t* PutVariableNumber(uint8_t* out, uint32_t value) {
   return out;
 }
 
+// One store on a little-endian machine: the byte loop was not merged into
+// one, and the pair files' tables are written with millions of these.
 inline void PutLittleEndian32(uint8_t* at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, &value, sizeof value);
+  } else {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+  }
 }
 
 inline void PutLittleEndian64(uint8_t* at, uint64_t value) {
-  for (int i = 0; i < 8; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, &value, sizeof value);
+  } else {
+    for (int i = 0; i < 8; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+  }
 }
 
 // A file written through stdio with its errors turned into text. The bytes go
