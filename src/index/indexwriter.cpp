@@ -96,48 +96,8 @@ struct KeyedCharacter {
   bool annotation;
 };
 
-// A list's bytes in memory. Growing leaves the new bytes as they come (they
-// are written right after), and goes through realloc, which can move a
-// large block by remapping its pages instead of copying them: a vector
-// cleared new bytes one by one and copied on every growth.
-class ListBytes {
- public:
-  ListBytes() = default;
-  ListBytes(const ListBytes&) = delete;
-  ListBytes& operator=(const ListBytes&) = delete;
-  ListBytes(ListBytes&& other) noexcept
-      : data_(std::exchange(other.data_, nullptr)),
-        size_(std::exchange(other.size_, 0)),
-        capacity_(std::exchange(other.capacity_, 0)) {}
-  ~ListBytes() { std::free(data_); }
-
-  size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  uint8_t* data() { return data_; }
-  const uint8_t* data() const { return data_; }
-
-  // Shrinking keeps the memory; growing may move the bytes.
-  void resize(size_t size) {
-    if (size > capacity_) {
-      const size_t capacity = std::max(size, std::max<size_t>(2 * capacity_, 16));
-      void* grown = std::realloc(data_, capacity);
-      if (!grown) throw std::bad_alloc();
-      data_ = static_cast<uint8_t*>(grown);
-      capacity_ = capacity;
-    }
-    size_ = size;
-  }
-
-  void EraseFront(size_t count) {
-    std::memmove(data_, data_ + count, size_ - count);
-    size_ -= count;
-  }
-
- private:
-  uint8_t* data_ = nullptr;
-  size_t size_ = 0;
-  size_t capacity_ = 0;
-};
+// A list's bytes in memory (not yet spilled).
+using ListBytes = indexwriting::GrowingBytes;
 
 }  // namespace
 

@@ -155,7 +155,8 @@ bool PairIndexWriter::MergeSet(size_t set, const SetFiles& files, std::string& e
   // Output through buffers of its own, for the same reason as the input.
   // A list is gathered whole in `list` first, because its skip samples go
   // in front of it.
-  std::vector<uint8_t> postingBytes, headerBytes, list, samples;
+  indexwriting::GrowingBytes postingBytes, headerBytes, list;
+  std::vector<uint8_t> samples;
   constexpr size_t kFlushAt = size_t{1} << 20;
   uint64_t written = 0;  // bytes of pair postings so far
   while (next.TopKey() != LoserTree::kEnd) {
@@ -218,8 +219,8 @@ bool PairIndexWriter::MergeSet(size_t set, const SetFiles& files, std::string& e
       }
     }
     if (list.size() > UINT32_MAX) samples.clear();  // offsets would not fit
-    postingBytes.insert(postingBytes.end(), samples.begin(), samples.end());
-    postingBytes.insert(postingBytes.end(), list.begin(), list.end());
+    postingBytes.Append(samples.data(), samples.size());
+    postingBytes.Append(list.data(), list.size());
     const uint64_t start = written + samples.size();
     written += samples.size() + list.size();
     if (postingBytes.size() >= kFlushAt) {
@@ -227,7 +228,7 @@ bool PairIndexWriter::MergeSet(size_t set, const SetFiles& files, std::string& e
       postingBytes.clear();
     }
     const size_t at = headerBytes.size();
-    headerBytes.resize(at + kPairEntrySize, 0);
+    headerBytes.resize(at + kPairEntrySize);  // every byte is written below
     PutLittleEndian64(&headerBytes[at], key & ((uint64_t{1} << kSetShift) - 1));
     PutLittleEndian64(&headerBytes[at + 8], start);
     PutLittleEndian32(&headerBytes[at + 16], lastDocument);
@@ -247,7 +248,7 @@ bool PairIndexWriter::MergeSet(size_t set, const SetFiles& files, std::string& e
   for (const uint64_t key : extended) {
     uint8_t bytes[8];
     PutLittleEndian64(bytes, key);
-    headerBytes.insert(headerBytes.end(), bytes, bytes + sizeof bytes);
+    headerBytes.Append(bytes, sizeof bytes);
   }
   return postings.Write(postingBytes.data(), postingBytes.size(), error) &&
          header.Write(headerBytes.data(), headerBytes.size(), error) && postings.Close(error) &&

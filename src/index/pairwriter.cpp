@@ -175,7 +175,7 @@ bool PairIndexWriter::FinishRun(std::string& error) {
 bool PairIndexWriter::AppendToSet(size_t set, const uint8_t* bytes, size_t count, bool drain,
                                   std::string& error) {
   SetRuns& runs = sets_[set];
-  runs.buffer.insert(runs.buffer.end(), bytes, bytes + count);
+  runs.buffer.Append(bytes, count);
   runs.bytes += count;
   if (!drain && runs.buffer.size() < (size_t{1} << 20)) return true;
   if (!runs.file) runs.file = std::tmpfile();

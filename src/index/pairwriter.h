@@ -36,6 +36,8 @@
 #include <thread>
 #include <vector>
 
+#include "index/writerfiles.h"
+
 class PairIndexWriter {
  public:
   static constexpr size_t kSetCount = 3;
@@ -83,7 +85,7 @@ class PairIndexWriter {
     std::FILE* file = nullptr;
     std::vector<uint64_t> runEnds;  // where each run's segments end
     uint64_t bytes = 0;
-    std::vector<uint8_t> buffer;  // bytes not yet written
+    indexwriting::GrowingBytes buffer;  // bytes not yet written
   };
 
   // Hands the gathered items to the flushing thread (after the previous
