@@ -149,6 +149,7 @@ struct CIndexWriter::State {
   // Per set: the keys of the document's keyed characters in position order,
   // for its character pairs once the document is accepted.
   std::array<std::vector<uint32_t>, kSetCount> plainKeys;
+  std::array<size_t, kSetCount> plainCount{};
   PairIndexWriter pairs;
 
   // Moves the full blocks at the front of a list to the set's spill file.
@@ -238,8 +239,15 @@ bool CIndexWriter::AddDocument(const std::vector<IndexedRun>& runs, std::string_
     return refuse("too many documents");
   }
 
-  // The document's keyed characters in reading order.
-  s.characters.clear();
+  // The document's keyed characters in reading order. The working arrays
+  // only grow, and are written through pointers with counts of their own:
+  // a push_back per character reloaded the vector's end after every store.
+  size_t units = 0;
+  for (const IndexedRun& run : runs) units += run.text.size();
+  if (s.characters.size() < units) s.characters.resize(units);
+  KeyedCharacter* const characters = s.characters.data();
+  size_t characterCount = 0;
+  size_t variantEntries = 0;
   for (const IndexedRun& run : runs) {
     const std::u16string& text = run.text;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -253,33 +261,43 @@ bool CIndexWriter::AddDocument(const std::vector<IndexedRun>& runs, std::string_
       if (!key) continue;
       std::pair<uint32_t, uint32_t> groups{0, 0};
       if (*key < s.groupsOfKey.size()) groups = s.groupsOfKey[*key];
-      s.characters.push_back({*key, groups.first, groups.second, codePoint, run.annotation});
+      characters[characterCount++] = {*key, groups.first, groups.second, codePoint,
+                                      run.annotation};
+      variantEntries += groups.second;
     }
+  }
+  if (s.itemKeys.size() < characterCount + variantEntries) {
+    s.itemKeys.resize(characterCount + variantEntries);
+    s.itemPositions.resize(characterCount + variantEntries);
   }
 
   for (int set = 0; set < kSetCount; ++set) {
     // (key, position) items in reading order; positions count the set's
     // keyed characters.
-    s.itemKeys.clear();
-    s.itemPositions.clear();
-    s.plainKeys[set].clear();
+    if (s.plainKeys[set].size() < characterCount) s.plainKeys[set].resize(characterCount);
+    uint32_t* const itemKeys = s.itemKeys.data();
+    uint32_t* const itemPositions = s.itemPositions.data();
+    uint32_t* const plainKeys = s.plainKeys[set].data();
+    size_t items = 0;
     uint64_t position = 0;
-    for (const KeyedCharacter& c : s.characters) {
+    for (size_t k = 0; k < characterCount; ++k) {
+      const KeyedCharacter& c = characters[k];
       if (!SetTakesRun(set, c.annotation)) continue;
       if (position > kMaxVariableNumber) {
         return refuse("it has more than " + WithThousands(uint64_t{kMaxVariableNumber} + 1) +
                       " indexed characters in its " + kSetLabel[set] + "; positions beyond " +
                       WithThousands(kMaxVariableNumber) + " cannot be written");
       }
-      s.itemKeys.push_back(c.key);
-      s.itemPositions.push_back(static_cast<uint32_t>(position));
-      s.plainKeys[set].push_back(c.key);
+      itemKeys[items] = c.key;
+      itemPositions[items++] = static_cast<uint32_t>(position);
+      plainKeys[position] = c.key;
       for (uint32_t g = 0; g < c.variantCount; ++g) {
-        s.itemKeys.push_back(s.variantKeys[c.variantBegin + g]);
-        s.itemPositions.push_back(static_cast<uint32_t>(position));
+        itemKeys[items] = s.variantKeys[c.variantBegin + g];
+        itemPositions[items++] = static_cast<uint32_t>(position);
       }
       ++position;
     }
+    s.plainCount[set] = static_cast<size_t>(position);
 
     // Group the positions by key (a stable counting sort: each key's
     // positions stay ascending).
@@ -289,7 +307,8 @@ bool CIndexWriter::AddDocument(const std::vector<IndexedRun>& runs, std::string_
     }
     s.touched.clear();
     s.begin.clear();
-    for (uint32_t key : s.itemKeys) {
+    for (size_t i = 0; i < items; ++i) {
+      const uint32_t key = itemKeys[i];
       if (s.stamp[key] != s.currentStamp) {
         s.stamp[key] = s.currentStamp;
         s.slotOfKey[key] = static_cast<uint32_t>(s.touched.size());
@@ -307,8 +326,8 @@ bool CIndexWriter::AddDocument(const std::vector<IndexedRun>& runs, std::string_
     s.begin.push_back(total);
     s.fill.assign(s.begin.begin(), s.begin.end() - 1);
     s.grouped.resize(total);
-    for (size_t i = 0; i < s.itemKeys.size(); ++i) {
-      s.grouped[s.fill[s.slotOfKey[s.itemKeys[i]]]++] = s.itemPositions[i];
+    for (size_t i = 0; i < items; ++i) {
+      s.grouped[s.fill[s.slotOfKey[itemKeys[i]]]++] = itemPositions[i];
     }
 
     for (size_t t = 0; t < s.touched.size(); ++t) {
@@ -328,7 +347,8 @@ bool CIndexWriter::AddDocument(const std::vector<IndexedRun>& runs, std::string_
           what =
               "the characters of variant group " + std::to_string(key - variantKeyBase) + " occur";
         } else {
-          for (const KeyedCharacter& c : s.characters) {
+          for (size_t k = 0; k < characterCount; ++k) {
+            const KeyedCharacter& c = characters[k];
             if (c.key == key) {
               what = "the character U+" + Hex(c.codePoint) + " occurs";
               break;
@@ -373,7 +393,7 @@ bool CIndexWriter::AddDocument(const std::vector<IndexedRun>& runs, std::string_
   s.undo.clear();
   for (int set = 0; set < kSetCount; ++set) {
     s.pairs.AddDocument(static_cast<size_t>(set), recordIndex, s.plainKeys[set].data(),
-                        s.plainKeys[set].size());
+                        s.plainCount[set]);
   }
   ++s.documentCount;
   return true;

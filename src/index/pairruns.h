@@ -59,10 +59,24 @@ class RunReader {
   // (Failed() tells which).
   bool Next(SegmentHead& head) {
     uint64_t delta, first, span, entries, bytes;
-    if (!Leb(delta)) return false;
-    if (!Leb(first) || !Leb(span) || !Leb(entries) || !Leb(bytes)) {
-      failed_ = true;
-      return false;
+    if (filled_ - at_ >= kMaxHeadBytes) {
+      // The whole head is in the buffer (nearly always): read without
+      // asking for more after every byte.
+      const uint8_t* p = buffer_.data() + at_;
+      const uint8_t* const start = p;
+      if (!(p = BufferedLeb(p, delta)) || !(p = BufferedLeb(p, first)) ||
+          !(p = BufferedLeb(p, span)) || !(p = BufferedLeb(p, entries)) ||
+          !(p = BufferedLeb(p, bytes))) {
+        failed_ = true;
+        return false;
+      }
+      at_ += static_cast<size_t>(p - start);
+    } else {
+      if (!Leb(delta)) return false;
+      if (!Leb(first) || !Leb(span) || !Leb(entries) || !Leb(bytes)) {
+        failed_ = true;
+        return false;
+      }
     }
     key_ += delta;
     head.key = key_;
@@ -99,6 +113,19 @@ class RunReader {
     next_ += want;
     filled_ = want;
     return true;
+  }
+  static constexpr size_t kMaxLebBytes = 10;  // of a 64-bit number
+  static constexpr size_t kMaxHeadBytes = 5 * kMaxLebBytes;
+  // A number at p, which has kMaxLebBytes readable; the byte after it, or
+  // null when it runs longer.
+  static const uint8_t* BufferedLeb(const uint8_t* p, uint64_t& value) {
+    value = 0;
+    for (size_t k = 0; k < kMaxLebBytes; ++k) {
+      const uint8_t byte = p[k];
+      value |= uint64_t{byte & 0x7Fu} << (7 * k);
+      if (byte < 0x80) return p + k + 1;
+    }
+    return nullptr;
   }
   bool Leb(uint64_t& value) {
     value = 0;
