@@ -298,6 +298,14 @@ TEST(BuildCollectionErrorsTest, BrokenSourcesAndLimitsGiveClearErrors) {
        R"({"category":"c","book":"b","volume":"v","body":[{"q":"x"}]})"
        "\n",
        "", "line 1: a paragraph must be"},
+      // A line is read through the parser's events: a text alone, with no
+      // object around it, crashed an early version of that reader.
+      {"a text, not an object", "\"text\"\n", "", "line 1: a page must be a JSON object"},
+      // A key given twice holds its last value, as in a JSON object anywhere.
+      {"heading given twice",
+       R"({"category":"c","book":"b","volume":"v","body":[{"h":"a","h":5}]})"
+       "\n",
+       "", "line 1: a heading must be a text"},
       {"empty source", "\n", "", "the source holds no pages"},
       {"NUL byte",
        Line("a") + std::string(R"({"category":"c","book":"b","volume":"a","body":[{"p":["x)") +
