@@ -68,30 +68,44 @@ void PairIndexWriter::AddDocument(size_t set, uint32_t recordIndex, const uint32
                                   size_t count) {
   if (count < 2 || set >= kSetCount) return;
   const size_t pairs = count - 1;
-  // A document's items stay in one run: the merge relies on a run holding
-  // whole documents, so that segments of one key follow in document order.
-  // (A run may pass runItems_ by the last document's triples, fewer than its
-  // pairs.)
-  if (items_.size() + pairs > runItems_ && !items_.empty()) {
+  // The positions of the items are 0 .. pairs - 1; beyond the largest
+  // variableNumber the set cannot be written (the index writer refuses such
+  // a document before it comes here).
+  if (pairs - 1 > kMaxVariableNumber) {
+    dropped_[set] = true;
+    return;
+  }
+  const int positionBits =
+      std::max(kMinPositionBits, static_cast<int>(std::bit_width(pairs - 1)));
+  // A document's items of a set stay in one run: the merge relies on a run
+  // holding whole documents, so that segments of one key follow in document
+  // order. (A run may pass runItems_ by the last document's triples, fewer
+  // than its pairs.) A document that does not fit the run's split (its
+  // positions, or its distance from the run's first document) starts a new
+  // run.
+  if (!items_.empty() &&
+      (items_.size() + pairs > runItems_ || positionBits > layout_.positionBits ||
+       (recordIndex - layout_.firstDocument) >> (kLocalBits - layout_.positionBits) != 0)) {
     if (!chosen_) ChooseExtended();
     StartRun();
   }
+  if (items_.empty()) layout_ = {recordIndex, positionBits};
+  const uint64_t local = uint64_t{recordIndex - layout_.firstDocument} << layout_.positionBits;
   const uint64_t setBits = static_cast<uint64_t>(set) << kSetShift;
   const size_t start = items_.size();
   items_.resize(start + pairs);
   Item* out = items_.data() + start;
   for (size_t p = 0; p < pairs; ++p) {
-    out[p].key = setBits | PairKey(keys[p], keys[p + 1]);
-    out[p].document = recordIndex;
-    out[p].position = static_cast<uint32_t>(p);
+    out[p] = (setBits | PairKey(keys[p], keys[p + 1])) << kLocalBits | local | p;
   }
   const Extended& extended = extended_[set];
   if (!chosen_ || extended.keys.empty()) return;
   for (size_t p = 0; p + 2 < count; ++p) {
     const int rank = extended.Rank(keys[p], keys[p + 1]);
     if (rank >= 0) {
-      items_.push_back(Item{setBits | TripleKey(static_cast<uint64_t>(rank), keys[p + 2]),
-                            recordIndex, static_cast<uint32_t>(p)});
+      items_.push_back((setBits | TripleKey(static_cast<uint64_t>(rank), keys[p + 2]))
+                           << kLocalBits |
+                       local | p);
     }
   }
 }
@@ -102,8 +116,9 @@ void PairIndexWriter::ChooseExtended() {
   std::vector<uint64_t> keys;
   for (size_t set = 0; set < kSetCount; ++set) {
     keys.clear();
-    for (const Item& item : items_) {
-      if ((item.key >> kSetShift) == set) keys.push_back(item.key & kKeyMask);
+    for (const Item item : items_) {
+      const uint64_t key = item >> kLocalBits;
+      if ((key >> kSetShift) == set) keys.push_back(key & kKeyMask);
     }
     std::sort(keys.begin(), keys.end());
     std::vector<std::pair<size_t, uint64_t>> frequent;  // (count, pair)
@@ -128,21 +143,28 @@ void PairIndexWriter::ChooseExtended() {
   // The triples of the items so far: an item's next one in the same
   // document of the same set holds the third key.
   static_assert(TripleKey(kMaxExtendedPairs - 1, 99999) < (uint64_t{1} << kSetShift));
+  // (Within a run, the low kLocalBits of neighbouring items of one
+  // document differ by one; a document's first position is never the
+  // next of another's.)
+  constexpr Item kLocalMask = (Item{1} << kLocalBits) - 1;
   const size_t gathered = items_.size();
   for (size_t i = 0; i + 1 < gathered; ++i) {
     const Item item = items_[i];
     const Item next = items_[i + 1];
-    if ((item.key ^ next.key) >> kSetShift != 0 || item.document != next.document ||
-        next.position != item.position + 1) {
+    const uint64_t key = item >> kLocalBits;
+    const uint64_t nextKey = next >> kLocalBits;
+    if ((key ^ nextKey) >> kSetShift != 0 || (next & kLocalMask) != (item & kLocalMask) + 1 ||
+        ((next & kLocalMask) & ((Item{1} << layout_.positionBits) - 1)) == 0) {
       continue;
     }
-    const uint64_t pair = item.key & kKeyMask;
-    const int rank = extended_[item.key >> kSetShift].Rank(static_cast<uint32_t>(pair / 100000),
-                                                           static_cast<uint32_t>(pair % 100000));
+    const uint64_t pair = key & kKeyMask;
+    const int rank = extended_[key >> kSetShift].Rank(static_cast<uint32_t>(pair / 100000),
+                                                      static_cast<uint32_t>(pair % 100000));
     if (rank < 0) continue;
-    const uint32_t third = static_cast<uint32_t>((next.key & kKeyMask) % 100000);
-    items_.push_back(Item{(item.key & ~kKeyMask) | TripleKey(static_cast<uint64_t>(rank), third),
-                          item.document, item.position});
+    const uint32_t third = static_cast<uint32_t>((nextKey & kKeyMask) % 100000);
+    items_.push_back(((key & ~kKeyMask) | TripleKey(static_cast<uint64_t>(rank), third))
+                         << kLocalBits |
+                     (item & kLocalMask));
   }
 }
 
@@ -150,6 +172,7 @@ void PairIndexWriter::StartRun() {
   std::string error;
   if (!FinishRun(error) && runError_.empty()) runError_ = error;
   pending_.swap(items_);
+  pendingLayout_ = layout_;
   items_.clear();
   if (!runError_.empty()) {
     pending_.clear();  // nothing more is written once a run failed
@@ -193,44 +216,53 @@ bool PairIndexWriter::AppendToSet(size_t set, const uint8_t* bytes, size_t count
 
 bool PairIndexWriter::WriteRun(std::string& error) {
   const size_t n = pending_.size();
-  // Stable least-significant-digit radix sort on the 36 key bits, 12 at a
-  // time: the items arrive in (recordIndex, position) order, which each pass
-  // keeps within equal digits.
+  // Stable least-significant-digit radix sort on the 36 key bits above
+  // kLocalBits, 12 at a time: the items arrive in (recordIndex, position)
+  // order, which each pass keeps within equal digits.
   constexpr int kDigitBits = 12;
   constexpr size_t kBuckets = size_t{1} << kDigitBits;
   constexpr uint64_t kMask = kBuckets - 1;
+  static_assert(kLocalBits + 3 * kDigitBits == 64);
   sorted_.resize(n);
-  std::vector<size_t> counts(3 * kBuckets, 0);
-  for (const Item& item : pending_) {
-    ++counts[item.key & kMask];
-    ++counts[kBuckets + ((item.key >> kDigitBits) & kMask)];
-    ++counts[2 * kBuckets + ((item.key >> (2 * kDigitBits)) & kMask)];
+  std::vector<uint32_t> counts(3 * kBuckets, 0);
+  for (const Item item : pending_) {
+    ++counts[(item >> kLocalBits) & kMask];
+    ++counts[kBuckets + ((item >> (kLocalBits + kDigitBits)) & kMask)];
+    ++counts[2 * kBuckets + (item >> (kLocalBits + 2 * kDigitBits))];
   }
   Item* from = pending_.data();
   Item* to = sorted_.data();
   for (int d = 0; d < 3; ++d) {
-    size_t* bucket = counts.data() + d * kBuckets;
-    size_t total = 0;
+    uint32_t* bucket = counts.data() + d * kBuckets;
+    uint32_t total = 0;
     for (size_t b = 0; b < kBuckets; ++b) {
-      const size_t c = bucket[b];
+      const uint32_t c = bucket[b];
       bucket[b] = total;
       total += c;
     }
-    const int shift = d * kDigitBits;
+    const int shift = kLocalBits + d * kDigitBits;
     for (size_t i = 0; i < n; ++i) {
-      const Item& item = from[i];
-      to[bucket[(item.key >> shift) & kMask]++] = item;
+      const Item item = from[i];
+      to[bucket[(item >> shift) & kMask]++] = item;
     }
     std::swap(from, to);
   }
   // After three passes the sorted items are where `from` points.
+  const RunLayout layout = pendingLayout_;
+  const uint64_t positionMask = (uint64_t{1} << layout.positionBits) - 1;
+  const auto keyOf = [](Item item) { return item >> kLocalBits; };
+  const auto documentOf = [&](Item item) {
+    return layout.firstDocument +
+           static_cast<uint32_t>((item & ((Item{1} << kLocalBits) - 1)) >> layout.positionBits);
+  };
+  const auto positionOf = [&](Item item) { return static_cast<uint32_t>(item & positionMask); };
 
   uint64_t previousKey = 0;
   size_t currentSet = kSetCount;
   for (size_t i = 0; i < n;) {
-    const uint64_t key = from[i].key;
+    const uint64_t key = keyOf(from[i]);
     size_t end = i;
-    while (end < n && from[end].key == key) ++end;
+    while (end < n && keyOf(from[end]) == key) ++end;
     const size_t set = static_cast<size_t>(key >> kSetShift);
     if (set != currentSet) {
       currentSet = set;
@@ -241,16 +273,16 @@ bool PairIndexWriter::WriteRun(std::string& error) {
     segment_.resize(50 + 8 * (end - i));
     uint8_t* const body = segment_.data() + 50;
     uint8_t* out = body;
-    uint32_t previousDocument = from[i].document;
+    uint32_t previousDocument = documentOf(from[i]);
     uint64_t entryCount = 0;
     for (size_t a = i; a < end; ++entryCount) {
-      const uint32_t document = from[a].document;
+      const uint32_t document = documentOf(from[a]);
       size_t b = a;
       size_t positionBytes = 0;
       uint32_t previous = 0;
-      for (; b < end && from[b].document == document; ++b) {
-        positionBytes += VariableNumberLength(from[b].position - previous);
-        previous = from[b].position;
+      for (; b < end && documentOf(from[b]) == document; ++b) {
+        positionBytes += VariableNumberLength(positionOf(from[b]) - previous);
+        previous = positionOf(from[b]);
       }
       if (a != i) {
         const uint32_t delta = document - previousDocument;
@@ -265,16 +297,16 @@ bool PairIndexWriter::WriteRun(std::string& error) {
       *out++ = static_cast<uint8_t>(positionBytes >> 8);
       previous = 0;
       for (size_t k = a; k < b; ++k) {
-        out = PutVariableNumber(out, from[k].position - previous);
-        previous = from[k].position;
+        out = PutVariableNumber(out, positionOf(from[k]) - previous);
+        previous = positionOf(from[k]);
       }
       previousDocument = document;
       a = b;
     }
     uint8_t head[50];
     uint8_t* h = PutLeb(head, key - previousKey);
-    h = PutLeb(h, from[i].document);
-    h = PutLeb(h, previousDocument - from[i].document);
+    h = PutLeb(h, documentOf(from[i]));
+    h = PutLeb(h, previousDocument - documentOf(from[i]));
     h = PutLeb(h, entryCount);
     h = PutLeb(h, static_cast<uint64_t>(out - body));
     previousKey = key;

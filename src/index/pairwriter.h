@@ -2,12 +2,15 @@
 // sets (the pair format is written down in pairset.h). Used by CIndexWriter.
 //
 // Every neighbouring pair of keyed characters of a set is one item (pair key,
-// recordIndex, position of the first character). Items are gathered in a
-// buffer of kRunItems. A full buffer goes to a thread of its own, which sorts
-// it by key (a stable radix sort, so recordIndexes and positions stay
-// ascending within a key), encodes one postingList segment per key and
-// appends the segments to a temporary file per set, as one run; meanwhile
-// the next buffer fills. Write merges each set's runs key by key (the two
+// recordIndex, position of the first character), packed in 64 bits: the key
+// above kLocalBits, and below them the recordIndex less the run's first and
+// the position, split where the run's first document needs (positions take
+// at least kMinPositionBits). A document that does not fit the run's split
+// starts a new run. Items are gathered in a buffer of kRunItems. A full
+// buffer goes to a thread of its own, which sorts it by key (a stable radix
+// sort, so recordIndexes and positions stay ascending within a key), encodes
+// one postingList segment per key and appends the segments to a temporary
+// file per set, as one run; meanwhile the next buffer fills. Write merges each set's runs key by key (the two
 // large sets on two threads): a key's segments follow each other in run
 // order, which is document order, and only the first recordIndex of each
 // segment is encoded again as a delta. Memory is two buffers, the sort's
@@ -41,7 +44,7 @@
 class PairIndexWriter {
  public:
   static constexpr size_t kSetCount = 3;
-  // Items gathered before a run is sorted and written (16 bytes each; three
+  // Items gathered before a run is sorted and written (8 bytes each; three
   // buffers of them while a run is written).
   static constexpr size_t kRunItems = size_t{1} << 21;
 
@@ -73,12 +76,18 @@ class PairIndexWriter {
   bool Write(const SetFiles (&files)[kSetCount], std::string& error);
 
  private:
-  struct Item {
-    uint64_t key;  // set << kSetShift | pair key
-    uint32_t document;
-    uint32_t position;
-  };
   static constexpr int kSetShift = 34;  // pair and triple keys are below 2^34
+  // An item: (set << kSetShift | pair key) << kLocalBits | document less the
+  // run's first << positionBits | position. Half the bytes of three fields
+  // for the sort to move, which is most of its time.
+  using Item = uint64_t;
+  static constexpr int kLocalBits = 28;
+  static constexpr int kMinPositionBits = 16;
+  // Where the run's items are split, fixed by its first document.
+  struct RunLayout {
+    uint32_t firstDocument = 0;
+    int positionBits = kMinPositionBits;
+  };
 
   // A set's temporary file: its segments of every run, run after run.
   struct SetRuns {
@@ -116,7 +125,9 @@ class PairIndexWriter {
   bool chosen_ = false;
 
   std::vector<Item> items_;    // being gathered
+  RunLayout layout_;           // of items_
   std::vector<Item> pending_;  // being written by the flushing thread
+  RunLayout pendingLayout_;
   std::vector<Item> sorted_;   // its sort's scratch
   std::vector<uint8_t> segment_;
   SetRuns sets_[kSetCount];

@@ -109,6 +109,39 @@ TEST(PairLists, SamplesLeadToTheDocumentsAWalkFinds) {
   }
 }
 
+// A run's items hold a document's distance from the run's first and a
+// position in 64 bits, split where the run's first document needs: more
+// documents than the split allows, or a document with longer positions,
+// start a new run. Whatever the split, the pairs find what the character
+// lists find.
+TEST(PairLists, RunsSplitWhereTheirDocumentsDoNotFit) {
+  std::vector<FixtureDocument> documents;
+  const auto add = [&](const std::u16string& text) {
+    documents.emplace_back("vol1\\" + std::to_string(1000 + documents.size()) + ".htm",
+                           std::vector<IndexedRun>{MainRun(text)});
+  };
+  // 5,000 short documents: more than 4,096 from the first of a run.
+  for (int d = 0; d < 5000; ++d) add(d % 7 == 0 ? u"之而學" : u"乎學習");
+  // A document whose positions pass 16 bits, the phrases far into it.
+  std::u16string longText;
+  for (int i = 0; i < 70000; ++i) longText += u"乎習"[i % 2];
+  longText += u"之而學習之而";
+  add(longText);
+  for (int d = 0; d < 300; ++d) add(d % 5 == 0 ? u"學習之而" : u"乎之");
+  TempDir withPairs, withoutPairs;
+  ASSERT_TRUE(BuildCollection(withPairs.path(), documents));
+  ASSERT_TRUE(BuildCollection(withoutPairs.path(), documents));
+  RemovePairs(withoutPairs.path());
+  const std::vector<std::u16string> queries = {u"之而",   u"之而學",  u"學習之而",
+                                               u"習乎習", u"之而 學習", u"乎之"};
+  for (size_t q = 0; q < queries.size(); ++q) {
+    SCOPED_TRACE("query " + std::to_string(q));
+    const std::string found = Results(withPairs.path(), indexKindMain, {queries[q]});
+    EXPECT_EQ(found, Results(withoutPairs.path(), indexKindMain, {queries[q]}));
+    EXPECT_NE(found.substr(0, 2), "| ");
+  }
+}
+
 TEST(PairLists, DamagedCompanionGivesDefinedResults) {
   TempDir dir;
   ASSERT_TRUE(BuildCollection(dir.path(), Documents(120, 120)));
