@@ -3,6 +3,7 @@
 #include "index/pairwriter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <thread>
@@ -28,43 +29,57 @@ namespace {
 // which taking the smallest and putting its run's next key in its place is
 // one pass from the run's leaf to the root. A merge step per segment, and
 // most segments are a few bytes: a binary heap's pop and push cost twice the
-// comparisons.
+// comparisons. Each node holds key << runBits | run, so that a comparison is
+// one of two numbers and a match is a minimum and a maximum, without
+// branches: which run wins is a coin toss the processor cannot foresee.
 class LoserTree {
  public:
   static constexpr uint64_t kEnd = UINT64_MAX;  // a run that has no more segments
+  // Keys (with their set) are below 2^36; runs must fit in the rest.
+  static constexpr int kKeyBits = 36;
+  static constexpr size_t kMaxRuns = (size_t{1} << (63 - kKeyBits)) - 1;
 
-  explicit LoserTree(std::vector<uint64_t> keys)
-      : keys_(std::move(keys)), count_(keys_.size()), losers_(std::max<size_t>(count_, 1), 0) {
+  // keys: each run's first key, kEnd when it has none. At most kMaxRuns.
+  explicit LoserTree(const std::vector<uint64_t>& keys)
+      : count_(keys.size()),
+        runBits_(std::max(1, static_cast<int>(std::bit_width(keys.size())))),
+        nodes_(std::max<size_t>(count_, 1), kEnd) {
     if (count_ == 0) return;
     // Leaves at count_ + r, the node n over 2n and 2n + 1.
-    std::vector<size_t> winners(2 * count_);
-    for (size_t r = 0; r < count_; ++r) winners[count_ + r] = r;
+    std::vector<uint64_t> winners(2 * count_);
+    for (size_t r = 0; r < count_; ++r) winners[count_ + r] = Value(keys[r], r);
     for (size_t n = count_ - 1; n >= 1; --n) {
-      const size_t a = winners[2 * n], b = winners[2 * n + 1];
-      winners[n] = Before(a, b) ? a : b;
-      losers_[n] = Before(a, b) ? b : a;
+      winners[n] = std::min(winners[2 * n], winners[2 * n + 1]);
+      nodes_[n] = std::max(winners[2 * n], winners[2 * n + 1]);
     }
-    losers_[0] = count_ == 1 ? 0 : winners[1];
+    nodes_[0] = winners[1];
   }
-  size_t Top() const { return losers_[0]; }
-  uint64_t TopKey() const { return count_ == 0 ? kEnd : keys_[losers_[0]]; }
+  size_t Top() const { return static_cast<size_t>(nodes_[0] & ((uint64_t{1} << runBits_) - 1)); }
+  uint64_t TopKey() const {
+    if (count_ == 0) return kEnd;
+    const uint64_t key = nodes_[0] >> runBits_;
+    return key == kEnd >> runBits_ ? kEnd : key;
+  }
   // The top run goes on at key (kEnd when it has ended).
   void ReplaceTop(uint64_t key) {
-    size_t winner = losers_[0];
-    keys_[winner] = key;
-    for (size_t n = (count_ + winner) / 2; n >= 1; n /= 2) {
-      if (Before(losers_[n], winner)) std::swap(losers_[n], winner);
+    const size_t run = Top();
+    uint64_t winner = Value(key, run);
+    for (size_t n = (count_ + run) / 2; n >= 1; n /= 2) {
+      const uint64_t node = nodes_[n];
+      nodes_[n] = std::max(node, winner);
+      winner = std::min(node, winner);
     }
-    losers_[0] = winner;
+    nodes_[0] = winner;
   }
 
  private:
-  bool Before(size_t a, size_t b) const {
-    return keys_[a] < keys_[b] || (keys_[a] == keys_[b] && a < b);
+  // An ended run sorts after every other, its number kept below.
+  uint64_t Value(uint64_t key, size_t run) const {
+    return key == kEnd ? (kEnd << runBits_) | run : key << runBits_ | run;
   }
-  std::vector<uint64_t> keys_;
   size_t count_;
-  std::vector<size_t> losers_;  // [0]: the winner
+  int runBits_;
+  std::vector<uint64_t> nodes_;  // [0]: the winner
 };
 
 }  // namespace
@@ -118,6 +133,10 @@ bool PairIndexWriter::Write(const SetFiles (&files)[kSetCount], std::string& err
 bool PairIndexWriter::MergeSet(size_t set, const SetFiles& files, std::string& error) {
   SetRuns& runs = sets_[set];
   std::error_code ec;
+  if (runs.runEnds.size() > LoserTree::kMaxRuns) {
+    error = "too many runs of character pairs to merge";
+    return false;
+  }
   if (dropped_[set]) {
     // An older pair set must not stay beside the new index.
     std::filesystem::remove(files.header, ec);
@@ -137,7 +156,7 @@ bool PairIndexWriter::MergeSet(size_t set, const SetFiles& files, std::string& e
       return false;
     }
   }
-  LoserTree next(std::move(firstKeys));  // equal keys in run order
+  LoserTree next(firstKeys);  // equal keys in run order
 
   OutputFile header;
   OutputFile postings;
