@@ -45,8 +45,8 @@
 // key variantKeyBase + g holds the occurrences of every member of variant
 // group g.
 //
-// The index keys of characters are the table in KeyOfCodePoint; keys from
-// variantKeyBase on belong to variant groups.
+// The index keys of characters are the table in KeyOfCodePoint (index.h);
+// keys from variantKeyBase on belong to variant groups.
 //
 // Damage: the tables are taken as stored. A block number at or beyond the
 // number of blocks in the postings file (also one of firstBlockTable) and a
@@ -287,13 +287,3 @@ void CIndex::CloseIndex() {
   store_.Close();
 }
 
-std::optional<uint32_t> CIndex::KeyOfCodePoint(char32_t codePoint) {
-  const uint32_t c = codePoint;
-  if (c >= 0x3400 && c <= 0x9FFF) return c - 0x3400;
-  if (c >= 0xF900 && c <= 0xFAFF) return c - 0x8C00;
-  if (c >= 0x20000 && c <= 0x2A6DF) return c - 0x18100;
-  if (c >= 0x2F800 && c <= 0x2FA1F) return c - 0x1D220;
-  if (c >= 0x3042 && c <= 0x30F6) return c + 0xF7BE;
-  if (c >= 0xE000 && c <= 0xFFFF) return c + 0x48B5;
-  return std::nullopt;
-}

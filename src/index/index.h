@@ -104,7 +104,19 @@ class CIndex {
     return store_.ReadDocument(recordIndex, buffer);
   }
 
-  static std::optional<uint32_t> KeyOfCodePoint(char32_t codePoint);
+  // The index key of a character, or none: characters without a key are
+  // not indexed. Defined here so that the writer's loop over every
+  // character of a collection does not call out for it.
+  static std::optional<uint32_t> KeyOfCodePoint(char32_t codePoint) {
+    const uint32_t c = codePoint;
+    if (c >= 0x3400 && c <= 0x9FFF) return c - 0x3400;
+    if (c >= 0xF900 && c <= 0xFAFF) return c - 0x8C00;
+    if (c >= 0x20000 && c <= 0x2A6DF) return c - 0x18100;
+    if (c >= 0x2F800 && c <= 0x2FA1F) return c - 0x1D220;
+    if (c >= 0x3042 && c <= 0x30F6) return c + 0xF7BE;
+    if (c >= 0xE000 && c <= 0xFFFF) return c + 0x48B5;
+    return std::nullopt;
+  }
 
   // Queries (evaluation.cpp). Both rewrite ASCII spaces of text as U+3000 in
   // place; both return 0 and change nothing when the text is rejected.
