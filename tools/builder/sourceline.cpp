@@ -1,0 +1,378 @@
+// One line of the collection source read into its parts and checked (the
+// grammar is written down in source.cpp).
+#include "sourceline.h"
+
+#include <cstdio>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "textutil.h"
+#include "views/catalog.h"
+
+std::string SourceLineMessage(int64_t line, const std::string& what) {
+  return "line " + std::to_string(line) + ": " + what;
+}
+
+namespace {
+
+using nlohmann::json;
+
+// A line is read through the JSON parser's events into the parts below, and
+// checked afterwards in a fixed order, so that a line with several faults
+// always gives the same message. (A document tree for every line, only to be
+// taken apart again, was 6 % of the builder's instructions.) As in a JSON
+// object anywhere, a key given twice holds its last value.
+
+enum class Kind : uint8_t { kMissing, kText, kInteger, kList, kObject, kOther };
+
+// A value the reader looks at: its kind, and its text or number.
+struct Value {
+  Kind kind = Kind::kMissing;
+  std::string text;
+  bool pageNumberInRange = false;  // a whole number from 1 to kMaxPageNumber
+  int pageNumber = 0;
+};
+
+Value ValueOf(Kind kind) {
+  Value value;
+  value.kind = kind;
+  return value;
+}
+
+// Whether an object's keys are all one key (an object of the body has one).
+struct KeyCount {
+  std::string first;
+  bool any = false;
+  bool several = false;  // a key other than the first
+  void Add(const std::string& key) {
+    if (!any) {
+      first = key;
+      any = true;
+    } else if (key != first) {
+      several = true;
+    }
+  }
+  bool Only(const char* key) const { return any && !several && first == key; }
+};
+
+struct RunValue {
+  Kind kind = Kind::kMissing;
+  KeyCount keys;  // of an object
+  Value text;     // a text run's text, or an object's "n"
+};
+
+struct ParagraphValue {
+  Kind kind = Kind::kMissing;  // kObject: keys, h and p
+  KeyCount keys;
+  Value h;
+  Kind p = Kind::kMissing;
+  std::vector<RunValue> runs;  // when p is a list
+};
+
+struct LineValue {
+  Kind kind = Kind::kMissing;
+  Value category, book, volume, title, firstPage;
+  Kind body = Kind::kMissing;
+  std::vector<ParagraphValue> paragraphs;  // when body is a list
+  std::string parseError;                  // the JSON parser's, when it stopped
+};
+
+// The parser's events for one line, into a LineValue. Values of keys the
+// format does not know are skipped whatever they hold.
+class LineEvents final : public nlohmann::json_sax<json> {
+ public:
+  explicit LineEvents(LineValue& line) : line_(line) {}
+
+  bool null() override { return Scalar(Kind::kOther); }
+  bool boolean(bool) override { return Scalar(Kind::kOther); }
+  bool number_integer(number_integer_t value) override {
+    const bool inRange = value >= 1 && value <= kMaxPageNumber;
+    return PageNumber(inRange, inRange ? static_cast<int>(value) : 0);
+  }
+  bool number_unsigned(number_unsigned_t value) override {
+    const bool inRange = value >= 1 && value <= kMaxPageNumber;
+    return PageNumber(inRange, inRange ? static_cast<int>(value) : 0);
+  }
+  bool number_float(number_float_t, const string_t&) override { return Scalar(Kind::kOther); }
+  bool binary(binary_t&) override { return Scalar(Kind::kOther); }
+  bool string(string_t& text) override {
+    if (Value* value = Destination()) {
+      value->kind = Kind::kText;
+      value->text = std::move(text);
+    } else if (!frames_.empty() && frames_.back().where == Where::kRuns) {
+      RunValue& run = paragraph().runs.emplace_back();
+      run.kind = Kind::kText;
+      run.text.kind = Kind::kText;
+      run.text.text = std::move(text);
+    } else {
+      Other(Kind::kText);
+    }
+    return true;
+  }
+
+  bool start_object(std::size_t) override { return StartContainer(Kind::kObject); }
+  bool start_array(std::size_t) override { return StartContainer(Kind::kList); }
+  bool end_object() override { return End(); }
+  bool end_array() override { return End(); }
+  bool key(string_t& key) override {
+    Frame& frame = frames_.back();
+    frame.key = std::move(key);
+    if (frame.where == Where::kParagraph) paragraph().keys.Add(frame.key);
+    if (frame.where == Where::kRun) paragraph().runs.back().keys.Add(frame.key);
+    return true;
+  }
+
+  bool parse_error(std::size_t, const std::string&,
+                   const nlohmann::detail::exception& error) override {
+    line_.parseError = error.what();
+    return false;
+  }
+
+ private:
+  enum class Where { kPage, kBody, kParagraph, kRuns, kRun, kSkipped };
+  struct Frame {
+    Where where;
+    std::string key;  // of the value coming, in an object
+  };
+
+  ParagraphValue& paragraph() { return line_.paragraphs.back(); }
+
+  // Where a text or number goes: a value the format names, or null.
+  Value* Destination() {
+    if (frames_.empty()) return nullptr;
+    Frame& frame = frames_.back();
+    switch (frame.where) {
+      case Where::kPage:
+        if (frame.key == "category") return &line_.category;
+        if (frame.key == "book") return &line_.book;
+        if (frame.key == "volume") return &line_.volume;
+        if (frame.key == "title") return &line_.title;
+        if (frame.key == "firstPage") return &line_.firstPage;
+        return nullptr;
+      case Where::kParagraph:
+        return frame.key == "h" ? &paragraph().h : nullptr;
+      case Where::kRun:
+        return frame.key == "n" ? &paragraph().runs.back().text : nullptr;
+      default:
+        return nullptr;
+    }
+  }
+
+  bool Scalar(Kind kind) {
+    if (Value* value = Destination()) {
+      *value = ValueOf(kind);
+    } else {
+      Other(kind);
+    }
+    return true;
+  }
+  bool PageNumber(bool inRange, int number) {
+    if (Value* value = Destination()) {
+      *value = ValueOf(Kind::kInteger);
+      value->pageNumberInRange = inRange;
+      value->pageNumber = number;
+    } else {
+      Other(Kind::kInteger);
+    }
+    return true;
+  }
+
+  // A value that is not a text or number the format names: its kind where
+  // the format asks for one (the line itself, the body, a paragraph, a
+  // paragraph's "p", a run).
+  void Other(Kind kind) {
+    if (frames_.empty()) {
+      line_.kind = kind;
+      return;
+    }
+    Frame& frame = frames_.back();
+    switch (frame.where) {
+      case Where::kPage:
+        if (frame.key == "body") {
+          line_.body = kind;
+          line_.paragraphs.clear();
+        }
+        break;
+      case Where::kBody:
+        line_.paragraphs.emplace_back().kind = kind;
+        break;
+      case Where::kParagraph:
+        if (frame.key == "p") {
+          paragraph().p = kind;
+          paragraph().runs.clear();
+        }
+        break;
+      case Where::kRuns:
+        paragraph().runs.emplace_back().kind = kind;
+        break;
+      default:
+        break;
+    }
+  }
+
+  bool StartContainer(Kind kind) {
+    Where inside = Where::kSkipped;
+    if (frames_.empty()) {
+      if (kind == Kind::kObject) inside = Where::kPage;
+    } else {
+      const Frame& frame = frames_.back();
+      switch (frame.where) {
+        case Where::kPage:
+          if (frame.key == "body" && kind == Kind::kList) inside = Where::kBody;
+          break;
+        case Where::kBody:
+          if (kind == Kind::kObject) inside = Where::kParagraph;
+          break;
+        case Where::kParagraph:
+          if (frame.key == "p" && kind == Kind::kList) inside = Where::kRuns;
+          break;
+        case Where::kRuns:
+          if (kind == Kind::kObject) inside = Where::kRun;
+          break;
+        default:
+          break;
+      }
+    }
+    if (Value* value = Destination()) {
+      *value = ValueOf(kind);
+    } else if (frames_.empty() || frames_.back().where != Where::kSkipped) {
+      Other(kind);
+    }
+    frames_.push_back({inside, {}});
+    return true;
+  }
+  bool End() {
+    frames_.pop_back();
+    return true;
+  }
+
+  LineValue& line_;
+  std::vector<Frame> frames_;
+};
+
+// Takes the text out of value.
+bool CheckText(Value& value, const char* what, int64_t line, std::string& text,
+               std::string& error) {
+  if (value.kind != Kind::kText) {
+    error = SourceLineMessage(line, std::string(what) + " must be a text");
+    return false;
+  }
+  text = std::move(value.text);
+  // Decoded only to be checked: the buffer is kept between texts.
+  thread_local std::u16string wide;
+  if (!Utf8ToUtf16(text, wide)) {
+    error = SourceLineMessage(line, std::string(what) + " is not valid UTF-8");
+    return false;
+  }
+  // Control characters (written as \u escapes) would go into the stored
+  // page as they are; tab, line feed and carriage return are white space.
+  for (char16_t unit : wide) {
+    if ((unit < 0x20 && unit != u'\t' && unit != u'\n' && unit != u'\r') ||
+        (unit >= 0x7F && unit <= 0x9F)) {
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(unit));
+      error = SourceLineMessage(line, std::string(what) + " holds the control character " + code);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CheckName(Value& value, const char* key, int64_t line, std::string& name,
+               std::string& error) {
+  if (value.kind == Kind::kMissing) {
+    error = SourceLineMessage(line, std::string("\"") + key + "\" is missing");
+    return false;
+  }
+  if (!CheckText(value, key, line, name, error)) return false;
+  std::u16string wide;
+  Utf8ToUtf16(name, wide);
+  if (wide.empty()) {
+    error = SourceLineMessage(line, std::string("\"") + key + "\" is empty");
+    return false;
+  }
+  if (wide.size() > static_cast<size_t>(kMaxCatalogNameLength)) {
+    error = SourceLineMessage(line, std::string(key) + " name longer than " +
+                                  std::to_string(kMaxCatalogNameLength) + " characters: " + name);
+    return false;
+  }
+  return true;
+}
+
+bool ReadBody(LineValue& value, int64_t line, std::vector<SourceParagraph>& paragraphs,
+              std::string& error) {
+  if (value.body != Kind::kList) {
+    error = SourceLineMessage(line, "\"body\" must be a list of paragraphs");
+    return false;
+  }
+  for (ParagraphValue& item : value.paragraphs) {
+    SourceParagraph paragraph;
+    if (item.kind == Kind::kObject && item.keys.Only("h")) {
+      paragraph.heading = true;
+      SourceRun run;
+      if (!CheckText(item.h, "a heading", line, run.text, error)) return false;
+      paragraph.runs.push_back(std::move(run));
+    } else if (item.kind == Kind::kObject && item.keys.Only("p") && item.p == Kind::kList) {
+      for (RunValue& r : item.runs) {
+        SourceRun run;
+        if (r.kind == Kind::kText) {
+          if (!CheckText(r.text, "a text run", line, run.text, error)) return false;
+        } else if (r.kind == Kind::kObject && r.keys.Only("n")) {
+          run.annotation = true;
+          if (!CheckText(r.text, "an annotation", line, run.text, error)) return false;
+        } else {
+          error = SourceLineMessage(line, "a run must be a text or {\"n\": text}");
+          return false;
+        }
+        paragraph.runs.push_back(std::move(run));
+      }
+    } else {
+      error = SourceLineMessage(line, "a paragraph must be {\"h\": text} or {\"p\": [runs]}");
+      return false;
+    }
+    paragraphs.push_back(std::move(paragraph));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadSourceLine(const std::string& text, int64_t line, SourceLine& out, std::string& error) {
+  LineValue value;
+  LineEvents events(value);
+  if (!json::sax_parse(text, &events)) {
+    error = SourceLineMessage(line, "not valid JSON: " + value.parseError);
+    return false;
+  }
+  if (value.kind != Kind::kObject) {
+    error = SourceLineMessage(line, "a page must be a JSON object");
+    return false;
+  }
+  if (!CheckName(value.category, "category", line, out.category, error) ||
+      !CheckName(value.book, "book", line, out.book, error) ||
+      !CheckName(value.volume, "volume", line, out.volume, error)) {
+    return false;
+  }
+  out.page = SourcePage{};
+  out.page.line = line;
+  if (value.title.kind != Kind::kMissing) {
+    if (!CheckText(value.title, "\"title\"", line, out.page.title, error)) return false;
+  } else {
+    out.page.title = out.book + " " + out.volume;
+  }
+  if (value.body == Kind::kMissing) {
+    error = SourceLineMessage(line, "\"body\" is missing");
+    return false;
+  }
+  if (!ReadBody(value, line, out.page.body, error)) return false;
+  if (value.firstPage.kind == Kind::kMissing) {
+    out.firstPage = SourceLine::FirstPage::kMissing;
+  } else if (value.firstPage.kind == Kind::kInteger && value.firstPage.pageNumberInRange) {
+    out.firstPage = SourceLine::FirstPage::kGiven;
+    out.firstPageNumber = value.firstPage.pageNumber;
+  } else {
+    out.firstPage = SourceLine::FirstPage::kOutOfRange;
+  }
+  return true;
+}
