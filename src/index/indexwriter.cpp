@@ -33,11 +33,9 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <new>
 #include <system_error>
 #include <unordered_map>
 #include <utility>

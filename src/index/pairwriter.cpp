@@ -216,6 +216,10 @@ bool PairIndexWriter::AppendToSet(size_t set, const uint8_t* bytes, size_t count
 
 bool PairIndexWriter::WriteRun(std::string& error) {
   const size_t n = pending_.size();
+  if (n > UINT32_MAX) {  // the counts below are 32-bit
+    error = "too many character pairs in one run";
+    return false;
+  }
   // Stable least-significant-digit radix sort on the 36 key bits above
   // kLocalBits, 12 at a time: the items arrive in (recordIndex, position)
   // order, which each pass keeps within equal digits.
