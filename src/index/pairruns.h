@@ -49,35 +49,28 @@ inline bool SeekTo(std::FILE* file, uint64_t offset) {
 // One run's segments of a set, read segment by segment during the merge
 // through a buffer of its own (a segment is a few bytes; a stdio call per
 // segment costs more than the bytes). The runs of a set share its file, so
-// each buffer fill seeks to where this run goes on.
+// each buffer fill seeks to where this run goes on. The buffer keeps a whole
+// head ahead whenever the run has one left, and zeros after its bytes, so
+// that a head is read without asking for more after every byte.
 class RunReader {
  public:
   RunReader(std::FILE* file, uint64_t begin, uint64_t end)
-      : file_(file), next_(begin), end_(end), buffer_(kBufferSize) {}
+      : file_(file), next_(begin), end_(end), buffer_(kBufferSize + kMaxHeadBytes, 0) {}
 
   // The next segment's head; false at the end of the run or on a read error
   // (Failed() tells which).
   bool Next(SegmentHead& head) {
+    if (filled_ - at_ < kMaxHeadBytes && !Fill()) return false;
+    if (at_ == filled_) return false;  // the end of the run
     uint64_t delta, first, span, entries, bytes;
-    if (filled_ - at_ >= kMaxHeadBytes) {
-      // The whole head is in the buffer (nearly always): read without
-      // asking for more after every byte.
-      const uint8_t* p = buffer_.data() + at_;
-      const uint8_t* const start = p;
-      if (!(p = BufferedLeb(p, delta)) || !(p = BufferedLeb(p, first)) ||
-          !(p = BufferedLeb(p, span)) || !(p = BufferedLeb(p, entries)) ||
-          !(p = BufferedLeb(p, bytes))) {
-        failed_ = true;
-        return false;
-      }
-      at_ += static_cast<size_t>(p - start);
-    } else {
-      if (!Leb(delta)) return false;
-      if (!Leb(first) || !Leb(span) || !Leb(entries) || !Leb(bytes)) {
-        failed_ = true;
-        return false;
-      }
+    const uint8_t* p = buffer_.data() + at_;
+    // A head cut short reads the zeros after the bytes: it ends past them.
+    if (!(p = Leb(p, delta)) || !(p = Leb(p, first)) || !(p = Leb(p, span)) ||
+        !(p = Leb(p, entries)) || !(p = Leb(p, bytes)) || p > buffer_.data() + filled_) {
+      failed_ = true;
+      return false;
     }
+    at_ = static_cast<size_t>(p - buffer_.data());
     key_ += delta;
     head.key = key_;
     head.firstDocument = static_cast<uint32_t>(first);
@@ -89,7 +82,7 @@ class RunReader {
   // The segment's bytes.
   bool Read(uint8_t* out, size_t count) {
     while (count > 0) {
-      if (at_ == filled_ && !Fill()) return false;
+      if (at_ == filled_ && (!Fill() || at_ == filled_)) return false;
       const size_t take = std::min(count, filled_ - at_);
       std::memcpy(out, buffer_.data() + at_, take);
       at_ += take;
@@ -102,23 +95,32 @@ class RunReader {
 
  private:
   static constexpr size_t kBufferSize = size_t{1} << 16;
-  bool Fill() {
-    at_ = filled_ = 0;
-    if (next_ >= end_) return false;
-    const size_t want = static_cast<size_t>(std::min<uint64_t>(buffer_.size(), end_ - next_));
-    if (!SeekTo(file_, next_) || std::fread(buffer_.data(), 1, want, file_) != want) {
-      failed_ = true;
-      return false;
-    }
-    next_ += want;
-    filled_ = want;
-    return true;
-  }
   static constexpr size_t kMaxLebBytes = 10;  // of a 64-bit number
   static constexpr size_t kMaxHeadBytes = 5 * kMaxLebBytes;
+
+  // Moves the bytes not yet read to the front and reads what follows them;
+  // false on a read error.
+  bool Fill() {
+    std::memmove(buffer_.data(), buffer_.data() + at_, filled_ - at_);
+    filled_ -= at_;
+    at_ = 0;
+    const size_t want =
+        static_cast<size_t>(std::min<uint64_t>(kBufferSize - filled_, end_ - next_));
+    if (want > 0) {
+      if (!SeekTo(file_, next_) || std::fread(buffer_.data() + filled_, 1, want, file_) != want) {
+        failed_ = true;
+        return false;
+      }
+      next_ += want;
+      filled_ += want;
+    }
+    std::fill(buffer_.begin() + static_cast<std::ptrdiff_t>(filled_),
+              buffer_.begin() + static_cast<std::ptrdiff_t>(filled_ + kMaxHeadBytes), 0);
+    return true;
+  }
   // A number at p, which has kMaxLebBytes readable; the byte after it, or
   // null when it runs longer.
-  static const uint8_t* BufferedLeb(const uint8_t* p, uint64_t& value) {
+  static const uint8_t* Leb(const uint8_t* p, uint64_t& value) {
     value = 0;
     for (size_t k = 0; k < kMaxLebBytes; ++k) {
       const uint8_t byte = p[k];
@@ -126,20 +128,6 @@ class RunReader {
       if (byte < 0x80) return p + k + 1;
     }
     return nullptr;
-  }
-  bool Leb(uint64_t& value) {
-    value = 0;
-    for (int shift = 0; shift < 64; shift += 7) {
-      if (at_ == filled_ && !Fill()) {
-        if (shift != 0) failed_ = true;
-        return false;
-      }
-      const uint8_t byte = buffer_[at_++];
-      value |= uint64_t{byte & 0x7Fu} << shift;
-      if (byte < 0x80) return true;
-    }
-    failed_ = true;
-    return false;
   }
 
   std::FILE* file_;

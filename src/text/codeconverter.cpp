@@ -66,6 +66,18 @@ int EncodeUtf8(char32_t x, char (&out)[4]) {
   return 4;
 }
 
+// Writes codePoint's one or two UTF-16 units at out; returns the end.
+char16_t* PutUtf16(char32_t codePoint, char16_t* out) {
+  if (codePoint >= 0x10000) {
+    const char32_t v = codePoint - 0x10000;
+    *out++ = static_cast<char16_t>(0xD800 + (v >> 10));
+    *out++ = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+  } else {
+    *out++ = static_cast<char16_t>(codePoint);
+  }
+  return out;
+}
+
 }  // namespace
 
 ConversionResult Utf16ToCodePoints(const char16_t*& source, const char16_t* sourceEnd,
@@ -142,13 +154,8 @@ std::string Utf16ToUtf8Replacing(std::u16string_view text) {
 }
 
 void AppendUtf16(char32_t codePoint, std::u16string& text) {
-  if (codePoint >= 0x10000) {
-    const char32_t v = codePoint - 0x10000;
-    text.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
-    text.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
-  } else {
-    text.push_back(static_cast<char16_t>(codePoint));
-  }
+  char16_t units[2];
+  text.append(units, PutUtf16(codePoint, units));
 }
 
 bool Utf8ToUtf16(std::string_view bytes, std::u16string& text) {
@@ -208,13 +215,7 @@ bool Utf8ToUtf16(std::string_view bytes, std::u16string& text) {
       return false;
     }
     // Four bytes give two units: never more units than bytes.
-    if (c >= 0x10000) {
-      const char32_t v = c - 0x10000;
-      *out++ = static_cast<char16_t>(0xD800 + (v >> 10));
-      *out++ = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
-    } else {
-      *out++ = static_cast<char16_t>(c);
-    }
+    out = PutUtf16(c, out);
     in += length;
   }
   text.resize(static_cast<size_t>(out - begin));

@@ -30,8 +30,7 @@ enum class Kind : uint8_t { kMissing, kText, kInteger, kList, kObject, kOther };
 struct Value {
   Kind kind = Kind::kMissing;
   std::string text;
-  bool pageNumberInRange = false;  // a whole number from 1 to kMaxPageNumber
-  int pageNumber = 0;
+  int pageNumber = 0;  // a whole number from 1 to kMaxPageNumber, or 0
 };
 
 Value ValueOf(Kind kind) {
@@ -86,27 +85,20 @@ class LineEvents final : public nlohmann::json_sax<json> {
 
   bool null() override { return Scalar(Kind::kOther); }
   bool boolean(bool) override { return Scalar(Kind::kOther); }
-  bool number_integer(number_integer_t value) override {
-    const bool inRange = value >= 1 && value <= kMaxPageNumber;
-    return PageNumber(inRange, inRange ? static_cast<int>(value) : 0);
-  }
-  bool number_unsigned(number_unsigned_t value) override {
-    const bool inRange = value >= 1 && value <= kMaxPageNumber;
-    return PageNumber(inRange, inRange ? static_cast<int>(value) : 0);
-  }
+  bool number_integer(number_integer_t value) override { return WholeNumber(value); }
+  bool number_unsigned(number_unsigned_t value) override { return WholeNumber(value); }
   bool number_float(number_float_t, const string_t&) override { return Scalar(Kind::kOther); }
   bool binary(binary_t&) override { return Scalar(Kind::kOther); }
   bool string(string_t& text) override {
     if (Value* value = Destination()) {
       value->kind = Kind::kText;
       value->text = std::move(text);
-    } else if (!frames_.empty() && frames_.back().where == Where::kRuns) {
-      RunValue& run = paragraph().runs.emplace_back();
-      run.kind = Kind::kText;
-      run.text.kind = Kind::kText;
-      run.text.text = std::move(text);
     } else {
       Other(Kind::kText);
+      if (!frames_.empty() && frames_.back().where == Where::kRuns) {
+        paragraph().runs.back().text = ValueOf(Kind::kText);
+        paragraph().runs.back().text.text = std::move(text);
+      }
     }
     return true;
   }
@@ -167,11 +159,11 @@ class LineEvents final : public nlohmann::json_sax<json> {
     }
     return true;
   }
-  bool PageNumber(bool inRange, int number) {
+  template <typename Number>
+  bool WholeNumber(Number number) {
     if (Value* value = Destination()) {
       *value = ValueOf(Kind::kInteger);
-      value->pageNumberInRange = inRange;
-      value->pageNumber = number;
+      if (number >= 1 && number <= kMaxPageNumber) value->pageNumber = static_cast<int>(number);
     } else {
       Other(Kind::kInteger);
     }
@@ -368,7 +360,7 @@ bool ReadSourceLine(const std::string& text, int64_t line, SourceLine& out, std:
   if (!ReadBody(value, line, out.page.body, error)) return false;
   if (value.firstPage.kind == Kind::kMissing) {
     out.firstPage = SourceLine::FirstPage::kMissing;
-  } else if (value.firstPage.kind == Kind::kInteger && value.firstPage.pageNumberInRange) {
+  } else if (value.firstPage.kind == Kind::kInteger && value.firstPage.pageNumber != 0) {
     out.firstPage = SourceLine::FirstPage::kGiven;
     out.firstPageNumber = value.firstPage.pageNumber;
   } else {
