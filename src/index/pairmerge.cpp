@@ -73,10 +73,9 @@ class LoserTree {
   }
 
  private:
-  // An ended run sorts after every other, its number kept below.
-  uint64_t Value(uint64_t key, size_t run) const {
-    return key == kEnd ? (kEnd << runBits_) | run : key << runBits_ | run;
-  }
+  // An ended run (kEnd, shifted: all ones above the run) sorts after every
+  // other, its number kept below.
+  uint64_t Value(uint64_t key, size_t run) const { return key << runBits_ | run; }
   size_t count_;
   int runBits_;
   std::vector<uint64_t> nodes_;  // [0]: the winner

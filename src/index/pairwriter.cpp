@@ -96,16 +96,15 @@ void PairIndexWriter::AddDocument(size_t set, uint32_t recordIndex, const uint32
   items_.resize(start + pairs);
   Item* out = items_.data() + start;
   for (size_t p = 0; p < pairs; ++p) {
-    out[p] = (setBits | PairKey(keys[p], keys[p + 1])) << kLocalBits | local | p;
+    out[p] = MakeItem(setBits | PairKey(keys[p], keys[p + 1]), local | p);
   }
   const Extended& extended = extended_[set];
   if (!chosen_ || extended.keys.empty()) return;
   for (size_t p = 0; p + 2 < count; ++p) {
     const int rank = extended.Rank(keys[p], keys[p + 1]);
     if (rank >= 0) {
-      items_.push_back((setBits | TripleKey(static_cast<uint64_t>(rank), keys[p + 2]))
-                           << kLocalBits |
-                       local | p);
+      items_.push_back(
+          MakeItem(setBits | TripleKey(static_cast<uint64_t>(rank), keys[p + 2]), local | p));
     }
   }
 }
@@ -117,7 +116,7 @@ void PairIndexWriter::ChooseExtended() {
   for (size_t set = 0; set < kSetCount; ++set) {
     keys.clear();
     for (const Item item : items_) {
-      const uint64_t key = item >> kLocalBits;
+      const uint64_t key = KeyOf(item);
       if ((key >> kSetShift) == set) keys.push_back(key & kKeyMask);
     }
     std::sort(keys.begin(), keys.end());
@@ -146,13 +145,12 @@ void PairIndexWriter::ChooseExtended() {
   // (Within a run, the low kLocalBits of neighbouring items of one
   // document differ by one; a document's first position is never the
   // next of another's.)
-  constexpr Item kLocalMask = (Item{1} << kLocalBits) - 1;
   const size_t gathered = items_.size();
   for (size_t i = 0; i + 1 < gathered; ++i) {
     const Item item = items_[i];
     const Item next = items_[i + 1];
-    const uint64_t key = item >> kLocalBits;
-    const uint64_t nextKey = next >> kLocalBits;
+    const uint64_t key = KeyOf(item);
+    const uint64_t nextKey = KeyOf(next);
     if ((key ^ nextKey) >> kSetShift != 0 || (next & kLocalMask) != (item & kLocalMask) + 1 ||
         ((next & kLocalMask) & ((Item{1} << layout_.positionBits) - 1)) == 0) {
       continue;
@@ -162,9 +160,8 @@ void PairIndexWriter::ChooseExtended() {
                                                       static_cast<uint32_t>(pair % 100000));
     if (rank < 0) continue;
     const uint32_t third = static_cast<uint32_t>((nextKey & kKeyMask) % 100000);
-    items_.push_back(((key & ~kKeyMask) | TripleKey(static_cast<uint64_t>(rank), third))
-                         << kLocalBits |
-                     (item & kLocalMask));
+    items_.push_back(MakeItem((key & ~kKeyMask) | TripleKey(static_cast<uint64_t>(rank), third),
+                              item & kLocalMask));
   }
 }
 
@@ -254,19 +251,17 @@ bool PairIndexWriter::WriteRun(std::string& error) {
   // After three passes the sorted items are where `from` points.
   const RunLayout layout = pendingLayout_;
   const uint64_t positionMask = (uint64_t{1} << layout.positionBits) - 1;
-  const auto keyOf = [](Item item) { return item >> kLocalBits; };
   const auto documentOf = [&](Item item) {
-    return layout.firstDocument +
-           static_cast<uint32_t>((item & ((Item{1} << kLocalBits) - 1)) >> layout.positionBits);
+    return layout.firstDocument + static_cast<uint32_t>((item & kLocalMask) >> layout.positionBits);
   };
   const auto positionOf = [&](Item item) { return static_cast<uint32_t>(item & positionMask); };
 
   uint64_t previousKey = 0;
   size_t currentSet = kSetCount;
   for (size_t i = 0; i < n;) {
-    const uint64_t key = keyOf(from[i]);
+    const uint64_t key = KeyOf(from[i]);
     size_t end = i;
-    while (end < n && keyOf(from[end]) == key) ++end;
+    while (end < n && KeyOf(from[end]) == key) ++end;
     const size_t set = static_cast<size_t>(key >> kSetShift);
     if (set != currentSet) {
       currentSet = set;

@@ -10,8 +10,9 @@
 // buffer goes to a thread of its own, which sorts it by key (a stable radix
 // sort, so recordIndexes and positions stay ascending within a key), encodes
 // one postingList segment per key and appends the segments to a temporary
-// file per set, as one run; meanwhile the next buffer fills. Write merges each set's runs key by key (the two
-// large sets on two threads): a key's segments follow each other in run
+// file per set, as one run; meanwhile the next buffer fills. Write merges
+// each set's runs key by key (the two large sets on two threads): a key's
+// segments follow each other in run
 // order, which is document order, and only the first recordIndex of each
 // segment is encoded again as a delta. Memory is two buffers, the sort's
 // scratch and one read buffer per run, whatever the size of the collection.
@@ -82,6 +83,10 @@ class PairIndexWriter {
   // for the sort to move, which is most of its time.
   using Item = uint64_t;
   static constexpr int kLocalBits = 28;
+  static constexpr Item kLocalMask = (Item{1} << kLocalBits) - 1;
+  // key: set << kSetShift | pair or triple key; local: the low bits.
+  static Item MakeItem(uint64_t key, uint64_t local) { return key << kLocalBits | local; }
+  static uint64_t KeyOf(Item item) { return item >> kLocalBits; }
   static constexpr int kMinPositionBits = 16;
   // Where the run's items are split, fixed by its first document.
   struct RunLayout {
