@@ -152,6 +152,7 @@ bool CCatalog::Load(const std::filesystem::path& catalogFile) {
     return false;
   }
   LoadBytes(bytes);
+  labels_.Load(catalogFile.parent_path());
   return true;
 }
 
@@ -164,6 +165,7 @@ bool CCatalog::Load(const CIndex& index, const std::filesystem::path& folder) {
     return false;
   }
   LoadBytes(bytes);
+  labels_.Load(index, folder);
   return true;
 }
 
@@ -179,6 +181,7 @@ void CCatalog::LoadBytes(std::string_view bytes) {
 }
 
 void CCatalog::LoadRecords(const std::vector<CatalogRecord>& records) {
+  labels_.LoadBytes({});
   root_ = std::make_unique<ContentsNodeTag>();
   root_->name = u"root";
   records_.assign(1, CatalogRecord{});

@@ -10,7 +10,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "views/pagelabels.h"
 
 inline constexpr int kCatalogRecordSize = 216;
 class CIndex;
@@ -111,6 +114,12 @@ class CCatalog {
   // root on its record); null when none.
   const ContentsNodeTag* ScopeNode(int recordIndex) const;
 
+  // The pages' own names of the collection (pagelabels.h): the two Load
+  // calls read them from beside the catalog file; none after LoadBytes and
+  // LoadRecords, until SetPageLabels.
+  const CPageLabels& PageLabels() const { return labels_; }
+  void SetPageLabels(CPageLabels labels) { labels_ = std::move(labels); }
+
   // The outline text written to "qel.txt": one line per record, one tab in
   // front for level 2, two for level 3, then
   // "name=%s\tdocID=%d\tdocNo=%d\tcurFileName=%d\n"; UTF-8.
@@ -122,6 +131,7 @@ class CCatalog {
   std::vector<ContentsNodeTag*> nodes_;                    // by record index
   std::vector<int> treeParents_;                           // by record index
   std::vector<std::unique_ptr<ContentsNodeTag>> orphans_;  // nodes outside the tree
+  CPageLabels labels_;
 };
 
 // Writes records (record 1 first) as a catalog file. False with a clear

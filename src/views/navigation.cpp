@@ -86,7 +86,11 @@ std::u16string Citation(const CCatalog& catalog, int32_t recordIndex) {
   std::u16string text;
   const CatalogRecord* book = catalog.Record(catalog.TreeParent(position.record));
   if (book != nullptr) text = u"《" + book->name + u"》";
-  text += catalog.Records()[static_cast<size_t>(position.record)].name + u" 第";
+  text += catalog.Records()[static_cast<size_t>(position.record)].name;
+  if (const std::u16string label = catalog.PageLabels().Of(recordIndex); !label.empty()) {
+    return text + u" " + label;
+  }
+  text += u" 第";
   for (char c : std::to_string(position.page)) text.push_back(static_cast<char16_t>(c));
   text += u"頁";
   return text;

@@ -46,7 +46,8 @@ CatalogPosition FindCatalogPosition(const CCatalog& catalog, int32_t recordIndex
 
 // The citation of a document: "《book》volume 第N頁" (for example
 // 《論語》學而第一 第2頁), the book being the volume's tree parent; without a
-// book "volume 第N頁". Empty when no volume holds the document.
+// book "volume 第N頁". A page with its own label is named by it instead of
+// " 第N頁": "《論語》卷一 1a". Empty when no volume holds the document.
 std::u16string Citation(const CCatalog& catalog, int32_t recordIndex);
 
 // "%d/%d" filled with the store's header value and the page number.

@@ -60,7 +60,7 @@ std::string ExportRowLine(ExportFormat format, const ExportRow& row) {
   const SearchNodeTag& entry = *row.entry;
   AppendLine(out, format,
              {Utf8(entry.category), Utf8(entry.bookTitle), Utf8(entry.volumeName),
-              std::to_string(entry.pageNumber), std::to_string(entry.hits), Utf8(row.context)});
+              Utf8(PageText(entry)), std::to_string(entry.hits), Utf8(row.context)});
   return out;
 }
 

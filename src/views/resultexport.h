@@ -8,6 +8,8 @@
 //   columns = "category" SEP "book" SEP "volume" SEP "page" SEP "hits" SEP "context"
 //   row     = category SEP book SEP volume SEP page SEP hits SEP context
 //
+// page is the page's own label where the collection has one ("1a"), else its
+// number.
 // SEP is "," (CSV) or a tab (TSV). CSV fields holding a comma, a quote, CR
 // or LF are quoted, quotes doubled (RFC 4180); other fields, spaces
 // included, stand as they are. TSV fields cannot hold tabs or line breaks:

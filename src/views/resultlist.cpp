@@ -27,7 +27,8 @@ std::u16string NameOf(const ContentsNodeTag* node) { return node ? node->name : 
 }  // namespace
 
 int BuildResultList(const ContentsNodeTag* range, std::vector<uint32_t>& resultDocuments,
-                    std::vector<uint32_t>& resultCounts, std::vector<SearchNodeTag>& results) {
+                    std::vector<uint32_t>& resultCounts, std::vector<SearchNodeTag>& results,
+                    const CPageLabels* labels) {
   results.clear();
   int64_t places = 0;  // counts are unsigned 32-bit: sum wide, clamp at the end
   if (range != nullptr) {
@@ -64,6 +65,7 @@ int BuildResultList(const ContentsNodeTag* range, std::vector<uint32_t>& resultD
                                                 1u - static_cast<uint32_t>(volume->docID));
       }
       entry.recordIndex = static_cast<int32_t>(d);
+      if (labels != nullptr) entry.pageLabel = labels->Of(entry.recordIndex);
       const uint32_t count = i < resultCounts.size() ? resultCounts[i] : 0;
       entry.hits = static_cast<int32_t>(std::min<uint32_t>(count, INT32_MAX));
       places += count;
@@ -81,6 +83,13 @@ int BuildResultList(const ContentsNodeTag* range, std::vector<uint32_t>& resultD
     return a.recordIndex < b.recordIndex;
   });
   return static_cast<int>(std::min<int64_t>(places, INT_MAX));
+}
+
+std::u16string PageText(const SearchNodeTag& entry) {
+  if (!entry.pageLabel.empty()) return entry.pageLabel;
+  std::u16string text;
+  for (char c : std::to_string(entry.pageNumber)) text.push_back(static_cast<char16_t>(c));
+  return text;
 }
 
 std::u16string ResultSummary(int entries, int places) {

@@ -18,6 +18,7 @@ struct SearchNodeTag {
   int32_t recordIndex = 0;    // the document's recordIndex
   int32_t pageNumber = 0;     // page number within its volume; 0 when none
   int32_t hits = 0;           // matches the index counted in the document
+  std::u16string pageLabel;   // the page's own name (pagelabels.h); empty when none
 };
 
 // Makes one entry per document of resultDocuments (recordIndexes, with their
@@ -29,8 +30,13 @@ struct SearchNodeTag {
 // names and page 0 for a document outside every category). Returns the number of places:
 // the sum of the counts of the entries made. A null range makes no entries
 // and returns 0. A count missing from a shorter resultCounts counts as 0.
+// With labels, each entry carries its page's label.
 int BuildResultList(const ContentsNodeTag* range, std::vector<uint32_t>& resultDocuments,
-                    std::vector<uint32_t>& resultCounts, std::vector<SearchNodeTag>& results);
+                    std::vector<uint32_t>& resultCounts, std::vector<SearchNodeTag>& results,
+                    const CPageLabels* labels = nullptr);
+
+// The page as the user sees it named: its label, else its number ("%d").
+std::u16string PageText(const SearchNodeTag& entry);
 
 // The summary line of a search, "全部で %d 頁で、%d 箇所でした。" filled with
 // the number of entries and the number of places.

@@ -124,7 +124,7 @@ int ButtonOfScopeMode(int scopeMode) {
 }
 
 std::array<std::u16string, 4> ResultRowTexts(const SearchNodeTag& entry) {
-  return {entry.category, entry.bookTitle, entry.volumeName, Decimal(entry.pageNumber)};
+  return {entry.category, entry.bookTitle, entry.volumeName, PageText(entry)};
 }
 
 std::vector<std::size_t> PageNumberOrder(const std::vector<std::u16string>& pageTexts) {
@@ -165,7 +165,7 @@ SearchReport SearchPanelState::RunSearch(CIndex& index, const CCatalog& catalog,
   const HitList& hits = index.GetHitList();
   resultDocuments = hits.hitDocuments;
   resultCounts = hits.hitCounts;
-  places = BuildResultList(range, resultDocuments, resultCounts, results);
+  places = BuildResultList(range, resultDocuments, resultCounts, results, &catalog.PageLabels());
   totalPages = TotalPages(results.size());
   currentPage = totalPages > 0 ? 1 : 0;
   return {SearchOutcome::kSearched, {}};

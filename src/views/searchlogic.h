@@ -96,7 +96,8 @@ std::optional<SearchTarget> TargetOfButton(int button);
 // The button of a scopeMode (kTargetFullText for values outside 0..2).
 int ButtonOfScopeMode(int scopeMode);
 
-// The four column texts of a result row: category, book, volume, page ("%d").
+// The four column texts of a result row: category, book, volume, page (its
+// label, else "%d").
 std::array<std::u16string, 4> ResultRowTexts(const SearchNodeTag& entry);
 
 // The order that sorts rows by the numbers in their page-column texts,

@@ -6,8 +6,8 @@
 namespace {
 
 TEST(ResultExport, CsvAndTsv) {
-  SearchNodeTag plain{u"經部", u"論語", u"學而第一", 3, 2, 1};
-  SearchNodeTag awkward{u"a, b", u"say \"hi\"", u"Vol one", 4, 17, 12};
+  SearchNodeTag plain{u"經部", u"論語", u"學而第一", 3, 2, 1, {}};
+  SearchNodeTag awkward{u"a, b", u"say \"hi\"", u"Vol one", 4, 17, 12, {}};
   const ExportSearch search{u"學 而", true, true, u"全文", u"經部"};
   const std::vector<ExportRow> rows = {{&plain, u"子曰【學】而"}, {&awkward, u"x\ty"}};
 
@@ -24,7 +24,7 @@ TEST(ResultExport, CsvAndTsv) {
 }
 
 TEST(ResultExport, LineBreaksInFields) {
-  SearchNodeTag entry{u"a\nb", u"c\rd", u"", 0, 0, 0};
+  SearchNodeTag entry{u"a\nb", u"c\rd", u"", 0, 0, 0, {}};
   EXPECT_EQ(ExportRowLine(ExportFormat::csv, {&entry, u""}), "\"a\nb\",\"c\rd\",,0,0,\n");
   EXPECT_EQ(ExportRowLine(ExportFormat::tsv, {&entry, u""}), "a b\tc d\t\t0\t0\t\n");
 }

@@ -322,6 +322,19 @@ TEST(BuildCollectionErrorsTest, BrokenSourcesAndLimitsGiveClearErrors) {
        "\n",
        "", "line 1: category holds the control character U+0085"},
       {"index refusal before a later broken line", refusedThenBroken, "", "line 41: document"},
+      {"label of 33 characters", Line("v", R"(,"label":"123456789012345678901234567890123")"), "",
+       "line 1: \"label\" must be 1 to 32 characters long"},
+      {"empty label", Line("v", R"(,"label":"")"), "", "line 1: \"label\" must be 1 to 32"},
+      {"label with a tab", Line("v", R"(,"label":"1\ta")"), "",
+       "line 1: \"label\" holds a tab or a line break"},
+      {"glyph name that would break its attribute",
+       R"({"category":"c","book":"b","volume":"v","body":[{"p":[{"g":"a\"b"}]}]})"
+       "\n",
+       "", "line 1: a glyph's name must be 1 to 32 letters"},
+      {"glyph beside a note key",
+       R"({"category":"c","book":"b","volume":"v","body":[{"p":[{"g":"K","n":"x"}]}]})"
+       "\n",
+       "", "line 1: a run must be a text, {\"n\": text}, {\"g\": name}"},
       {"foreign file in the output folder", Line("v"), "",
        "notes.txt, which is not part of a collection"},
   };
@@ -375,6 +388,90 @@ TEST_F(BuildCollectionTest, RegressionFailedRebuildLeavesThePreviousCollection) 
   }
   EXPECT_TRUE(after == before);  // the same names, byte for byte
   EXPECT_EQ(Search(indexKindFull, u"學").hitDocuments, (std::vector<uint32_t>{0, 3}));
+}
+
+// Pages with labels of their own and characters Unicode lacks: the label
+// stands in the label cell and in the label file beside the collection, the
+// glyph is a placeholder carrying its name, joins the note around it into
+// one annotation, and is no character to the index.
+TEST(BuildCollectionLabelsTest, LabelsAndMissingCharacters) {
+  TempDir dir;
+  WriteAll(dir.path() / "pages.jsonl",
+           R"({"category":"c","book":"b","volume":"卷一","label":"1a","body":[{"p":["子曰",{"g":"KR0858"},"之憂",{"n":"力爲"},{"ng":"KR2005"},{"n":"之事"},{"n":"也"}]}]})"
+           "\n"
+           R"({"category":"c","book":"b","volume":"卷一","body":[{"p":["學<&>"]}]})"
+           "\n"
+           R"({"category":"c","book":"b","volume":"卷一","label":"2a","body":[]})"
+           "\n");
+  const fs::path out = dir.path() / "out";
+  const ToolRun run =
+      RunBuild({"collection", "--source", (dir.path() / "pages.jsonl").string(), "--out",
+                out.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadAll(out / "pagelabels.txt"), "pagelabels 1\n1a\n\n2a\n");
+
+  CFileList store;
+  ASSERT_TRUE(store.Open(out, u"Index"));
+  std::string page;
+  ASSERT_TRUE(store.ReadDocument(0, page));
+  std::vector<HTMLNode> nodes;
+  CFileList::ParsePage(page, nodes);
+  ASSERT_EQ(nodes.size(), 3u);
+  // Page 1 is odd: the label in the first cell, the text in the second. Two
+  // notes of text stay two annotations, as the source has them.
+  EXPECT_EQ(nodes[1].text, "卷一<br>1a");
+  EXPECT_EQ(nodes[2].text,
+            "<p>子曰<span title=\"KR0858\">〓</span>之憂<font size=-1 color=\"#993366\">力爲"
+            "<span title=\"KR2005\">〓</span>之事</font><font size=-1 "
+            "color=\"#993366\">也</font></p>");
+  ASSERT_TRUE(store.ReadDocument(1, page));
+  nodes.clear();
+  CFileList::ParsePage(page, nodes);
+  EXPECT_EQ(nodes[2].text, "卷一<br>2");  // no label: the page number (even page: second cell)
+
+  CIndex index;
+  ASSERT_TRUE(index.OpenIndex(out, u"Index", indexKindFull));
+  struct Query {
+    std::u16string text;
+    std::vector<uint32_t> documents;
+  };
+  std::vector<Query> queries = {
+      {u"曰之", {0}},      // the neighbours of the placeholder
+      {u"〓", {}},         // the placeholder is no character
+      {u"力爲之事", {0}},  // nor inside a note
+  };
+  for (Query& q : queries) {
+    index.SearchAll(q.text, false);
+    EXPECT_EQ(index.GetHitList().hitDocuments, q.documents);
+  }
+
+  // The catalog brings the labels along: results and citations name the page
+  // by its label, a page without one by its number.
+  CCatalog catalog;
+  ASSERT_TRUE(catalog.Load(out / "qel.dir"));
+  EXPECT_EQ(catalog.PageLabels().Of(0), u"1a");
+  EXPECT_EQ(catalog.PageLabels().Of(1), u"");
+  EXPECT_EQ(catalog.PageLabels().Of(3), u"");
+}
+
+// The label file is one of the collection's own: a labelled collection is
+// rebuilt in its folder (the builder refused the folder as foreign), and a
+// rebuild without labels leaves no stale label file.
+TEST(BuildCollectionLabelsTest, RegressionLabelledCollectionIsRebuiltInPlace) {
+  TempDir dir;
+  const fs::path out = dir.path() / "out";
+  const fs::path source = dir.path() / "pages.jsonl";
+  WriteAll(source, R"({"category":"c","book":"b","volume":"v","label":"1a","body":[]})"
+                   "\n");
+  for (int build = 0; build < 2; ++build) {
+    const ToolRun run =
+        RunBuild({"collection", "--source", source.string(), "--out", out.string()});
+    ASSERT_EQ(run.status, 0) << build << ": " << run.err;
+  }
+  WriteAll(source, Line("v"));
+  const ToolRun run = RunBuild({"collection", "--source", source.string(), "--out", out.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_FALSE(fs::exists(out / "pagelabels.txt"));
 }
 
 TEST(BuildCollectionErrorsTest, LimitsThemselvesAreAllowed) {

@@ -6,6 +6,8 @@
 //   qel.dir                        the catalog: categories, books, volumes
 //   yitizi.txt                     the variant file (given, or empty)
 //   Back.gif                       the page background
+//   pagelabels.txt                 the pages' own names (pagelabels.h); only
+//                                  when a source page has a label
 //   morvane-build.txt              "format N": the builder's format version
 //
 // Every file is first written into the staging folder OUT.new beside the
@@ -30,6 +32,7 @@
 #include "index/indexwriter.h"
 #include "index/variants.h"
 #include "pagehtml.h"
+#include "views/pagelabels.h"
 #include "progress.h"
 #include "replace.h"
 #include "source.h"
@@ -162,6 +165,9 @@ bool BuildCollection(const fs::path& sourceFile, const fs::path& outDir,
   if (!store.Create(stageDir, kCollectionBaseName, kRecordNameWidth, error)) return false;
   CIndexWriter index(groups);
   std::vector<CatalogRecord> records;
+  // The pages' labels by recordIndex; written only when one is not empty.
+  std::vector<std::string> labels;
+  bool anyLabel = false;
   // The index is written on its own thread, as the pages come; a page it
   // refuses lies before any page read after it, so its error comes first.
   IndexFeeder feeder(index);
@@ -231,6 +237,8 @@ bool BuildCollection(const fs::path& sourceFile, const fs::path& outDir,
         ++figures.textCharacters;
       }
     }
+    anyLabel = anyLabel || !page.label.empty();
+    labels.push_back(page.label);
     if (!feeder.Add(std::move(runs), name, page.line)) break;  // Finish says why
     ++docID;
     progress.Update(++pageCount, reader.BytesRead());
@@ -270,6 +278,10 @@ bool BuildCollection(const fs::path& sourceFile, const fs::path& outDir,
   }
   if (!WriteFile(stageDir / "yitizi.txt", variantBytes, error)) return false;
   if (!WriteFile(stageDir / "Back.gif", BackGif(), error)) return false;
+  if (anyLabel &&
+      !WriteFile(stageDir / kPageLabelFileName, PageLabelFileText(labels), error)) {
+    return false;
+  }
 
   // The stamp last: a staging folder that holds it is complete.
   if (!WriteFile(stageDir / kFormatStampName, FormatStampText(), error)) return false;

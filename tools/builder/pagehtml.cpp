@@ -4,10 +4,14 @@
 // second cell, tail; the same pieces the page composer writes for the page's
 // parity) around:
 //
-//   text cell  = { "<h4>" text "</h4>" | "<p>" { text | annotation } "</p>" }
-//   annotation = "<font size=-1 color=\"#993366\">" text "</font>"
-//   label cell = text "<br>" page-number
+//   text cell  = { "<h4>" text "</h4>" | "<p>" { text | glyph | annotation } "</p>" }
+//   annotation = "<font size=-1 color=\"#993366\">" { text | glyph } "</font>"
+//   glyph      = "<span title=\"" name "\">" "〓" "</span>"
+//   label cell = text "<br>" ( page-label | page-number )
 //
+// A glyph (a character Unicode lacks) joins the annotation runs beside it
+// into one annotation, so that a note holding one stays one note; two
+// annotation runs of text stay two, as the source has them.
 // where text is HTML-escaped (&amp; &lt; &gt; &quot;). The page number's
 // parity selects the text cell: the first cell for even numbers, the second
 // for odd ones. A stored page is what the composer makes of it for a query
@@ -21,22 +25,38 @@
 
 namespace {
 
+constexpr std::string_view kGlyphStart = "<span title=\"";
+constexpr std::string_view kGlyphEnd = "\">\xE3\x80\x93</span>";  // U+3013 GETA MARK
+
 std::string TextCell(const SourcePage& page) {
   size_t size = 0;
   for (const SourceParagraph& paragraph : page.body) {
     size += 9;  // "<p></p>" or "<h4></h4>"
     for (const SourceRun& run : paragraph.runs) {
       size += run.text.size() + (run.annotation ? kAnnotationStart.size() + kAnnotationEnd.size() : 0);
+      if (run.glyph) size += kGlyphStart.size() + kGlyphEnd.size();
     }
   }
   std::string cell;
   cell.reserve(size + size / 16);  // and room for a few escapes
   for (const SourceParagraph& paragraph : page.body) {
     cell += paragraph.heading ? "<h4>" : "<p>";
-    for (const SourceRun& run : paragraph.runs) {
-      if (run.annotation) cell += kAnnotationStart;
-      AppendHtmlEscaped(cell, run.text);
-      if (run.annotation) cell += kAnnotationEnd;
+    const std::vector<SourceRun>& runs = paragraph.runs;
+    for (size_t i = 0; i < runs.size(); ++i) {
+      const SourceRun& run = runs[i];
+      const bool joinsPrevious = i > 0 && run.annotation && runs[i - 1].annotation &&
+                                 (run.glyph || runs[i - 1].glyph);
+      const bool joinsNext = i + 1 < runs.size() && run.annotation && runs[i + 1].annotation &&
+                             (run.glyph || runs[i + 1].glyph);
+      if (run.annotation && !joinsPrevious) cell += kAnnotationStart;
+      if (run.glyph) {
+        cell += kGlyphStart;
+        AppendHtmlEscaped(cell, run.text);
+        cell += kGlyphEnd;
+      } else {
+        AppendHtmlEscaped(cell, run.text);
+      }
+      if (run.annotation && !joinsNext) cell += kAnnotationEnd;
     }
     cell += paragraph.heading ? "</h4>" : "</p>";
   }
@@ -46,7 +66,12 @@ std::string TextCell(const SourcePage& page) {
 std::string LabelCell(const SourcePage& page, const std::string& volumeName) {
   std::string cell;
   AppendHtmlEscaped(cell, volumeName);
-  cell += "<br>" + std::to_string(page.pageNumber);
+  cell += "<br>";
+  if (page.label.empty()) {
+    cell += std::to_string(page.pageNumber);
+  } else {
+    AppendHtmlEscaped(cell, page.label);
+  }
   return cell;
 }
 
@@ -75,6 +100,7 @@ std::vector<IndexedRun> IndexRuns(const SourcePage& page) {
   std::vector<IndexedRun> runs;
   for (const SourceParagraph& paragraph : page.body) {
     for (const SourceRun& run : paragraph.runs) {
+      if (run.glyph) continue;  // a placeholder, no character
       IndexedRun indexed;
       Utf8ToUtf16(run.text, indexed.text);
       indexed.annotation = run.annotation;

@@ -16,6 +16,7 @@
 #endif
 
 #include "collection.h"
+#include "views/pagelabels.h"
 
 namespace fs = std::filesystem;
 
@@ -45,6 +46,7 @@ bool IsCollectionEntry(const fs::path& name) {
       "qel.dir",
       "yitizi.txt",
       "Back.gif",
+      kPageLabelFileName,
       kFormatStampName,
       ".prepared",   // scripts/prepare-demo's record of its inputs
       "build.part",  // the staging folder of earlier builders

@@ -11,9 +11,16 @@
 //       "body"     : [ paragraph ] required, may be empty
 //       "firstPage": integer       optional, 1..65535, only on a volume's
 //                                  first line
+//       "label"    : text          optional, 1..32 UTF-16 code units: the
+//                                  page's own name in its source ("1a")
 //     (other keys are ignored)
 //   paragraph = { "h" : text }                   a heading
-//             | { "p" : [ text | { "n" : text } ] }  main text and annotations
+//             | { "p" : [ run ] }                main text and annotations
+//   run       = text                             main text
+//             | { "n" : text }                   an annotation
+//             | { "g" : name }                   a character Unicode lacks,
+//             | { "ng" : name }                  in main text or an annotation
+//   name      = 1..32 of A-Z a-z 0-9 _ -
 //   text      = valid UTF-8 without control characters (U+0000..U+001F but
 //               tab, line feed and carriage return; U+007F..U+009F)
 // A line holding a NUL byte is refused.

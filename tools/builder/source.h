@@ -12,11 +12,18 @@
 
 class Progress;
 
-// One run of a paragraph: main text or an annotation (UTF-8).
+// One run of a paragraph: main text or an annotation (UTF-8). A glyph run
+// stands for a character that Unicode lacks: its text is the character's
+// name (for example KR0858), the page shows a placeholder with the name on
+// hover, and the index skips it.
 struct SourceRun {
   std::string text;
   bool annotation = false;
+  bool glyph = false;
 };
+
+// Longest page label, in UTF-16 code units.
+inline constexpr int kMaxPageLabelLength = 32;
 
 // A heading (one main-text run) or a paragraph.
 struct SourceParagraph {
@@ -26,6 +33,7 @@ struct SourceParagraph {
 
 struct SourcePage {
   std::string title;  // UTF-8
+  std::string label;  // the page's own name in its source ("1a"); may be empty
   std::vector<SourceParagraph> body;
   int pageNumber = 0;
   int64_t line = 0;  // line of the source file, for messages

@@ -71,7 +71,7 @@ struct ParagraphValue {
 
 struct LineValue {
   Kind kind = Kind::kMissing;
-  Value category, book, volume, title, firstPage;
+  Value category, book, volume, title, firstPage, label;
   Kind body = Kind::kMissing;
   std::vector<ParagraphValue> paragraphs;  // when body is a list
   std::string parseError;                  // the JSON parser's, when it stopped
@@ -141,11 +141,14 @@ class LineEvents final : public nlohmann::json_sax<json> {
         if (frame.key == "volume") return &line_.volume;
         if (frame.key == "title") return &line_.title;
         if (frame.key == "firstPage") return &line_.firstPage;
+        if (frame.key == "label") return &line_.label;
         return nullptr;
       case Where::kParagraph:
         return frame.key == "h" ? &paragraph().h : nullptr;
       case Where::kRun:
-        return frame.key == "n" ? &paragraph().runs.back().text : nullptr;
+        return frame.key == "n" || frame.key == "g" || frame.key == "ng"
+                   ? &paragraph().runs.back().text
+                   : nullptr;
       default:
         return nullptr;
     }
@@ -292,6 +295,28 @@ bool CheckName(Value& value, const char* key, int64_t line, std::string& name,
   return true;
 }
 
+// A glyph's name goes into an attribute of the stored page and into
+// messages: letters, digits, '_' and '-' only.
+bool CheckGlyphName(Value& value, int64_t line, std::string& name, std::string& error) {
+  if (value.kind != Kind::kText) {
+    error = SourceLineMessage(line, "a glyph's name must be a text");
+    return false;
+  }
+  name = std::move(value.text);
+  bool plain = !name.empty() && name.size() <= static_cast<size_t>(kMaxPageLabelLength);
+  for (char c : name) {
+    plain = plain && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '_' || c == '-');
+  }
+  if (!plain) {
+    error = SourceLineMessage(line, "a glyph's name must be 1 to " +
+                                        std::to_string(kMaxPageLabelLength) +
+                                        " letters, digits, '_' or '-'");
+    return false;
+  }
+  return true;
+}
+
 bool ReadBody(LineValue& value, int64_t line, std::vector<SourceParagraph>& paragraphs,
               std::string& error) {
   if (value.body != Kind::kList) {
@@ -313,8 +338,13 @@ bool ReadBody(LineValue& value, int64_t line, std::vector<SourceParagraph>& para
         } else if (r.kind == Kind::kObject && r.keys.Only("n")) {
           run.annotation = true;
           if (!CheckText(r.text, "an annotation", line, run.text, error)) return false;
+        } else if (r.kind == Kind::kObject && (r.keys.Only("g") || r.keys.Only("ng"))) {
+          run.glyph = true;
+          run.annotation = r.keys.Only("ng");
+          if (!CheckGlyphName(r.text, line, run.text, error)) return false;
         } else {
-          error = SourceLineMessage(line, "a run must be a text or {\"n\": text}");
+          error = SourceLineMessage(
+              line, "a run must be a text, {\"n\": text}, {\"g\": name} or {\"ng\": name}");
           return false;
         }
         paragraph.runs.push_back(std::move(run));
@@ -358,6 +388,21 @@ bool ReadSourceLine(const std::string& text, int64_t line, SourceLine& out, std:
     return false;
   }
   if (!ReadBody(value, line, out.page.body, error)) return false;
+  if (value.label.kind != Kind::kMissing) {
+    if (!CheckText(value.label, "\"label\"", line, out.page.label, error)) return false;
+    std::u16string wide;
+    Utf8ToUtf16(out.page.label, wide);
+    if (wide.empty() || wide.size() > static_cast<size_t>(kMaxPageLabelLength)) {
+      error = SourceLineMessage(line, "\"label\" must be 1 to " +
+                                          std::to_string(kMaxPageLabelLength) + " characters long");
+      return false;
+    }
+    // The label is one line of the collection's label file.
+    if (out.page.label.find_first_of("\t\r\n") != std::string::npos) {
+      error = SourceLineMessage(line, "\"label\" holds a tab or a line break");
+      return false;
+    }
+  }
   if (value.firstPage.kind == Kind::kMissing) {
     out.firstPage = SourceLine::FirstPage::kMissing;
   } else if (value.firstPage.kind == Kind::kInteger && value.firstPage.pageNumber != 0) {

@@ -169,6 +169,10 @@ void HitWriter::Add(const SearchNodeTag& entry, std::string_view name) {
     AppendJsonString(volume, buffer_);
     buffer_ += ",\"pageNumber\":";
     signedNumber(entry.pageNumber);
+    if (!entry.pageLabel.empty()) {
+      buffer_ += ",\"pageLabel\":";
+      AppendJsonString(Utf16ToUtf8Replacing(entry.pageLabel), buffer_);
+    }
     buffer_ += '}';
   } else {
     signedNumber(entry.recordIndex);

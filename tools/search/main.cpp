@@ -35,7 +35,8 @@ Output:
     {"keyword": ..., "documents": N, "places": M,
      "results": [{"recordIndex": i, "name": ..., "hits": h}, ...]}
   with --range each result adds "category", "bookTitle", "volumeName" and
-  "pageNumber", and documents and places count inside the range.
+  "pageNumber" (and "pageLabel", the page's own name, where the collection
+  has one), and documents and places count inside the range.
   --tsv prints the result list as the reader exports it: a line recording
   the search (keyword, mode, variants, target, range; "全体" without
   --range), the column names, then one line per result in the range (without

@@ -173,7 +173,7 @@ int PrintTsv(CIndex& index, const SearchRequest& request, const Query& query,
     std::vector<uint32_t> documents = hits.hitDocuments;
     std::vector<uint32_t> counts = hits.hitCounts;
     std::vector<SearchNodeTag> entries;
-    BuildResultList(node, documents, counts, entries);
+    BuildResultList(node, documents, counts, entries, &catalog.PageLabels());
     for (const SearchNodeTag& entry : entries) {
       ExportRow row{&entry, {}};
       HitContext context;
@@ -268,7 +268,8 @@ int RunSearch(const SearchRequest& request, std::ostream& out, std::ostream& err
     std::vector<uint32_t> resultDocuments = hits.hitDocuments;
     std::vector<uint32_t> resultCounts = hits.hitCounts;
     std::vector<SearchNodeTag> entries;
-    places = static_cast<uint64_t>(BuildResultList(range, resultDocuments, resultCounts, entries));
+    places = static_cast<uint64_t>(BuildResultList(range, resultDocuments, resultCounts, entries,
+                                                   &catalog.PageLabels()));
     std::vector<uint32_t> records;
     records.reserve(entries.size());
     for (const SearchNodeTag& entry : entries)
