@@ -491,7 +491,8 @@ TEST(BuildCollectionErrorsTest, LimitsThemselvesAreAllowed) {
 
 TEST(BuildToolTest, EverySubcommandHasHelp) {
   TempDir dir;
-  for (const char* sub : {"collection", "variants", "import-poetry"}) {
+  for (const char* sub :
+       {"collection", "variants", "import-poetry", "import-kanripo", "import-text"}) {
     const ToolRun run = RunBuild({sub, "--help"});
     EXPECT_EQ(run.status, 0) << sub;
     EXPECT_NE(run.out.find("--out"), std::string::npos) << sub;

@@ -3,6 +3,8 @@
 //   morvane-build collection --source PAGES.jsonl --out DIR [--variants yitizi.txt]
 //   morvane-build variants --unihan Unihan_Variants.txt[.bz2] --out yitizi.txt
 //   morvane-build import-poetry --corpus DIR --out PAGES.jsonl [--only BOOK]...
+//   morvane-build import-kanripo --texts DIR [--texts DIR]... [--catalog FILE|DIR] --out PAGES.jsonl
+//   morvane-build import-text --root DIR --out PAGES.jsonl
 //   morvane-build format-version
 //
 // The source format and the files made are written down in
@@ -19,6 +21,8 @@
 
 #include "collection.h"
 #include "file/utf8path.h"
+#include "kanripo.h"
+#include "plaintext.h"
 #include "poetry.h"
 #include "textutil.h"
 #include "unihan.h"
@@ -43,7 +47,20 @@ std::string Fixed(double value, int digits) {
 }
 
 // Writes through a neighbouring ".part" file renamed into place at the end,
-// so a failed run leaves no half-written output.
+// so a failed run leaves no half-written output. The rename would put a
+// plain file in the place of a device or pipe given as the output
+// (/dev/null, which a run as root then replaced): only a new or regular file
+// is written.
+bool OutputIsWritable(const fs::path& target, std::string& error) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(target, ec);
+  if (fs::exists(status) && !fs::is_regular_file(status)) {
+    error = target.string() + " exists and is not a regular file; give a new or regular file";
+    return false;
+  }
+  return true;
+}
+
 class PartFile {
  public:
   explicit PartFile(fs::path target) : target_(std::move(target)), part_(target_) {
@@ -108,6 +125,18 @@ CLI::Validator ExistingUtf8(bool wantFolder) {
       wantFolder ? "DIR" : "FILE");
 }
 
+// The importers' warnings, the first hundred of them, and how many more.
+void PrintWarnings(const std::vector<std::string>& warnings) {
+  constexpr size_t kShown = 100;
+  for (size_t i = 0; i < warnings.size() && i < kShown; ++i) {
+    std::cerr << "morvane-build: warning: " << warnings[i] << "\n";
+  }
+  if (warnings.size() > kShown) {
+    std::cerr << "morvane-build: warning: " << WithThousands(warnings.size() - kShown)
+              << " more warnings\n";
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,6 +173,29 @@ int main(int argc, char** argv) {
       ->check(ExistingUtf8(true));
   importCommand->add_option("--out", importOut, "source file to write")->required();
   importCommand->add_option("--only", only, "import only this book (repeatable)");
+
+  std::vector<std::string> kanripoTexts;
+  std::string kanripoCatalog, kanripoOut;
+  auto* kanripoCommand = app.add_subcommand(
+      "import-kanripo",
+      "Converts texts of the Kanseki Repository (mandoku plain text) into the source format");
+  kanripoCommand
+      ->add_option("--texts", kanripoTexts,
+                   "one text's folder (KR..._NNN.txt and Readme.org) or a folder of such folders "
+                   "(repeatable)")
+      ->required();
+  kanripoCommand->add_option("--catalog", kanripoCatalog,
+                             "the Kanripo catalogue's overview file (README.org of KR-Catalog), "
+                             "or its folder");
+  kanripoCommand->add_option("--out", kanripoOut, "source file to write")->required();
+
+  std::string textRoot, textOut;
+  auto* textCommand = app.add_subcommand(
+      "import-text",
+      "Converts a folder of plain text files (ROOT/category/book/volume.txt) into the source "
+      "format");
+  textCommand->add_option("--root", textRoot, "the folder of categories (or of books)")->required();
+  textCommand->add_option("--out", textOut, "source file to write")->required();
 
   auto* formatCommand = app.add_subcommand(
       "format-version",
@@ -201,6 +253,7 @@ int main(int argc, char** argv) {
   }
 
   if (*importCommand) {
+    if (!OutputIsWritable(PathFromUtf8(importOut), error)) return Fail(error);
     PartFile out(PathFromUtf8(importOut));
     if (!out.Stream()) return Fail("cannot write " + importOut + ".part");
     ImportFigures figures;
@@ -211,6 +264,49 @@ int main(int argc, char** argv) {
               << WithThousands(figures.volumes) << " volumes, " << WithThousands(figures.books)
               << " books, " << WithThousands(figures.characters) << " characters from "
               << WithThousands(figures.filesRead) << " files in " << Fixed(seconds, 2) << " s\n";
+    return 0;
+  }
+  if (*textCommand) {
+    if (!OutputIsWritable(PathFromUtf8(textOut), error)) return Fail(error);
+    PartFile out(PathFromUtf8(textOut));
+    if (!out.Stream()) return Fail("cannot write " + textOut + ".part");
+    PlainTextFigures figures;
+    std::vector<std::string> warnings;
+    const bool done = ImportPlainText(PathFromUtf8(textRoot), out.Stream(), figures, warnings, error);
+    PrintWarnings(warnings);
+    if (!done) return Fail(error);
+    if (!out.Commit(error)) return Fail(error);
+    const double seconds = SecondsSince(start);
+    std::cout << "wrote " << textOut << ": " << WithThousands(figures.pages) << " pages, "
+              << WithThousands(figures.volumes) << " volumes, " << WithThousands(figures.books)
+              << " books, " << WithThousands(figures.characters) << " characters from "
+              << WithThousands(figures.filesRead) << " files ("
+              << WithThousands(figures.bytesRead) << " bytes, "
+              << WithThousands(figures.filesConverted) << " converted to UTF-8) in "
+              << Fixed(seconds, 2) << " s\n";
+    return 0;
+  }
+
+  if (*kanripoCommand) {
+    std::vector<fs::path> folders;
+    for (const std::string& folder : kanripoTexts) folders.push_back(PathFromUtf8(folder));
+    if (!OutputIsWritable(PathFromUtf8(kanripoOut), error)) return Fail(error);
+    PartFile out(PathFromUtf8(kanripoOut));
+    if (!out.Stream()) return Fail("cannot write " + kanripoOut + ".part");
+    KanripoFigures figures;
+    std::vector<std::string> warnings;
+    const bool done =
+        ImportKanripo(folders, kanripoCatalog.empty() ? fs::path() : PathFromUtf8(kanripoCatalog),
+                      out.Stream(), figures, warnings, error);
+    PrintWarnings(warnings);
+    if (!done) return Fail(error);
+    if (!out.Commit(error)) return Fail(error);
+    const double seconds = SecondsSince(start);
+    std::cout << "wrote " << kanripoOut << ": " << WithThousands(figures.pages) << " pages, "
+              << WithThousands(figures.volumes) << " volumes, " << WithThousands(figures.books)
+              << " books, " << WithThousands(figures.characters) << " characters from "
+              << WithThousands(figures.filesRead) << " files ("
+              << WithThousands(figures.bytesRead) << " bytes) in " << Fixed(seconds, 2) << " s\n";
     return 0;
   }
   return 0;
