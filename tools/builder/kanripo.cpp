@@ -80,6 +80,41 @@ bool StartsWith(std::string_view text, std::string_view head) {
   return text.substr(0, head.size()) == head;
 }
 
+// The offset of the first byte that is not part of valid UTF-8 text, or is a
+// control character other than tab, line feed and carriage return;
+// text.size() when there is none. (One pass over the file: checking line by
+// line cost a tenth of an import.)
+size_t FirstBadByte(std::string_view text) {
+  const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = begin + text.size();
+  const auto* p = begin;
+  while (p < end) {
+    if (*p >= 0x20 && *p < 0x80) {
+      ++p;
+      continue;
+    }
+    if (*p < 0x20) {
+      if (*p != '\t' && *p != '\n' && *p != '\r') break;
+      ++p;
+      continue;
+    }
+    size_t n = 0;
+    if (*p >= 0xC2 && *p <= 0xDF) {
+      n = 1;
+    } else if (*p >= 0xE0 && *p <= 0xEF) {
+      n = 2;
+    } else if (*p >= 0xF0 && *p <= 0xF4) {
+      n = 3;
+    } else {
+      break;
+    }
+    if (static_cast<size_t>(end - p) <= n) break;
+    if (!IsUtf8(std::string_view(reinterpret_cast<const char*>(p), n + 1))) break;
+    p += n + 1;
+  }
+  return static_cast<size_t>(p - begin);
+}
+
 bool IsNameByte(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
          c == '-';
@@ -107,6 +142,7 @@ class VolumeReader {
     if (StartsWith(bytes, "\xEF\xBB\xBF")) bytes.remove_prefix(3);
     page_ = SourcePage{};
     page_.line = 1;
+    const size_t bad = FirstBadByte(bytes);
     size_t from = 0;
     while (from < bytes.size() || (from == 0 && bytes.empty())) {
       size_t end = bytes.find('\n', from);
@@ -114,6 +150,11 @@ class VolumeReader {
       ++line_;
       std::string_view text = bytes.substr(from, end - from);
       if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+      if (bad < end) {
+        return static_cast<unsigned char>(bytes[bad]) < 0x20
+                   ? Fail(line_, "the line holds a control character")
+                   : Fail(line_, "not UTF-8 text (is this a Kanripo volume?)");
+      }
       if (!Line(text)) return false;
       from = end + 1;
       if (end == bytes.size()) break;
@@ -135,10 +176,8 @@ class VolumeReader {
   void Warn(const std::string& what) { warnings_.push_back(Where(file_, line_) + what); }
 
   bool Line(std::string_view text) {
-    if (!IsUtf8(text)) return Fail(line_, "not UTF-8 text (is this a Kanripo volume?)");
-    for (char c : text) {
-      const auto b = static_cast<unsigned char>(c);
-      if (b < 0x20 && c != '\t') return Fail(line_, "the line holds a control character");
+    if (text.find('\r') != std::string_view::npos) {
+      return Fail(line_, "the line holds a control character");
     }
     if (StartsWith(text, "#+")) return Property(text.substr(2));
     if (StartsWith(text, "#")) return true;  // a comment
@@ -366,8 +405,12 @@ bool ReadFile(const fs::path& path, std::string& bytes, std::string& error) {
     error = "cannot open " + path.string();
     return false;
   }
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
+  // At once by its size: an istreambuf_iterator took 5 % of an import.
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  bytes.resize(size > 0 ? static_cast<size_t>(size) : 0);
+  if (size < 0 || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
     error = "cannot read " + path.string();
     return false;
   }

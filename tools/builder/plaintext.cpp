@@ -415,8 +415,12 @@ bool ReadFileBytes(const fs::path& path, std::string& bytes, std::string& error)
     error = "cannot open " + path.string();
     return false;
   }
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
+  // At once by its size: an istreambuf_iterator took 5 % of an import.
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  bytes.resize(size > 0 ? static_cast<size_t>(size) : 0);
+  if (size < 0 || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
     error = "cannot read " + path.string();
     return false;
   }
