@@ -20,6 +20,8 @@ QString CAboutDlg::AboutText() {
              "Qt 6・Qt WebEngine（GNU LGPL 第 3 版）、Chromium（BSD ほか）</p>"
              "<p style='margin:5px 0 0 0'><b>デモ集のデータ</b><br>"
              "本文：chinese-poetry（npm、MIT ライセンス、© 2016 JackeyGao）<br>"
+             "注釈付きの本文：漢籍リポジトリ（Kanseki Repository）、CC BY-SA 4.0 "
+             "creativecommons.org/licenses/by-sa/4.0/<br>"
              "異体字：Unicode の Unihan データベース（Debian の unicode-data）、"
              "Unicode ライセンス unicode.org/copyright.html</p>")
       .arg(QString::fromLatin1(kAppTitle), ProgramVersion(), QString::fromLatin1(qVersion()));

@@ -155,7 +155,8 @@ class StartupTest : public QObject {
     const QString text = CAboutDlg::AboutText();
     for (const QString& part :
          {ProgramVersion(), QStringLiteral("chinese-poetry"), QStringLiteral("MIT"),
-          QStringLiteral("Unihan"), QStringLiteral("LGPL"), QString::fromLatin1(kAppTitle)}) {
+          QStringLiteral("Unihan"), QStringLiteral("LGPL"), QString::fromLatin1(kAppTitle),
+          QStringLiteral("Kanseki Repository"), QStringLiteral("CC BY-SA 4.0")}) {
       QVERIFY2(text.contains(part), qPrintable(part));
     }
     QVERIFY(!ProgramVersion().isEmpty() && ProgramVersion() != QLatin1String("0"));
