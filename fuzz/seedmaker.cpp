@@ -157,6 +157,28 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Request targets of the server: every kind of answer, with options
+  // byte 0 (GET to the server's own Host).
+  static const char* const kServeTargets[] = {
+      "/",
+      "/app.js",
+      "/Back.gif",
+      "/api/catalog",
+      "/api/search?q=%E5%AD%90&mode=or&target=notes&variants=1&range=1",
+      "/api/search?q=%E5%AD%B8+%E4%B9%8B",
+      "/api/results?q=%E5%AD%B8*%E4%B9%8B&page=1&target=main",
+      "/api/export?q=%E5%AD%90&format=csv&range=2",
+      "/api/export?q=%E5%AD%90&format=tsv",
+      "/api/page?volume=3&page=2",
+      "/api/hit?record=0&q=%E5%AD%90%3F%E5%AD%B8&html=1",
+      "/hit/1?q=%E5%AD%90+%E5%AD%B8&target=main&variants=1",
+      "/page/0",
+  };
+  int target = 0;
+  for (const char* request : kServeTargets) {
+    Write(out / "serve", "target" + std::to_string(target++), std::string(1, '\0') + request);
+  }
+
   Write(out / "unihan", "whole", unihan);
   Write(out / "source", "whole", source);
   size_t start = 0, line = 0;

@@ -9,7 +9,7 @@
 #   4 support/                               the program's names, message boxes
 #   5 resources/                             artwork
 #   6 controls/   7 views/   8 app/          widgets, application
-#   9 tools/
+#   9 tools/ (window-free: no Qt)
 # The manifest lists "rank path" for every source of the logic and the state
 # library; every other file takes its folder's rank.
 
@@ -72,7 +72,8 @@ foreach(file ${files})
   get_filename_component(dir "${file}" DIRECTORY)
   file(STRINGS "${SOURCE_DIR}/${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
   foreach(include ${includes})
-    if(include MATCHES "<Q[A-Za-z]*>" AND rank LESS_EQUAL 3)
+    # The command-line programs and the server are window-free too.
+    if(include MATCHES "<Q[A-Za-z]*>" AND (rank LESS_EQUAL 3 OR file MATCHES "^tools/"))
       message(SEND_ERROR "${file}: a window-free file includes Qt: ${include}")
       math(EXPR failures "${failures} + 1")
       continue()

@@ -224,7 +224,6 @@ int RunSearch(const SearchRequest& request, std::ostream& out, std::ostream& err
   if (!OpenData(index, request, err)) return exitData;
   mark("index open");
   CCatalog catalog;
-  const ContentsNodeTag* range = nullptr;
   if (request.range || request.tsv) {
     const std::filesystem::path file = request.data / kCatalogFileName;
     if (!catalog.Load(index, request.data)) {
@@ -233,6 +232,15 @@ int RunSearch(const SearchRequest& request, std::ostream& out, std::ostream& err
     }
     mark("catalog");
   }
+  return SearchOpenCollection(index, catalog, keyword, request, out, err);
+}
+
+int SearchOpenCollection(CIndex& index, const CCatalog& catalog, const std::u16string& keyword,
+                         const SearchRequest& request, std::ostream& out, std::ostream& err) {
+  const auto mark = [&request](const char* step) {
+    if (request.steps) request.steps->Mark(step);
+  };
+  const ContentsNodeTag* range = nullptr;
   if (request.range) {
     if (*request.range >= 1 && *request.range < catalog.NextRecord()) {
       range = catalog.ScopeNode(static_cast<int>(*request.range));
@@ -298,6 +306,23 @@ int RunSearch(const SearchRequest& request, std::ostream& out, std::ostream& err
   return exitOk;
 }
 
+int SearchOpenCollection(CIndex& index, const CCatalog& catalog, const SearchRequest& request,
+                         std::ostream& out, std::ostream& err) {
+  std::u16string keyword;
+  int status = exitOk;
+  if (!PrepareKeyword(request.keywords, keyword, status, err)) return status;
+  return SearchOpenCollection(index, catalog, keyword, request, out, err);
+}
+
+void WriteCatalogJson(const CCatalog& catalog, std::ostream& out) {
+  Json nodes = Json::array();
+  for (const auto& child : catalog.Root().children) AddNode(*child, nodes);
+  Json result;
+  result["records"] = catalog.NextRecord() - 1;
+  result["catalog"] = std::move(nodes);
+  out << Dump(result) << '\n';
+}
+
 int PrintCatalog(const std::filesystem::path& data, bool json, std::ostream& out,
                  std::ostream& err) {
   CCatalog catalog;
@@ -307,12 +332,7 @@ int PrintCatalog(const std::filesystem::path& data, bool json, std::ostream& out
     return exitData;
   }
   if (json) {
-    Json nodes = Json::array();
-    for (const auto& child : catalog.Root().children) AddNode(*child, nodes);
-    Json result;
-    result["records"] = catalog.NextRecord() - 1;
-    result["catalog"] = std::move(nodes);
-    out << Dump(result) << '\n';
+    WriteCatalogJson(catalog, out);
   } else {
     for (const auto& child : catalog.Root().children) PrintNode(*child, 0, out);
   }

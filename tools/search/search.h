@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class CCatalog;
+class CIndex;
 class StepClock;
 
 // Exit statuses of the program.
@@ -36,6 +38,19 @@ struct SearchRequest {
 // Runs a search (or composes a page) and prints the outcome; returns the
 // exit status. Messages go to err, prefixed with the program name.
 int RunSearch(const SearchRequest& request, std::ostream& out, std::ostream& err);
+
+// The same on a collection already open: index holds the set of
+// request.indexKind, catalog the catalog of the same collection (needed for
+// request.range and request.tsv); request.data is not read. The server
+// answers its searches with these, so that they match the program's output.
+int SearchOpenCollection(CIndex& index, const CCatalog& catalog, const SearchRequest& request,
+                         std::ostream& out, std::ostream& err);
+// The same with the keyword already prepared (joined and checked).
+int SearchOpenCollection(CIndex& index, const CCatalog& catalog, const std::u16string& keyword,
+                         const SearchRequest& request, std::ostream& out, std::ostream& err);
+
+// The catalog tree as the JSON object of --catalog --json.
+void WriteCatalogJson(const CCatalog& catalog, std::ostream& out);
 
 // Prints the catalog tree of the collection folder; returns the exit status.
 int PrintCatalog(const std::filesystem::path& data, bool json, std::ostream& out,

@@ -1,0 +1,225 @@
+// The reading room in Debian's chromium, headless, driven by puppeteer-core:
+// catalog, page turning, a search, a hit page and its marks ("n / N", the
+// marked text, F3), copy with citation, at 1280×800 and on a narrow window.
+//
+// Usage: node reading_room_test.mjs BIN_DIR NPM_PREFIX
+//   BIN_DIR     the folder of morvane-build and morvane-serve
+//   NPM_PREFIX  where puppeteer-core is installed (scripts/install-browser-test)
+// Exit status 0 passed, 1 failed, 77 skipped (no chromium or puppeteer-core).
+import { spawn, spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+
+const [binDir, npmPrefix] = process.argv.slice(2).map((p) => resolve(p));
+const chromium = '/usr/bin/chromium';
+const puppeteerPath = join(npmPrefix || '', 'node_modules', 'puppeteer-core');
+if (!existsSync(chromium) || !existsSync(puppeteerPath)) {
+  console.log(`skipped: needs ${chromium} and ${puppeteerPath} (scripts/install-browser-test)`);
+  process.exit(77);
+}
+const puppeteer = createRequire(join(npmPrefix, 'node_modules') + '/')('puppeteer-core');
+
+const work = mkdtempSync(join(tmpdir(), 'morvane-browser-'));
+let server = null;
+let browser = null;
+let failures = 0;
+
+function check(condition, what, detail) {
+  if (condition) {
+    console.log(`ok   ${what}`);
+  } else {
+    failures += 1;
+    console.log(`FAIL ${what}${detail !== undefined ? ': ' + JSON.stringify(detail) : ''}`);
+  }
+}
+
+function page(category, book, volume, body) {
+  return JSON.stringify({ category, book, volume, body: [{ p: body }] }) + '\n';
+}
+
+// 學而 has three pages, the first with 子 three times (twice in a note); 爲政 two.
+function buildCollection() {
+  let source = '';
+  source += page('經', '論語', '學而', ['子曰：學而時習之', { n: '馬曰：子者男子之通稱' }, '不亦說乎']);
+  source += page('經', '論語', '學而', ['有朋自遠方來，不亦樂乎']);
+  source += page('經', '論語', '學而', ['人不知而不慍，不亦君子乎']);
+  source += page('經', '論語', '爲政', ['子曰：爲政以德']);
+  source += page('經', '論語', '爲政', ['學而不思則罔']);
+  writeFileSync(join(work, 'pages.jsonl'), source);
+  const built = spawnSync(join(binDir, 'morvane-build'),
+    ['collection', '--source', join(work, 'pages.jsonl'), '--out', join(work, 'collection')],
+    { encoding: 'utf8' });
+  if (built.status !== 0) throw new Error('morvane-build: ' + built.stderr);
+}
+
+// Starts the server on a free port and resolves with its URL.
+function startServer() {
+  return new Promise((resolve, reject) => {
+    server = spawn(join(binDir, 'morvane-serve'),
+      ['--data', join(work, 'collection'), '--listen', '127.0.0.1:0'],
+      { stdio: ['ignore', 'pipe', 'inherit'] });
+    let out = '';
+    server.stdout.on('data', (chunk) => {
+      out += chunk;
+      const found = out.match(/at (http:\/\/127\.0\.0\.1:\d+\/)/);
+      if (found) resolve(found[1]);
+    });
+    server.on('exit', (code) => reject(new Error(`morvane-serve ended with ${code}`)));
+    setTimeout(() => reject(new Error('morvane-serve did not start')), 10000);
+  });
+}
+
+async function frameText(tab, selector) {
+  return tab.evaluate((s) => {
+    const doc = document.getElementById('page').contentDocument;
+    const element = doc && doc.querySelector(s);
+    return element ? element.textContent : null;
+  }, selector);
+}
+
+async function waitLoaded(tab, kind, url) {
+  await tab.waitForFunction((k, u) => {
+    const frame = document.getElementById('page');
+    return document.body.dataset.loaded === k && frame.contentDocument &&
+      frame.contentDocument.readyState === 'complete' &&
+      frame.contentWindow.location.pathname + frame.contentWindow.location.search === u;
+  }, { timeout: 10000 }, kind, url);
+}
+
+async function box(tab, id) {
+  return tab.evaluate((i) => {
+    const r = document.getElementById(i).getBoundingClientRect();
+    return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
+  }, id);
+}
+
+async function run() {
+  buildCollection();
+  const url = await startServer();
+  browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    userDataDir: join(work, 'profile'),
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+  const tab = await browser.newPage();
+  const problems = [];
+  tab.on('pageerror', (error) => problems.push(error.message));
+  tab.on('console', (message) => {
+    if (message.type() === 'error') problems.push(message.text());
+  });
+  await tab.setViewport({ width: 1280, height: 800 });
+  await tab.goto(url, { waitUntil: 'networkidle0' });
+
+  // The reader's layout: catalog and search on the left, the page on the right.
+  const left = await box(tab, 'left');
+  const right = await box(tab, 'right');
+  check(left.right <= right.left + 1 && left.width >= 250 && right.width >= 700,
+    'catalog beside the page at 1280×800', { left, right });
+  check(await tab.$eval('#tab-catalog', (e) => e.textContent) === '目録', 'the tab 目録');
+
+  // The catalog: open the book and its first volume, turn a page.
+  await tab.waitForSelector('#tree .node');
+  await tab.evaluate(() => {
+    for (const node of document.querySelectorAll('#tree .node')) {
+      if (node.textContent === '經' || node.textContent === '論語') node.click();
+    }
+  });
+  await tab.evaluate(() => {
+    for (const node of document.querySelectorAll('#tree .node')) {
+      if (node.textContent === '學而') node.click();
+    }
+  });
+  await waitLoaded(tab, 'page', '/page/0');
+  check(await tab.$eval('#page-box', (e) => e.textContent) === '5/1', 'the page box of 學而 page 1');
+  check((await frameText(tab, 'body')).includes('學而時習之'), 'the stored page in the frame');
+  check(await tab.$eval('#range-label', (e) => e.textContent) === '經\\論語\\學而', 'the range label');
+  await tab.click('#next-page');
+  await waitLoaded(tab, 'page', '/page/1');
+  check(await tab.$eval('#page-box', (e) => e.textContent) === '5/2', 'next page');
+  await tab.click('#next-volume');
+  await waitLoaded(tab, 'page', '/page/3');
+  check(await tab.$eval('#citation', (e) => e.textContent) === '《論語》爲政 第1頁', 'next volume');
+
+  // A search in the whole collection, the result list and a hit page.
+  await tab.click('#tab-search');
+  await tab.click('#range-whole');
+  await tab.type('#keyword', '子');
+  await tab.click('#search-button');
+  await tab.waitForFunction(() => document.querySelectorAll('#results tbody tr').length > 0);
+  check(await tab.$eval('#summary', (e) => e.textContent) === '検索集計：全部で 3 頁で、5 箇所でした。',
+    'the summary', await tab.$eval('#summary', (e) => e.textContent));
+  const context = await tab.$eval('#results tbody tr td.context', (e) => e.textContent);
+  check(context.startsWith('【子】曰'), 'the context column', context);
+  await tab.click('#results tbody tr');
+  await tab.waitForFunction(() => document.body.dataset.loaded === 'hit' &&
+    document.getElementById('hit-counter').textContent !== '');
+  await tab.waitForFunction(() => {
+    const doc = document.getElementById('page').contentDocument;
+    return doc && doc.querySelector('[data-morvane-current]');
+  });
+  check(await tab.$eval('#hit-counter', (e) => e.textContent) === '1 / 3', 'n / N on the hit page');
+  check(await frameText(tab, '[data-morvane-current]') === '子', 'the first mark is current');
+  await tab.click('#next-hit');
+  check(await tab.$eval('#hit-counter', (e) => e.textContent) === '2 / 3', 'next mark');
+  const second = await tab.evaluate(() => {
+    const doc = document.getElementById('page').contentDocument;
+    const current = doc.querySelector('[data-morvane-current]');
+    return { text: current.textContent, after: current.previousElementSibling.getAttribute('name') };
+  });
+  check(second.text === '子' && second.after === '0001', 'the second mark is current', second);
+  await tab.keyboard.press('F3');
+  check(await tab.$eval('#hit-counter', (e) => e.textContent) === '3 / 3', 'F3 steps on');
+  check(await tab.$eval('#next-hit', (e) => e.disabled), 'no mark after the last');
+  await tab.keyboard.down('Alt');
+  await tab.keyboard.press('F3');
+  await tab.keyboard.up('Alt');
+  check(await tab.$eval('#hit-counter', (e) => e.textContent) === '2 / 3', 'Alt+F3 steps back');
+  const marks = await tab.evaluate(() =>
+    document.getElementById('page').contentDocument.querySelectorAll('a[name]').length);
+  check(marks === 3, 'three numbered anchors in the page', marks);
+
+  // Copy with citation: the selection and the citation line.
+  await tab.evaluate(() => {
+    const doc = document.getElementById('page').contentDocument;
+    const range = doc.createRange();
+    range.selectNodeContents(doc.querySelector('[data-morvane-current]'));
+    doc.getSelection().removeAllRanges();
+    doc.getSelection().addRange(range);
+  });
+  await tab.click('#copy-cited');
+  await tab.waitForFunction(() => document.getElementById('copy-cited').dataset.copied !== undefined);
+  check(await tab.$eval('#copy-cited', (e) => e.dataset.copied) === '子\n《論語》學而 第1頁',
+    'copy with citation', await tab.$eval('#copy-cited', (e) => e.dataset.copied));
+
+  // The frame runs no script of the page, and the page may not run one.
+  const sandbox = await tab.$eval('#page', (e) => e.getAttribute('sandbox'));
+  check(sandbox === 'allow-same-origin', 'the frame is sandboxed without scripts', sandbox);
+
+  // A narrow window: the left pane above the page, nothing wider than it.
+  await tab.setViewport({ width: 420, height: 800 });
+  const narrowLeft = await box(tab, 'left');
+  const narrowRight = await box(tab, 'right');
+  const width = await tab.evaluate(() => document.documentElement.scrollWidth);
+  check(narrowLeft.bottom <= narrowRight.top + 1 && width <= 420,
+    'the left pane above the page on a narrow window', { narrowLeft, narrowRight, width });
+  check(narrowRight.height >= 300, 'the page keeps room on a narrow window', narrowRight);
+
+  check(problems.length === 0, 'no script errors', problems);
+}
+
+try {
+  await run();
+} catch (error) {
+  failures += 1;
+  console.log('FAIL ' + (error && error.stack ? error.stack : error));
+} finally {
+  if (browser) await browser.close();
+  if (server) server.kill();
+  rmSync(work, { recursive: true, force: true });
+}
+console.log(failures === 0 ? 'passed' : `${failures} failed`);
+process.exit(failures === 0 ? 0 : 1);

@@ -1,0 +1,154 @@
+#include "httpserver.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#include <windows.h>
+#include <shellapi.h>
+#else
+#include <spawn.h>
+#include <sys/wait.h>
+extern char** environ;
+#endif
+
+#include <httplib.h>
+
+#include "webapp.h"
+
+namespace {
+
+bool AllDigits(const std::string& text) {
+  return !text.empty() && text.size() <= 5 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool IsLoopbackHost(const std::string& host) {
+  return host == "::1" || host == "localhost" || host.rfind("127.", 0) == 0;
+}
+
+}  // namespace
+
+std::string ListenAddress::UrlHost() const {
+  if (host == "0.0.0.0" || host.empty()) return "127.0.0.1";
+  if (host == "::") return "[::1]";
+  if (host.find(':') != std::string::npos) return "[" + host + "]";
+  return host;
+}
+
+bool ParseListenAddress(const std::string& text, ListenAddress& address, std::string& error) {
+  std::string host = "127.0.0.1";
+  std::string port = text;
+  if (!text.empty() && text.front() == '[') {
+    const size_t close = text.find("]:");
+    if (close == std::string::npos) {
+      error = "write an IPv6 address as [ADDRESS]:PORT";
+      return false;
+    }
+    host = text.substr(1, close - 1);
+    port = text.substr(close + 2);
+  } else if (const size_t colon = text.rfind(':'); colon != std::string::npos) {
+    host = text.substr(0, colon);
+    port = text.substr(colon + 1);
+    if (host.find(':') != std::string::npos) {
+      error = "write an IPv6 address as [ADDRESS]:PORT";
+      return false;
+    }
+  }
+  if (host.empty() || !AllDigits(port) || std::stoi(port) > 65535) {
+    error = "expected HOST:PORT with a port from 0 to 65535, got \"" + text + "\"";
+    return false;
+  }
+  address.host = host;
+  address.port = std::stoi(port);
+  address.loopback = IsLoopbackHost(host);
+  return true;
+}
+
+HttpServer::HttpServer(const WebApp& app, int threads, int readTimeoutSeconds)
+    : server_(std::make_unique<httplib::Server>()) {
+  // One worker a connection while it lasts; more connections wait in the
+  // pool's queue.
+  server_->new_task_queue = [threads] {
+    return new httplib::ThreadPool(static_cast<size_t>(threads));
+  };
+  server_->set_read_timeout(readTimeoutSeconds, 0);
+  server_->set_write_timeout(kWriteTimeoutSeconds, 0);
+  server_->set_keep_alive_timeout(kKeepAliveSeconds);
+  server_->set_keep_alive_max_count(kKeepAliveRequests);
+  server_->set_payload_max_length(kMaxBodyBytes);
+  const auto handle = [&app](const httplib::Request& request, httplib::Response& response) {
+    WebRequest web;
+    web.method = request.method;
+    web.target = request.target;
+    web.host = request.get_header_value("Host");
+    WebResponse answer = app.Handle(web);
+    response.status = answer.status;
+    for (const auto& [name, value] : answer.headers) response.set_header(name, value);
+    response.set_content(std::move(answer.body), answer.contentType.c_str());
+  };
+  server_->Get(".*", handle);
+  server_->Post(".*", handle);
+  server_->Put(".*", handle);
+  server_->Patch(".*", handle);
+  server_->Delete(".*", handle);
+  server_->Options(".*", handle);
+}
+
+HttpServer::~HttpServer() { Stop(); }
+
+bool HttpServer::Bind(const ListenAddress& address, int& port, std::string& error) {
+  if (address.port == 0) {
+    port = server_->bind_to_any_port(address.host.c_str());
+  } else {
+    port = server_->bind_to_port(address.host.c_str(), address.port) ? address.port : -1;
+  }
+  if (port <= 0) {
+    error = errno != 0 ? std::strerror(errno) : "the address is in use or not this machine's";
+    return false;
+  }
+  return true;
+}
+
+void HttpServer::Run() { server_->listen_after_bind(); }
+
+void HttpServer::Stop() {
+  if (server_) server_->stop();
+}
+
+bool OpenInBrowser(const std::string& url, std::string& error) {
+#ifdef _WIN32
+  const std::wstring wide(url.begin(), url.end());  // the URL is ASCII
+  const auto result = reinterpret_cast<intptr_t>(
+      ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  if (result <= 32) {
+    error = "ShellExecute failed (" + std::to_string(result) + ")";
+    return false;
+  }
+  return true;
+#else
+#ifdef __APPLE__
+  const char* opener = "open";
+#else
+  const char* opener = "xdg-open";
+#endif
+  // The URL is one argument of the opener; no shell reads it.
+  char* const arguments[] = {const_cast<char*>(opener), const_cast<char*>(url.c_str()), nullptr};
+  pid_t pid = 0;
+  const int code = posix_spawnp(&pid, opener, nullptr, nullptr, arguments, environ);
+  if (code != 0) {
+    error = std::string(opener) + ": " + std::strerror(code);
+    return false;
+  }
+  // The opener hands the URL over and ends; it is waited for on a thread
+  // of its own so that it leaves no zombie.
+  std::thread([pid] {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }).detach();
+  return true;
+#endif
+}

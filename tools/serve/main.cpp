@@ -1,0 +1,95 @@
+// morvane-serve: the reading room in a browser. Serves one collection
+// read-only over HTTP (the catalog, pages, searches and hit pages) with a
+// Japanese page that follows the reader's layout, and the same answers as
+// JSON.
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "opencollection.h"
+#include "file/utf8path.h"
+#include "httpserver.h"
+#include "webapp.h"
+
+namespace {
+
+constexpr char kFooter[] =
+    R"(The server reads the collection only (no file is written, no cookie set)
+and listens on 127.0.0.1 unless --listen names another address; on a
+loopback address it answers only requests for localhost, 127.0.0.1 or
+[::1] (and the names of --allow-host, e.g. for a reverse proxy).
+A rebuild of the collection folder is picked up within a second; requests
+that began on the old collection finish on it.
+
+Exit status: 0 after a stop, 2 usage error, 3 the collection cannot be
+opened, 4 the address cannot be listened on.)";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Serves a Morvane collection to web browsers, read-only.", "morvane-serve"};
+  app.footer(kFooter);
+  std::filesystem::path data;
+  std::string listen = "127.0.0.1:8080";
+  bool open = false;
+  int threads = 8;
+  std::vector<std::string> allowHosts;
+  app.add_option_function<std::string>(
+         "--data", [&data](const std::string& folder) { data = PathFromUtf8(folder); },
+         "collection folder (as for morvane-search)")
+      ->required()
+      ->type_name("DIR");
+  app.add_option("--listen", listen, "address and port (default 127.0.0.1:8080; port 0: any free)")
+      ->type_name("HOST:PORT");
+  app.add_flag("--open", open, "open the reading room in the default browser");
+  app.add_option("--threads", threads, "worker threads (default 8)")
+      ->check(CLI::Range(1, 256))
+      ->type_name("N");
+  app.add_option("--allow-host", allowHosts, "also answer requests for this host name (repeatable)")
+      ->type_name("NAME");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return 0;
+  } catch (const CLI::ParseError& error) {
+    std::cerr << "morvane-serve: " << error.what() << "\nRun with --help for more information.\n";
+    return 2;
+  }
+
+  ListenAddress address;
+  std::string error;
+  if (!ParseListenAddress(listen, address, error)) {
+    std::cerr << "morvane-serve: --listen: " << error << "\n";
+    return 2;
+  }
+  CollectionWatch watch(data, threads, error);
+  if (!watch.Current()) {
+    std::cerr << "morvane-serve: cannot open the collection: " << error << "\n";
+    return 3;
+  }
+  watch.Start(std::chrono::milliseconds(500));
+
+  WebOptions options;
+  options.allowedHosts = allowHosts;
+  options.checkHost = address.loopback;
+  WebApp web(watch, options);
+  HttpServer server(web, threads);
+  int port = 0;
+  if (!server.Bind(address, port, error)) {
+    std::cerr << "morvane-serve: cannot listen on " << listen << ": " << error << "\n";
+    return 4;
+  }
+  const std::string url = "http://" + address.UrlHost() + ":" + std::to_string(port) + "/";
+  std::cout << "morvane-serve: serving " << PathToUtf8(data) << " at " << url << std::endl;
+  if (open && !OpenInBrowser(url, error)) {
+    std::cerr << "morvane-serve: cannot start a browser: " << error << "\n";
+  }
+  server.Run();
+  return 0;
+}

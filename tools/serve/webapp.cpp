@@ -1,0 +1,558 @@
+#include "webapp.h"
+
+#include <algorithm>
+#include <charconv>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "assets.h"
+#include "opencollection.h"
+#include "index/context.h"
+#include "params.h"
+#include "search.h"
+#include "text/codeconverter.h"
+#include "views/navigation.h"
+#include "views/resultexport.h"
+#include "views/searchlogic.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The reading room: its own script and style only, the pages in a frame of
+// the same server, requests to the same server only.
+constexpr char kAppPolicy[] =
+    "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; "
+    "connect-src 'self'; frame-src 'self'; base-uri 'none'; form-action 'none'; "
+    "frame-ancestors 'none'";
+// A stored or composed page: no script at all (the sandbox runs none, and
+// none may load), its inline styles and our background picture, shown only
+// in the reading room's frame. allow-same-origin lets the reading room (not
+// the page) step through the marks.
+constexpr char kPagePolicy[] =
+    "default-src 'none'; img-src 'self'; style-src 'unsafe-inline'; base-uri 'none'; "
+    "form-action 'none'; frame-ancestors 'self'; sandbox allow-same-origin";
+constexpr char kDataPolicy[] = "default-src 'none'; frame-ancestors 'none'";
+
+std::string Utf8(const std::u16string& text) { return Utf16ToUtf8Replacing(text); }
+
+std::string Dump(const Json& json) {
+  return json.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+WebResponse JsonAnswer(int status, const Json& json) {
+  WebResponse response;
+  response.status = status;
+  response.contentType = "application/json; charset=utf-8";
+  response.body = Dump(json);
+  response.headers.emplace_back("Content-Security-Policy", kDataPolicy);
+  return response;
+}
+
+WebResponse Error(int status, const std::string& error, const std::u16string& message = {}) {
+  Json json;
+  json["error"] = error;
+  if (!message.empty()) json["message"] = Utf8(message);
+  return JsonAnswer(status, json);
+}
+
+WebResponse PageAnswer(std::string html) {
+  WebResponse response;
+  response.contentType = "text/html; charset=utf-8";
+  response.body = std::move(html);
+  response.headers.emplace_back("Content-Security-Policy", kPagePolicy);
+  return response;
+}
+
+// A record number from the path: digits only, inside 0 .. records - 1.
+bool PathRecord(std::string_view digits, int32_t records, int32_t& record) {
+  if (digits.empty() || digits.size() > 9 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  int64_t value = 0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (value >= records) return false;
+  record = static_cast<int32_t>(value);
+  return true;
+}
+
+// The search range as the reader's label shows it: the names from the
+// category down, separated by "\"; "全体" for the whole collection.
+std::u16string RangeName(const CCatalog& catalog, const std::optional<int64_t>& range) {
+  if (!range) return u"全体";
+  std::u16string path;
+  for (const ContentsNodeTag* node = catalog.ScopeNode(static_cast<int>(*range));
+       node != nullptr && node->level > 0; node = node->parent) {
+    path = path.empty() ? node->name : node->name + u"\\" + path;
+  }
+  return path;
+}
+
+// The names from the category down to the node of a record.
+Json CatalogPath(const CCatalog& catalog, int record) {
+  Json names = Json::array();
+  std::vector<std::string> reversed;
+  for (int r = record; r > 0; r = catalog.TreeParent(r)) {
+    const CatalogRecord* node = catalog.Record(r);
+    if (node == nullptr) break;
+    reversed.push_back(Utf8(node->name));
+    if (reversed.size() > kMaxCatalogLevel) break;
+  }
+  for (auto it = reversed.rbegin(); it != reversed.rend(); ++it) names.push_back(*it);
+  return names;
+}
+
+// Checks the range of a search against the catalog; an error answer or none.
+std::optional<WebResponse> CheckRange(const CCatalog& catalog, const SearchParams& search) {
+  if (!search.range) return std::nullopt;
+  const int64_t range = *search.range;
+  if (range >= catalog.NextRecord()) {
+    return Error(404, "no catalog record " + std::to_string(range) + " (records 1 to " +
+                          std::to_string(catalog.NextRecord() - 1) + ")");
+  }
+  if (catalog.ScopeNode(static_cast<int>(range)) == nullptr) {
+    return Error(404,
+                 "catalog record " + std::to_string(range) + " is not part of the catalog tree");
+  }
+  return std::nullopt;
+}
+
+// The search panel of the reader, set as the parameters ask and run; an
+// error answer when it does not search.
+std::optional<WebResponse> RunPanelSearch(OpenCollection::Lease& lease, const SearchParams& search,
+                                          SearchPanelState& panel) {
+  if (auto error = CheckRange(lease.Collection().Catalog(), search)) return error;
+  panel.searchMode = search.any ? 1 : 0;
+  panel.variantFlag = search.variants;
+  panel.scopeMode = search.scopeMode;
+  std::u16string keyword;
+  if (!Utf8ToUtf16(search.keyword, keyword)) return Error(400, "parameter q is not valid UTF-8");
+  const SearchReport report = panel.RunSearch(
+      lease.Index(search.indexKind), lease.Collection().Catalog(),
+      search.range ? static_cast<int>(*search.range) : kWholeCollectionRange, keyword);
+  switch (report.outcome) {
+    case SearchOutcome::kSearched:
+      return std::nullopt;
+    case SearchOutcome::kEmptyKeyword:
+      return Error(400, "the keyword is empty", report.message);
+    case SearchOutcome::kRejected:
+      return Error(400, "the keyword holds a character that cannot be searched", report.message);
+    default:
+      return Error(400, "the search did not run", report.message);
+  }
+}
+
+// The search parameters of a query string, with the extra names allowed.
+std::optional<WebResponse> ReadSearchQuery(const QueryParams& params,
+                                           std::initializer_list<std::string_view> extra,
+                                           SearchParams& search) {
+  std::string error;
+  for (const auto& item : params.Items()) {
+    const bool known = std::find(std::begin(kSearchParamNames), std::end(kSearchParamNames),
+                                 item.first) != std::end(kSearchParamNames) ||
+                       std::find(extra.begin(), extra.end(), item.first) != extra.end();
+    if (!known) return Error(400, "unknown parameter " + item.first);
+  }
+  if (!ReadSearch(params, search, error)) {
+    const bool empty = params.Find("q") == nullptr || params.Find("q")->empty();
+    return Error(400, error, empty ? std::u16string(kEmptyKeywordMessage) : std::u16string());
+  }
+  return std::nullopt;
+}
+
+WebResponse ApiCatalog(const OpenCollection& collection) {
+  std::ostringstream out;
+  WriteCatalogJson(collection.Catalog(), out);
+  WebResponse response = JsonAnswer(200, Json::object());
+  response.body = out.str();
+  return response;
+}
+
+WebResponse ApiSearch(OpenCollection::Lease& lease, const SearchParams& search) {
+  SearchRequest request;
+  request.keywords = {search.keyword};
+  request.any = search.any;
+  request.variants = search.variants;
+  request.indexKind = search.indexKind;
+  request.scopeMode = search.scopeMode;
+  request.json = true;
+  request.range = search.range;
+  std::ostringstream out, err;
+  const int status = SearchOpenCollection(lease.Index(search.indexKind),
+                                          lease.Collection().Catalog(), request, out, err);
+  if (status == exitOk) {
+    WebResponse response = JsonAnswer(200, Json::object());
+    response.body = out.str();
+    return response;
+  }
+  // The program's message without its name.
+  std::string message = err.str();
+  if (message.rfind("morvane-search: ", 0) == 0) message.erase(0, 16);
+  while (!message.empty() && message.back() == '\n') message.pop_back();
+  return Error(status == exitData ? 500 : status == exitUsage && search.range ? 404 : 400, message);
+}
+
+Json ContextJson(const std::optional<HitContext>& context) {
+  if (!context) return nullptr;
+  Json json;
+  json["before"] = Utf8(context->before);
+  json["hit"] = Utf8(context->hit);
+  json["after"] = Utf8(context->after);
+  return json;
+}
+
+WebResponse ApiResults(OpenCollection::Lease& lease, const SearchParams& search,
+                       const QueryParams& params) {
+  std::string error;
+  std::optional<int64_t> page;
+  if (!ReadNumber(params, "page", 1, 100000000, page, error)) return Error(400, error);
+  SearchPanelState panel;
+  if (auto failed = RunPanelSearch(lease, search, panel)) return *failed;
+  if (page && *page > std::max(panel.totalPages, 1)) {
+    return Error(404, "no result page " + std::to_string(*page) + " (pages 1 to " +
+                          std::to_string(std::max(panel.totalPages, 1)) + ")");
+  }
+  if (page && panel.totalPages > 0) panel.currentPage = static_cast<int>(*page);
+  Json json;
+  json["keyword"] = Utf8(panel.keyword);
+  json["summary"] = Utf8(panel.Summary());
+  json["documents"] = panel.results.size();
+  json["places"] = panel.places;
+  json["page"] = panel.currentPage;
+  json["pages"] = panel.totalPages;
+  json["range"] = Utf8(RangeName(lease.Collection().Catalog(), search.range));
+  Json rows = Json::array();
+  const RowRange shown = panel.CurrentRows();
+  CIndex& index = lease.Index(search.indexKind);
+  for (size_t i = shown.first; i < shown.first + shown.count; ++i) {
+    const SearchNodeTag& entry = panel.results[i];
+    Json row;
+    row["recordIndex"] = entry.recordIndex;
+    row["category"] = Utf8(entry.category);
+    row["bookTitle"] = Utf8(entry.bookTitle);
+    row["volumeName"] = Utf8(entry.volumeName);
+    row["pageNumber"] = entry.pageNumber;
+    row["hits"] = entry.hits;
+    row["context"] = ContextJson(panel.ResultContext(index, entry));
+    rows.push_back(std::move(row));
+  }
+  json["rows"] = std::move(rows);
+  return JsonAnswer(200, json);
+}
+
+WebResponse ApiExport(OpenCollection::Lease& lease, const SearchParams& search,
+                      const QueryParams& params, size_t maxRows) {
+  const std::string* format = params.Find("format");
+  if (format == nullptr || (*format != "csv" && *format != "tsv")) {
+    return Error(400, "parameter format must be csv or tsv");
+  }
+  SearchPanelState panel;
+  if (auto failed = RunPanelSearch(lease, search, panel)) return *failed;
+  if (panel.results.size() > maxRows) {
+    return Error(422, std::to_string(panel.results.size()) + " results; an export holds at most " +
+                          std::to_string(maxRows) + ": narrow the range or the keyword");
+  }
+  const bool csv = *format == "csv";
+  WebResponse response;
+  response.body = panel.ExportAllResults(lease.Index(search.indexKind),
+                                         csv ? ExportFormat::csv : ExportFormat::tsv,
+                                         RangeName(lease.Collection().Catalog(), search.range));
+  response.contentType =
+      csv ? "text/csv; charset=utf-8" : "text/tab-separated-values; charset=utf-8";
+  response.headers.emplace_back(
+      "Content-Disposition",
+      csv ? "attachment; filename=\"results.csv\"" : "attachment; filename=\"results.tsv\"");
+  response.headers.emplace_back("Content-Security-Policy", kDataPolicy);
+  return response;
+}
+
+// A page's place in the catalog, for the page box, the citation and the
+// page and volume commands.
+void AddPlace(const CCatalog& catalog, const OpenCollection& collection, int volume, int page,
+              Json& json) {
+  const CatalogRecord* record = catalog.Record(volume);
+  json["volume"] = volume;
+  json["page"] = page;
+  if (record != nullptr) {
+    const PageRange pages = VolumePageRange(*record, collection.RecordCount());
+    json["firstPage"] = pages.first;
+    json["lastPage"] = pages.last;
+  }
+  json["pageBox"] = PageBoxText(collection.HeaderValue(), page);
+  json["path"] = CatalogPath(catalog, volume);
+  json["previousPage"] =
+      volume != 0 && CanPreviousPage(catalog, volume, page) ? Json(page - 1) : Json();
+  json["nextPage"] = volume != 0 && CanNextPage(catalog, volume, page) ? Json(page + 1) : Json();
+  const int previous = PreviousVolumeRecord(catalog, volume);
+  const int next = NextVolumeRecord(catalog, volume);
+  json["previousVolume"] = volume != 0 && previous != 0 ? Json(previous) : Json();
+  json["nextVolume"] = volume != 0 && next != 0 ? Json(next) : Json();
+}
+
+WebResponse ApiPage(OpenCollection::Lease& lease, const QueryParams& params) {
+  std::string error;
+  if (!params.OnlyThese({"volume", "page"}, error)) return Error(400, error);
+  const OpenCollection& collection = lease.Collection();
+  const CCatalog& catalog = collection.Catalog();
+  std::optional<int64_t> volume, page;
+  if (!ReadNumber(params, "volume", 1, kMaxCatalogRecords, volume, error) ||
+      !ReadNumber(params, "page", 0, 65535 + INT32_MAX / 2, page, error)) {
+    return Error(400, error);
+  }
+  if (!volume) return Error(400, "parameter volume (a catalog record) is missing");
+  const CatalogRecord* record = catalog.Record(static_cast<int>(*volume));
+  if (record == nullptr || record->docID < 1 || record->docID > collection.RecordCount()) {
+    return Error(404, "no catalog record " + std::to_string(*volume) + " with pages");
+  }
+  const PageRange pages = VolumePageRange(*record, collection.RecordCount());
+  const int number = page ? static_cast<int>(*page) : pages.first;
+  if (number < pages.first || number > pages.last) {
+    return Error(404, "no page " + std::to_string(number) + " in catalog record " +
+                          std::to_string(*volume) + " (pages " + std::to_string(pages.first) +
+                          " to " + std::to_string(pages.last) + ")");
+  }
+  int32_t found = 0;
+  lease.Index(0).FindByNumber(record->docID - 1, number, found);
+  Json json;
+  json["recordIndex"] = found;
+  AddPlace(catalog, collection, static_cast<int>(*volume), number, json);
+  json["citation"] = Utf8(Citation(catalog, found));
+  json["url"] = "/page/" + std::to_string(found);
+  return JsonAnswer(200, json);
+}
+
+// The query string of a hit page's URL: the search as the parameters gave it.
+std::string SearchQuery(const QueryParams& params) {
+  std::string query;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (const auto& [name, value] : params.Items()) {
+    if (std::find(std::begin(kSearchParamNames), std::end(kSearchParamNames), name) ==
+        std::end(kSearchParamNames)) {
+      continue;
+    }
+    query += query.empty() ? "" : "&";
+    query += name + "=";
+    for (unsigned char c : value) {
+      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+          c == '_' || c == '.' || c == '~') {
+        query.push_back(static_cast<char>(c));
+      } else {
+        query += '%';
+        query.push_back(kHex[c >> 4]);
+        query.push_back(kHex[c & 15]);
+      }
+    }
+  }
+  return query;
+}
+
+// Composes a hit page; an error answer when the search does not run.
+std::optional<WebResponse> ComposeHit(OpenCollection::Lease& lease, const SearchParams& search,
+                                      int32_t record, std::string& page, int& anchors) {
+  SearchPanelState panel;
+  panel.variantFlag = search.variants;
+  panel.scopeMode = search.scopeMode;
+  std::u16string keyword;
+  if (!Utf8ToUtf16(search.keyword, keyword)) return Error(400, "parameter q is not valid UTF-8");
+  // The keyword as a search takes it; composing needs no hit list.
+  const Query query =
+      lease.Index(search.indexKind).MakeQuery(NormalizeKeyword(keyword), search.variants);
+  if (query.Rejection() == QueryRejection::unsearchable) {
+    return Error(400, "the keyword holds a character that cannot be searched",
+                 RejectedKeywordMessage(query.RejectedUnit()));
+  }
+  if (query.Rejection() == QueryRejection::empty) {
+    return Error(400, "the keyword is empty", kEmptyKeywordMessage);
+  }
+  panel.keyword = query.SearchedText();
+  panel.query = query;
+  std::string document;
+  if (!lease.Index(search.indexKind).ReadDocument(record, document)) {
+    return Error(500, "record " + std::to_string(record) +
+                          " cannot be read: " + lease.Index(search.indexKind).Store().LastError());
+  }
+  anchors = panel.ComposeResultPage(lease.Index(search.indexKind), record, page);
+  return std::nullopt;
+}
+
+WebResponse ApiHit(OpenCollection::Lease& lease, const SearchParams& search,
+                   const QueryParams& params) {
+  std::string error;
+  std::optional<int64_t> record, html;
+  if (!ReadNumber(params, "record", 0, INT32_MAX, record, error) ||
+      !ReadNumber(params, "html", 0, 1, html, error)) {
+    return Error(400, error);
+  }
+  if (!record) return Error(400, "parameter record (a recordIndex) is missing");
+  const OpenCollection& collection = lease.Collection();
+  if (*record >= collection.RecordCount()) {
+    return Error(404, "no record " + std::to_string(*record) +
+                          " (the collection has records 0 to " +
+                          std::to_string(collection.RecordCount() - 1) + ")");
+  }
+  const auto recordIndex = static_cast<int32_t>(*record);
+  std::string page;
+  int anchors = 0;
+  if (auto failed = ComposeHit(lease, search, recordIndex, page, anchors)) return *failed;
+  Json json;
+  json["recordIndex"] = recordIndex;
+  json["anchors"] = anchors;
+  const CatalogPosition position = FindCatalogPosition(collection.Catalog(), recordIndex);
+  AddPlace(collection.Catalog(), collection, position.record, position.page, json);
+  json["citation"] = Utf8(Citation(collection.Catalog(), recordIndex));
+  json["url"] = "/hit/" + std::to_string(recordIndex) + "?" + SearchQuery(params);
+  if (html && *html == 1) json["html"] = page;
+  return JsonAnswer(200, json);
+}
+
+bool IsLoopbackName(std::string_view name) {
+  if (name == "localhost" || name == "[::1]") return true;
+  // 127.0.0.0/8 in dotted decimal.
+  if (name.rfind("127.", 0) != 0) return false;
+  int parts = 0;
+  size_t i = 0;
+  while (i <= name.size()) {
+    const size_t dot = std::min(name.find('.', i), name.size());
+    const std::string_view part = name.substr(i, dot - i);
+    if (part.empty() || part.size() > 3 ||
+        !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        std::stoi(std::string(part)) > 255) {
+      return false;
+    }
+    ++parts;
+    i = dot + 1;
+  }
+  return parts == 4;
+}
+
+}  // namespace
+
+bool HostAllowed(const std::string& host, const std::vector<std::string>& names) {
+  std::string_view name = host;
+  // The port, after the last ':' outside brackets.
+  const size_t colon = name.rfind(':');
+  if (colon != std::string_view::npos && name.find(']', colon) == std::string_view::npos) {
+    const std::string_view port = name.substr(colon + 1);
+    if (port.empty() || port.size() > 5 ||
+        !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      return false;
+    }
+    name = name.substr(0, colon);
+  }
+  std::string lower(name);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+  if (IsLoopbackName(lower)) return true;
+  return std::find(names.begin(), names.end(), lower) != names.end();
+}
+
+WebApp::WebApp(CollectionWatch& watch, WebOptions options)
+    : watch_(watch), options_(std::move(options)) {
+  for (std::string& name : options_.allowedHosts) {
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+  }
+}
+
+WebResponse WebApp::Handle(const WebRequest& request) const {
+  WebResponse response = [&]() -> WebResponse {
+    if (options_.checkHost && !HostAllowed(request.host, options_.allowedHosts)) {
+      return Error(403, "this server answers requests for localhost only (Host: " +
+                            request.host.substr(0, 64) + "); see --allow-host");
+    }
+    if (request.method != "GET" && request.method != "HEAD") {
+      WebResponse refused = Error(405, "only GET and HEAD are served");
+      refused.headers.emplace_back("Allow", "GET, HEAD");
+      return refused;
+    }
+    const auto [path, query] = SplitTarget(request.target);
+    QueryParams params;
+    std::string error;
+    if (!params.Parse(query, error)) return Error(400, error);
+
+    if (const WebAsset* asset = FindWebAsset(path)) {
+      if (!params.Items().empty())
+        return Error(400, "unknown parameter " + params.Items()[0].first);
+      WebResponse answer;
+      answer.contentType = std::string(asset->contentType);
+      answer.body = std::string(asset->bytes);
+      answer.headers.emplace_back("Content-Security-Policy", kAppPolicy);
+      return answer;
+    }
+
+    const std::shared_ptr<OpenCollection> collection = watch_.Current();
+    if (!collection) return Error(503, "the collection is not open");
+    if (path == "/Back.gif" && !collection->BackGif().empty()) {
+      if (!params.Items().empty())
+        return Error(400, "unknown parameter " + params.Items()[0].first);
+      WebResponse answer;
+      answer.contentType = "image/gif";
+      answer.body = collection->BackGif();
+      return answer;
+    }
+    if (path == "/Back.gif") {
+      if (const WebAsset* own = FindWebAsset("/own/Back.gif")) {
+        WebResponse answer;
+        answer.contentType = std::string(own->contentType);
+        answer.body = std::string(own->bytes);
+        return answer;
+      }
+    }
+    if (path == "/api/catalog") {
+      if (!params.OnlyThese({}, error)) return Error(400, error);
+      return ApiCatalog(*collection);
+    }
+
+    OpenCollection::Lease lease = collection->Borrow();
+    SearchParams search;
+    if (path == "/api/search") {
+      if (auto failed = ReadSearchQuery(params, {}, search)) return *failed;
+      return ApiSearch(lease, search);
+    }
+    if (path == "/api/results") {
+      if (auto failed = ReadSearchQuery(params, {"page"}, search)) return *failed;
+      return ApiResults(lease, search, params);
+    }
+    if (path == "/api/export") {
+      if (auto failed = ReadSearchQuery(params, {"format"}, search)) return *failed;
+      return ApiExport(lease, search, params, options_.maxExportRows);
+    }
+    if (path == "/api/page") return ApiPage(lease, params);
+    if (path == "/api/hit") {
+      if (auto failed = ReadSearchQuery(params, {"record", "html"}, search)) return *failed;
+      return ApiHit(lease, search, params);
+    }
+    int32_t record = 0;
+    if (path.rfind("/page/", 0) == 0) {
+      if (!PathRecord(path.substr(6), collection->RecordCount(), record)) {
+        return Error(404, "no such page");
+      }
+      if (!params.OnlyThese({}, error)) return Error(400, error);
+      std::string document;
+      if (!lease.Index(0).ReadDocument(record, document)) {
+        return Error(500, "record " + std::to_string(record) +
+                              " cannot be read: " + lease.Index(0).Store().LastError());
+      }
+      return PageAnswer(std::move(document));
+    }
+    if (path.rfind("/hit/", 0) == 0) {
+      if (!PathRecord(path.substr(5), collection->RecordCount(), record)) {
+        return Error(404, "no such page");
+      }
+      if (auto failed = ReadSearchQuery(params, {}, search)) return *failed;
+      std::string page;
+      int anchors = 0;
+      if (auto failed = ComposeHit(lease, search, record, page, anchors)) return *failed;
+      return PageAnswer(std::move(page));
+    }
+    return Error(404, "no such path");
+  }();
+  // Nothing a response holds may be kept or guessed at by a browser.
+  response.headers.emplace_back("X-Content-Type-Options", "nosniff");
+  response.headers.emplace_back("Referrer-Policy", "no-referrer");
+  response.headers.emplace_back("Cache-Control", "no-store");
+  response.headers.emplace_back("Cross-Origin-Resource-Policy", "same-origin");
+  return response;
+}
