@@ -36,9 +36,19 @@ QString FromPath(const std::filesystem::path& path) {
   return QString::fromStdU16String(path.u16string());
 }
 
+CBookApp::FolderChooser& Chooser() {
+  static CBookApp::FolderChooser chooser;
+  return chooser;
+}
+
 }  // namespace
 
-CBookApp::CBookApp() : sourceFolder_(SourceFolder()) {}
+CBookApp::CBookApp() : sourceFolder_(SourceFolder()) {
+  // The splash never covers a message.
+  SetBeforeMessage([] {
+    if (CSplashWnd::activeSplash) CSplashWnd::activeSplash->CloseSplash();
+  });
+}
 
 void CBookApp::SetSearchFolders(const QString& userDataHome, const QString& sourceFolder) {
   userDataHome_ = userDataHome;
@@ -46,6 +56,7 @@ void CBookApp::SetSearchFolders(const QString& userDataHome, const QString& sour
 }
 
 CBookApp::~CBookApp() {
+  SetBeforeMessage({});
   if (qApp) qApp->removeEventFilter(this);
   if (translator_) QCoreApplication::removeTranslator(translator_.get());
 }
@@ -85,12 +96,16 @@ bool CBookApp::InitInstance(const QStringList& arguments) {
   QCoreApplication::setApplicationName(QString::fromLatin1(kAppTitle));
 
   if (parser.isSet(dataOption)) {
-    // A folder named on the command line is the one to use, as it is; when
-    // it does not open, the panes say so and the terminal says why.
-    dataFolder_ = QDir(parser.value(dataOption)).absolutePath();
-    const DataProbe probe = ProbeCollection(ToPath(dataFolder_));
-    if (!probe.opens) {
-      std::fprintf(stderr, "morvane: --data %s: %s\n", dataFolder_.toLocal8Bit().constData(),
+    // A folder named on the command line is the one to use; when it does
+    // not open, the window starts without a collection and the message
+    // says why (no other folder is tried in its place).
+    const QString folder = QDir(parser.value(dataOption)).absolutePath();
+    const DataProbe probe = ProbeCollection(ToPath(folder));
+    if (probe.opens) {
+      dataFolder_ = folder;
+    } else {
+      dataFailure_ = QString::fromStdString(DescribeUnopenedFolder(ToPath(folder), probe));
+      std::fprintf(stderr, "morvane: --data %s: %s\n", folder.toLocal8Bit().constData(),
                    probe.reason.c_str());
     }
   } else {
@@ -113,11 +128,18 @@ bool CBookApp::InitInstance(const QStringList& arguments) {
   qApp->installEventFilter(this);
   CTiming::MarkIn("start", "application made");
   if (!CreateFrame()) return false;
-  if (!dataFailure_.isEmpty()) ShowMessage(frame_.get(), dataFailure_);
+  if (!dataFailure_.isEmpty() &&
+      ShowMessageWithAction(frame_.get(), dataFailure_, QStringLiteral("開く…"))) {
+    // The folder dialog comes once the program runs, after this message.
+    QMetaObject::invokeMethod(this, &CBookApp::OnOpenCollection, Qt::QueuedConnection);
+  }
   return true;
 }
 
 bool CBookApp::CreateFrame() {
+  // Bookmarks, the place and the range read and written from now on are
+  // this collection's.
+  CReaderSettings::SetCurrentCollection(CollectionKey(dataFolder_), dataFolder_);
   frame_ = std::make_unique<CMainFrame>(dataFolder_, programFolder_);
   // Without a collection the panes stay empty; the search's own report
   // replaces their messages.
@@ -144,7 +166,14 @@ bool CBookApp::CreateFrame() {
   RestorePlace(*frame_, settings);
   frame_->repaint();
   CTiming::MarkIn("start", "catalog shown");
-  frame_->CreateBookView();
+  {
+    // The reading view's engine draws through the GPU path: adding it makes
+    // the top-level window anew, and a window manager then shows the new
+    // window at its normal size (853×187 under openbox), not maximized.
+    const Qt::WindowStates state = frame_->windowState();
+    frame_->CreateBookView();
+    ReapplyWindowState(*frame_, state);
+  }
   RestoreTextZoom(*frame_, settings);
   CTiming::MarkIn("start", "reading view created");
   return true;
@@ -158,6 +187,23 @@ void CBookApp::CloseFrame() {
   frame_.reset();
 }
 
+void CBookApp::RetireFrame() {
+  if (!frame_) return;
+  {
+    CReaderSettings settings;
+    KeepPlace(*frame_, settings);
+    settings.Sync();
+  }
+  // 開く… runs inside the old frame's own command handler (a menu action,
+  // its key): deleting the frame here pulled it from under that handler,
+  // which went on with the freed frame (a crash every time). It goes once
+  // control is back in the event loop.
+  CMainFrame* old = frame_.release();
+  disconnect(old, nullptr, this, nullptr);
+  old->hide();
+  old->deleteLater();
+}
+
 void CBookApp::ExitInstance() {
   CloseFrame();
   const QString companion = programFolder_ + "/end.exe";
@@ -169,9 +215,13 @@ void CBookApp::OnAppAbout() {
   dialog.exec();
 }
 
+void CBookApp::SetFolderChooser(FolderChooser chooser) { Chooser() = std::move(chooser); }
+
 void CBookApp::OnOpenCollection() {
-  const QString folder = QFileDialog::getExistingDirectory(
-      frame_.get(), QStringLiteral("データ集のフォルダを開く"), dataFolder_);
+  const QString folder =
+      Chooser() ? Chooser()(frame_.get(), dataFolder_)
+                : QFileDialog::getExistingDirectory(
+                      frame_.get(), QStringLiteral("データ集のフォルダを開く"), dataFolder_);
   if (!folder.isEmpty()) OpenCollection(folder);
 }
 
@@ -188,14 +238,8 @@ bool CBookApp::OpenCollection(const QString& folder) {
     CReaderSettings settings;
     settings.SetCollectionFolder(absolute);
   }
-  const bool sameCollection = absolute == dataFolder_;
-  // The place shown belongs to the collection that is closed now.
-  CloseFrame();
-  if (!sameCollection) {
-    CReaderSettings settings;
-    settings.ForgetPlace();
-    settings.Sync();
-  }
+  // The place shown is kept with the collection that is closed now.
+  RetireFrame();
   dataFolder_ = absolute;
   dataFailure_.clear();
   return CreateFrame();

@@ -10,6 +10,7 @@
 // another collection folder: the frame is made again on it.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QObject>
@@ -18,6 +19,7 @@
 
 class CMainFrame;
 class QTranslator;
+class QWidget;
 
 class CBookApp : public QObject {
   Q_OBJECT
@@ -47,6 +49,10 @@ class CBookApp : public QObject {
   void OnAppAbout();
   // ファイル → 開く…: asks for a folder and opens it.
   void OnOpenCollection();
+  // How 開く… asks for the folder: the folder dialog unless replaced
+  // (tests); an empty answer means cancelled.
+  using FolderChooser = std::function<QString(QWidget* parent, const QString& start)>;
+  static void SetFolderChooser(FolderChooser chooser);
   // Opens the collection in folder: true when it opens; then it is
   // remembered and the frame is made again on it. Otherwise the reason is
   // shown and the collection in use stays.
@@ -57,7 +63,11 @@ class CBookApp : public QObject {
 
  private:
   bool CreateFrame();
+  // Keeps the place and destroys the frame now (at exit).
   void CloseFrame();
+  // Keeps the place and hands the frame over to be deleted by the event
+  // loop: it may be running one of its own commands.
+  void RetireFrame();
 
   QString programFolder_;
   QString dataFolder_;

@@ -85,6 +85,11 @@ std::string DescribeFailedSearch(const std::vector<DataCandidate>& candidates,
   return text;
 }
 
+std::string DescribeUnopenedFolder(const fs::path& folder, const DataProbe& probe) {
+  return "データ集を開けませんでした。\n" + folder.string() + "\n理由：" + probe.reason +
+         "\n「ファイル」→「開く…」でデータ集のフォルダを選んでください。";
+}
+
 std::vector<fs::path> ProgramFileFolders(const fs::path& programFolder,
                                          const fs::path& sourceFolder) {
   std::vector<fs::path> folders;

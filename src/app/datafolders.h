@@ -58,6 +58,10 @@ DataChoice ChooseCollection(const std::vector<DataCandidate>& candidates);
 std::string DescribeFailedSearch(const std::vector<DataCandidate>& candidates,
                                  const DataChoice& choice);
 
+// The message shown when the folder given with --data does not open: the
+// folder, the reason and the way out, in Japanese.
+std::string DescribeUnopenedFolder(const std::filesystem::path& folder, const DataProbe& probe);
+
 // The folders the program's own file relativePath is looked for in, in
 // order, and the first that holds it as a regular file (empty when none).
 std::vector<std::filesystem::path> ProgramFileFolders(const std::filesystem::path& programFolder,

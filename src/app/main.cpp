@@ -1,5 +1,9 @@
 // The reader program: morvane [--data DIR] [--no-splash] [--verbose] [--timing]
+// (readerargs.h; --help and --version print and end before Qt starts).
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -8,11 +12,28 @@
 #include <QApplication>
 
 #include "app/book.h"
+#include "app/buildinfo.h"
+#include "app/readerargs.h"
 #include "app/quietstart.h"
 #include "app/quitonsignal.h"
 #include "support/timing.h"
 
 int main(int argc, char* argv[]) {
+  const ReaderArgumentCheck check =
+      CheckReaderArguments(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  switch (check.action) {
+    case ReaderArgumentAction::kHelp:
+      std::fputs(ReaderUsage().c_str(), stdout);
+      return 0;
+    case ReaderArgumentAction::kVersion:
+      std::printf("morvane %s\n", ProgramVersion().toUtf8().constData());
+      return 0;
+    case ReaderArgumentAction::kUsageError:
+      std::fprintf(stderr, "morvane: %s\n%s", check.error.c_str(), ReaderUsage().c_str());
+      return 2;
+    case ReaderArgumentAction::kRun:
+      break;
+  }
   CTiming::Begin("start");
   // Qt WebEngine refuses to start its sandbox for the superuser.
 #ifndef _WIN32

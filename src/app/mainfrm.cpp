@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QStandardPaths>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QSettings>
+#include <QStatusBar>
 #include <QUrl>
 #include <QtDebug>
 
@@ -39,6 +41,8 @@
 #include "views/bookview.h"
 #include "views/currenthit.h"
 #include "views/leftform.h"
+#include "views/navigation.h"
+#include "views/readerstate.h"
 
 namespace {
 
@@ -50,6 +54,7 @@ bool IsEditField(const QWidget* widget) {
 
 constexpr int kIdleInterval = 100;  // milliseconds between idle-time enable updates
 constexpr char kHelpSetting[] = "Settings/HelpFile";
+constexpr int kStatusNoteTime = 8000;  // milliseconds a note stays in the status bar
 }  // namespace
 
 CMainFrame::CMainFrame(const QString& dataFolder, const QString& programFolder)
@@ -206,6 +211,10 @@ void CMainFrame::ConnectReaderState() {
 }
 
 void CMainFrame::ConnectBookView() {
+  // A copy cut at the limit says so where it does not stand in the way.
+  connect(m_bookView, &CBookView::copyCut, this, [this](int selected, int kept) {
+    statusBar()->showMessage(CBookView::CopyCutText(selected, kept), kStatusNoteTime);
+  });
   // The current hit gets its own look once its page is loaded, and on every
   // jump within the page (which loads nothing).
   connect(m_bookView, &QWebEngineView::loadFinished, this, &CMainFrame::MarkCurrentHit);
@@ -274,6 +283,8 @@ bool CMainFrame::IsCommandEnabled(int id) const {
       return m_bookView && m_bookView->ShowsPage();
     case EnableRule::kSearchResults:
       return m_leftForm && m_leftForm->HasSearchResults();
+    case EnableRule::kVolumeShown:
+      return state && state->CurrentRecord() != 0;
   }
   return false;
 }
@@ -333,8 +344,11 @@ void CMainFrame::OnCommand(int id) {
       OnNextPane();
       break;
     case cmd::kStandardPrint:
-      // The standard print command acts only on the reading view.
-      if (activeView_ == m_bookView) m_bookView->PrintWithPreview();
+      // Ctrl+P prints the page shown, whichever pane has the focus.
+      OnPrint();
+      break;
+    case cmd::kGoToPage:
+      OnGoToPage();
       break;
     case cmd::kOpenCollection:
       emit openCollectionRequested();
@@ -379,6 +393,26 @@ void CMainFrame::OnPreviousVolume() {
 void CMainFrame::OnNextHit() { m_leftForm->State().NextHit(); }
 
 void CMainFrame::OnPreviousHit() { m_leftForm->State().PreviousHit(); }
+
+void CMainFrame::OnGoToPage() {
+  CReaderState& state = m_leftForm->State();
+  const PageRange pages = state.CurrentVolumePages();
+  bool ok = false;
+  const int page = PageChooser()
+                       ? PageChooser()(pages.first, pages.last, state.CurrentPageNumber(), &ok)
+                       : QInputDialog::getInt(this, QStringLiteral("頁へ移動"),
+                                              QStringLiteral("この巻の頁（%1〜%2）：")
+                                                  .arg(pages.first)
+                                                  .arg(pages.last),
+                                              state.CurrentPageNumber(), pages.first,
+                                              pages.last, 1, &ok);
+  if (ok) state.GoToPage(page);
+}
+
+CMainFrame::PageChooserFunction& CMainFrame::PageChooser() {
+  static PageChooserFunction chooser;
+  return chooser;
+}
 
 void CMainFrame::OnFullDisplay() { m_splitter->TogglePane(0); }
 

@@ -5,6 +5,7 @@
 // Enable rules are asked before a menu opens and at idle time.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -74,6 +75,12 @@ class CMainFrame : public QMainWindow {
   void OnNextHit();
   void OnPreviousHit();
   void OnFullDisplay();
+  // 頁へ移動… (Ctrl+G): asks for a page of the volume shown and shows it.
+  void OnGoToPage();
+  // How 頁へ移動… asks (first, last, current, &ok): a dialog unless
+  // replaced (tests).
+  using PageChooserFunction = std::function<int(int first, int last, int current, bool* ok)>;
+  static PageChooserFunction& PageChooser();
   void OnCopy();
   void OnSelectAll();
   void OnPrint();

@@ -1,6 +1,7 @@
 #include "app/placekeeper.h"
 
 #include <QAbstractButton>
+#include <QScreen>
 #include <QTreeWidgetItem>
 
 #include "app/mainfrm.h"
@@ -68,7 +69,19 @@ void KeepSearch(const CLeftForm& form, CReaderSettings& settings) {
   if (form.KeywordField()) settings.SetKeyword(form.KeywordField()->text());
 }
 
+// Smaller than this, a kept window (of a run that went wrong) is not used.
+bool IsUsableSize(const CMainFrame& frame) {
+  return frame.width() >= 640 && frame.height() >= 400;
+}
+
 }  // namespace
+
+void ReapplyWindowState(CMainFrame& frame, Qt::WindowStates state) {
+  if (!(state & Qt::WindowMaximized)) return;
+  // The widget may still believe it is maximized: leave the state first.
+  frame.setWindowState(frame.windowState() & ~Qt::WindowMaximized);
+  frame.showMaximized();
+}
 
 void RestoreTextZoom(CMainFrame& frame, const CReaderSettings& settings) {
   if (frame.m_bookView) frame.m_bookView->SetTextZoom(settings.TextZoom());
@@ -81,7 +94,13 @@ void RestorePlace(CMainFrame& frame, const CReaderSettings& settings) {
     RestoreVolume(*frame.m_leftForm, settings);
   }
   const QByteArray geometry = settings.WindowGeometry();
-  if (geometry.isEmpty() || !frame.restoreGeometry(geometry)) {
+  if (geometry.isEmpty() || !frame.restoreGeometry(geometry) || !IsUsableSize(frame)) {
+    // A usable normal size under the maximized one, for a window manager
+    // that shows the normal one.
+    if (const QScreen* screen = frame.screen()) {
+      const QRect area = screen->availableGeometry();
+      frame.setGeometry(QRect(QPoint(), area.size() * 4 / 5).translated(area.topLeft() + QPoint(area.width() / 10, area.height() / 10)));
+    }
     frame.showMaximized();
   } else {
     frame.show();

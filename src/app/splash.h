@@ -1,9 +1,10 @@
 // The start-up splash: a window covering the whole screen in the paper
 // colour of the program's start-up animation "main.gif" (the program's
 // title, and how to close the splash), which it plays in its middle while
-// the main frame is created behind it. It closes 50 seconds after it was
-// created, or on the first key or mouse button press anywhere in the
-// program, which is consumed. No animation file, or a start with
+// the main frame is created behind it. It closes 5 seconds after it was
+// created (long enough to be seen, short enough not to stand in the way),
+// on the first key or mouse button press anywhere in the program, which is
+// consumed, and before any message box is shown. No animation file, or a start with
 // --no-splash, means no splash.
 #pragma once
 
@@ -14,7 +15,7 @@ class QEvent;
 class QLabel;
 class QMovie;
 
-inline constexpr int kSplashTimeout = 50000;  // milliseconds
+inline constexpr int kSplashTimeout = 5000;  // milliseconds
 inline constexpr char kSplashMovieName[] = "main.gif";
 
 class CSplashWnd : public QWidget {

@@ -65,6 +65,10 @@ bool CSCrollToolBar::Create(const std::function<QAction*(int)>& actionFor) {
       pageBox->setObjectName(QStringLiteral("pageBox"));
       pageBox->setFixedWidth(kPageBoxWidth);
       pageBox->setReadOnly(true);
+      // "%d/%d": the collection's number of pages, then the page shown.
+      pageBox->setToolTip(
+          QStringLiteral("データ集の総頁数／表示中の頁の番号。"
+                         "頁へ移動は「一覧」→「頁へ移動…」（Ctrl+G）"));
       pageBox->SetBackgroundBitmap(kBitmapToolBarBackground);
       addWidget(pageBox);
       continue;

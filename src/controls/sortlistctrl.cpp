@@ -146,7 +146,18 @@ void CSortListCtrl::OnHeaderClicked(int column) {
   const Qt::SortOrder order = column == sortedColumn_ && sortedOrder_ == Qt::AscendingOrder
                                   ? Qt::DescendingOrder
                                   : Qt::AscendingOrder;
+  if (sortsWholeSet_) {
+    emit sortRequested(column, order);
+    return;
+  }
   SortBy(column, order);
+}
+
+void CSortListCtrl::ShowSortIndicator(int column, Qt::SortOrder order) {
+  sortedColumn_ = column;
+  sortedOrder_ = order;
+  header()->setSortIndicatorShown(column >= 0);
+  if (column >= 0) header()->setSortIndicator(column, order);
 }
 
 void CSortListCtrl::SortBy(int column, Qt::SortOrder order) {

@@ -51,6 +51,12 @@ class CSortListCtrl : public QTreeWidget {
   void SortByPageNumber();
   // Sorts by a column in an order (what header clicks do).
   void SortBy(int column, Qt::SortOrder order);
+  // With whole-set sorting on, a header click does not sort the rows shown:
+  // it asks (sortRequested) for the whole result set to be sorted, and the
+  // owner refills the rows and shows the order with ShowSortIndicator.
+  void SetSortsWholeSet(bool on) { sortsWholeSet_ = on; }
+  // Shows column as the sorted one (-1: none) without moving any row.
+  void ShowSortIndicator(int column, Qt::SortOrder order);
   // Column widths from the texts of the rows and the list's width: all of
   // every text when there is room, else the name columns share what the
   // category and page columns leave.
@@ -59,6 +65,8 @@ class CSortListCtrl : public QTreeWidget {
  signals:
   // A row became selected (not sent for deselection or while sorting).
   void rowSelected(int row);
+  // A header click with whole-set sorting on.
+  void sortRequested(int column, Qt::SortOrder order);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -69,4 +77,5 @@ class CSortListCtrl : public QTreeWidget {
 
   int sortedColumn_ = -1;
   Qt::SortOrder sortedOrder_ = Qt::AscendingOrder;
+  bool sortsWholeSet_ = false;
 };

@@ -18,6 +18,7 @@ const CommandInfo kCommands[] = {
     {cmd::kFullDisplay, "全表示(&p)", "全表示", "全表示", -1, R::kAlways},
     {cmd::kPreviousPage, "上の頁へ(&P)", "上の頁へ", "上の頁", 4, R::kPreviousPage},
     {cmd::kNextPage, "次の頁へ(&N)", "次の頁へ", "次の頁", 5, R::kNextPage},
+    {cmd::kGoToPage, "頁へ移動(&G)…", "表示中の巻の頁へ移動", "頁へ移動", -1, R::kVolumeShown},
     {cmd::kPreviousVolume, "上の巻へ", "上の巻へ", "上の巻へ", 3, R::kPreviousVolume},
     {cmd::kNextVolume, "次の巻へ", "次の巻へ", "次の巻へ", 6, R::kNextVolume},
     {cmd::kPreviousHit, "上の検索結果", "上の検索結果", "上の検索結果", 7, R::kPreviousHit},
@@ -51,8 +52,8 @@ constexpr int kEditMenu[] = {cmd::kCopy, cmd::kSelectAll};
 constexpr int kViewMenu[] = {cmd::kToolBar, cmd::kStatusBar, cmd::kFullDisplay, 0,
                              cmd::kZoomIn,  cmd::kZoomOut,   cmd::kZoomReset};
 constexpr int kListMenu[] = {
-    cmd::kPreviousPage, cmd::kNextPage, 0, cmd::kPreviousVolume, cmd::kNextVolume, 0,
-    cmd::kPreviousHit,  cmd::kNextHit,  0, cmd::kSaveResults};
+    cmd::kPreviousPage, cmd::kNextPage, cmd::kGoToPage, 0, cmd::kPreviousVolume, cmd::kNextVolume,
+    0,                  cmd::kPreviousHit,  cmd::kNextHit,  0, cmd::kSaveResults};
 constexpr int kHelpMenu[] = {cmd::kAbout, cmd::kHelp};
 
 const MenuInfo kMenus[] = {
@@ -71,7 +72,8 @@ const AcceleratorInfo kAccelerators[] = {
     {"Alt+F3", cmd::kPreviousHit}, {"F3", cmd::kNextHit},
     {"Ctrl++", cmd::kZoomIn},      {"Ctrl+Shift++", cmd::kZoomIn},
     {"Ctrl+=", cmd::kZoomIn},      {"Ctrl+-", cmd::kZoomOut},
-    {"Ctrl+0", cmd::kZoomReset},
+    {"Ctrl+0", cmd::kZoomReset},   {"Ctrl+G", cmd::kGoToPage},
+    {"F1", cmd::kHelp},
 };
 
 constexpr int kToolBar[] = {cmd::kSelectAll,

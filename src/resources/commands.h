@@ -41,6 +41,7 @@ inline constexpr int kZoomOut = 32842;
 inline constexpr int kZoomReset = 32843;
 inline constexpr int kSavePdf = 32844;
 inline constexpr int kSaveResults = 32845;
+inline constexpr int kGoToPage = 32846;
 }  // namespace cmd
 
 // When a command may run.
@@ -56,6 +57,7 @@ enum class EnableRule {
   kNextHit,
   kPageShown,      // the reading view's location is not "about:blank"
   kSearchResults,  // the last search listed results
+  kVolumeShown,    // a volume is shown (currentRecord != 0)
 };
 
 struct CommandInfo {

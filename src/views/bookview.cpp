@@ -54,9 +54,17 @@ void CBookView::CopySelection() {
     return;
   }
   // Beyond it only the text of the first 600 bytes stays, cut at a character
-  // boundary.
+  // boundary; the frame says so in its status bar.
   const auto length = static_cast<qsizetype>(CopyPrefixLength(text));
-  QGuiApplication::clipboard()->setText(selected.left(length));
+  const QString kept = selected.left(length);
+  QGuiApplication::clipboard()->setText(kept);
+  emit copyCut(static_cast<int>(selected.toUcs4().size()), static_cast<int>(kept.toUcs4().size()));
+}
+
+QString CBookView::CopyCutText(int selected, int kept) {
+  return QStringLiteral("コピーは 300 字までです。選んだ %1 字のうち、初めの %2 字をコピーしました。")
+      .arg(selected)
+      .arg(kept);
 }
 
 void CBookView::SelectAllText() { ExecSelectAll(); }
@@ -151,9 +159,17 @@ bool CBookView::PreTranslateMessage(QObject* target, QEvent* event) {
     case QEvent::ContextMenu:
       return Contains(target);
     case QEvent::KeyPress: {
+      // The copy keys copy through the limit, as the menu's コピー does;
+      // the browser's own copy (without the limit) never runs.
       auto* key = static_cast<QKeyEvent*>(event);
       if (!IsCopyKey(*key) || !Contains(target)) return false;
-      ShowMessage(this, QStringLiteral("マウスの右ボタンでコピーして下さい。"));
+      if (!key->isAutoRepeat() && ShowsPage()) {
+        if (key->key() == Qt::Key_A) {
+          SelectAllText();
+        } else {
+          CopySelection();
+        }
+      }
       return true;
     }
     case QEvent::Wheel: {

@@ -2,9 +2,9 @@
 // page at a time, limits what can be copied from it to 600 bytes of the
 // double-byte code page, offers its own right-click menu (menu 130) and
 // carries the print commands (print with a preview, PDF of the page shown).
-// Right button presses never reach the page, and the keys that copy
-// (Ctrl+C, Ctrl+Insert, Ctrl+A) only bring the hint to copy with the right
-// button. Its text size (a zoom factor) applies to every page it shows;
+// Right button presses never reach the page; the keys that copy (Ctrl+C,
+// Ctrl+Insert) copy through the limit like the menu's コピー, and Ctrl+A
+// selects all. Its text size (a zoom factor) applies to every page it shows;
 // Ctrl+wheel steps it.
 #pragma once
 
@@ -44,6 +44,8 @@ class CBookView : public CHtmlView {
   void SavePdf(const QString& path);
   // The PDF file name offered for the page shown: its title, else "page".
   QString SuggestedPdfName() const;
+  // The status bar's note of a copy cut at the limit.
+  static QString CopyCutText(int selected, int kept);
   // The message of a print that failed.
   static QString PrintFailureText(bool noPrinter);
 
@@ -66,6 +68,8 @@ class CBookView : public CHtmlView {
 
  signals:
   void textZoomChanged(double factor);
+  // A copy cut at the limit: the characters selected and those copied.
+  void copyCut(int selected, int kept);
   // A PDF written by SavePdf, or not.
   void pdfSaved(const QString& path, bool success);
 

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
@@ -29,11 +31,15 @@ std::filesystem::path ToPath(const QString& folder) {
 
 QString FromU16(const std::u16string& text) { return QString::fromStdU16String(text); }
 
-// The outline file "qel.txt" in the working folder is a by-product: a failure
-// to write it changes nothing. A symbolic link in its place is never followed.
+// The outline file "qel.txt" is a by-product that nothing reads: it goes to
+// the user's cache folder (not the working folder, which may be anyone's),
+// and a failure to write it changes nothing. A symbolic link in its place
+// is never followed.
 void WriteOutline(const std::string& text) {
-  const int fd =
-      ::open(kOutlineFileName, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const QString path = CLeftForm::OutlineFilePath();
+  if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath())) return;
+  const int fd = ::open(QFile::encodeName(path).constData(),
+                        O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return;
   QFile outline;
   if (!outline.open(fd, QIODevice::WriteOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
@@ -45,6 +51,12 @@ void WriteOutline(const std::string& text) {
 }
 
 }  // namespace
+
+QString CLeftForm::OutlineFilePath() {
+  const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+  if (cache.isEmpty()) return QString();
+  return cache + QStringLiteral("/morvane/") + QString::fromLatin1(kOutlineFileName);
+}
 
 CLeftForm::CLeftForm(const QString& dataFolder, QWidget* parent)
     : QWidget(parent), dataFolder_(dataFolder), pages_(dataFolder + "/Back.gif") {
@@ -73,6 +85,9 @@ CLeftForm::CLeftForm(const QString& dataFolder, QWidget* parent)
   // The tree follows the volume commands.
   connect(&state_, &CReaderState::volumeSelected, this, &CLeftForm::SelectTreeItem);
   connect(&state_, &CReaderState::catalogPositionChanged, this, &CLeftForm::MarkTreeItem);
+  // The window's title names the page being read.
+  connect(&state_, &CReaderState::navigateRequested, this,
+          [this] { window()->setWindowTitle(FrameTitle()); });
   connect(&state_, &CReaderState::rangeChanged, this, [this](const QString& path) {
     if (rangeLabel_ == nullptr) return;
     rangeLabel_->setText(path);

@@ -46,6 +46,9 @@ class CLeftForm : public QWidget {
   void OnInitialUpdate();
 
   void LoadCatalog();
+  // Where the catalog's outline "qel.txt" is written: the user's cache
+  // folder (~/.cache/morvane/qel.txt); empty when there is none.
+  static QString OutlineFilePath();
   void SelectCatalogNode();
 
   CReaderState& State() { return state_; }
@@ -68,11 +71,15 @@ class CLeftForm : public QWidget {
 
   // The "全体" button: the whole collection becomes the search range.
   QPushButton* WholeButton() const { return wholeButton_; }
+  // "全体で検索" beside the summary line.
+  QPushButton* WholeSearchButton() const { return wholeSearchButton_; }
   CReaderSettings& Settings() { return settings_; }
 
   // The search side.
   // Places the controls of the tab shown; sets the frame title.
   void LayOutControls();
+  // The frame title: the program's name and the book, volume and page shown.
+  QString FrameTitle() const;
   void RunSearch();
   // Closes the index and opens the set of target button 1042, 1043 or 1044.
   void SwitchIndex(int button);
@@ -106,6 +113,8 @@ class CLeftForm : public QWidget {
   void SetPageControlsVisible(bool visible);
   // The keyword of the search just run goes to the front of the drop-down.
   void RememberSearchedKeyword();
+  // The summary line of the search just run, with its range (rangesummary.h).
+  void ShowSummary();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -125,6 +134,8 @@ class CLeftForm : public QWidget {
   QLabel* rangeLabel_ = nullptr;                      // 1035
   QPushButton* wholeButton_ = nullptr;                // "全体", beside the range label
   QLabel* summary_ = nullptr;                         // 1030
+  QPushButton* wholeSearchButton_ = nullptr;          // "全体で検索" beside the summary
+  bool offerWholeSearch_ = false;
   std::map<int, QWidget*> controls_;                  // search-page controls by dialog id
   CKeywordField* keywordField_ = nullptr;             // 1041
   CSortListCtrl* resultList_ = nullptr;               // 1007

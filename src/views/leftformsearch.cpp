@@ -31,6 +31,8 @@
 #include "resources/artwork.h"
 #include "views/leftform.h"
 #include "views/history.h"
+#include "views/navigation.h"
+#include "views/rangesummary.h"
 #include "views/resultrows.h"
 
 namespace {
@@ -58,6 +60,9 @@ constexpr int kVariantCheck = 1061;
 constexpr int kSeparator = 1062;
 // Not in the dialog: the "全体" button beside the range label.
 constexpr int kWholeButton = 2001;
+// Not in the dialog: "全体で検索" after a ranged search that found nothing
+// while the whole collection has hits.
+constexpr int kWholeSearchButton = 2002;
 
 // Every search-page control, hidden on the catalog tab.
 constexpr int kSearchPageControls[] = {
@@ -65,7 +70,7 @@ constexpr int kSearchPageControls[] = {
     kModeGroup,      kSummary,        kRangeGroup,        kRangeLabel,   kKeyword,
     kTargetFullText, kTargetMainText, kTargetAnnotations, kTargetGroup,  kPreviousPageButton,
     kNextPageButton, kResultPageBox,  kPageCount,         kVariantCheck, kSeparator,
-    kResultListId,   kWholeButton};
+    kResultListId,   kWholeButton,    kWholeSearchButton};
 constexpr int kPageControls[] = {kPreviousPageButton, kNextPageButton, kResultPageBox, kPageCount};
 
 const QString kPromptText = QStringLiteral("キーワードを入力して下さい。");
@@ -144,6 +149,10 @@ void CLeftForm::BuildSearchPage(QWidget*) {
       add(kWholeButton, new QPushButton(QStringLiteral("全体"), this), "buttonWhole"));
   wholeButton_->setToolTip(QStringLiteral("コレクション全体を検索範囲にする"));
   summary_ = static_cast<QLabel*>(add(kSummary, new QLabel(this), "static1030"));
+  summary_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  wholeSearchButton_ = static_cast<QPushButton*>(add(
+      kWholeSearchButton, new QPushButton(QStringLiteral("全体で検索"), this), "buttonWholeSearch"));
+  wholeSearchButton_->setToolTip(QStringLiteral("同じキーワードでコレクション全体を検索する"));
 
   resultList_ =
       static_cast<CSortListCtrl*>(add(kResultListId, new CSortListCtrl(this), "list1007"));
@@ -181,6 +190,11 @@ void CLeftForm::BuildSearchPage(QWidget*) {
     state_.SetWholeCollectionRange();
     settings_.SetSearchRange(kWholeCollectionRange);
   });
+  connect(wholeSearchButton_, &QPushButton::clicked, this, [this] {
+    state_.SetWholeCollectionRange();
+    settings_.SetSearchRange(kWholeCollectionRange);
+    RunSearch();
+  });
   connect(previousButton_, &QPushButton::clicked, this, [this] {
     if (Search().PreviousPage()) ShowResultPage();
   });
@@ -188,6 +202,16 @@ void CLeftForm::BuildSearchPage(QWidget*) {
     if (Search().NextPage()) ShowResultPage();
   });
   connect(resultList_, &CSortListCtrl::rowSelected, this, &CLeftForm::ShowHitPage);
+  // A header sorts every result of the search, not only the rows shown, and
+  // the order holds on every result page (and in the saved file).
+  resultList_->SetSortsWholeSet(true);
+  connect(resultList_, &CSortListCtrl::sortRequested, this,
+          [this](int column, Qt::SortOrder order) {
+            BusyCursor busy;
+            if (Search().SortResults(Index(), column, order == Qt::DescendingOrder)) {
+              ShowResultPage();
+            }
+          });
   resultList_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(resultList_, &QWidget::customContextMenuRequested, this, [this](const QPoint& where) {
     QTreeWidgetItem* item = resultList_->itemAt(where);
@@ -252,7 +276,16 @@ void CLeftForm::LayOutControls() {
     place(kRangeGroup, 5, 190, w - 10, 40);
     place(kRangeLabel, 10, 205, w - 70, 20);
     place(kWholeButton, w - 57, 202, 47, 24);
-    place(kSummary, 5, 235, w - 10, 15);
+    // A ranged search names its range on a second summary line.
+    const int summaryLines = summary_->text().contains(QLatin1Char('\n')) ? 2 : 1;
+    const int listTop = 250 + (summaryLines - 1) * 15;
+    if (offerWholeSearch_) {
+      place(kSummary, 5, 235, w - 100, 15 * summaryLines);
+      place(kWholeSearchButton, w - 92, 235, 87, 24);
+    } else {
+      place(kSummary, 5, 235, w - 10, 15 * summaryLines);
+      wholeSearchButton_->hide();
+    }
 
     int b = 0;
     if (Search().totalPages > 0) {
@@ -269,9 +302,19 @@ void CLeftForm::LayOutControls() {
       place(kResultPageBox, x, y + 6, 35, 20);
       place(kPageCount, x + 37, y + 8, 30, 24);
     }
-    place(kResultListId, 5, 250, w - 10, h - 254 - b);
+    place(kResultListId, 5, listTop, w - 10, h - listTop - 4 - b);
   }
-  window()->setWindowTitle(QString::fromLatin1(kFrameTitle));
+  window()->setWindowTitle(FrameTitle());
+}
+
+QString CLeftForm::FrameTitle() const {
+  // The program's name, then what is being read: 《book》volume 第N頁.
+  QString title = QString::fromLatin1(kFrameTitle);
+  if (state_.ShownDocument() >= 0) {
+    const std::u16string citation = Citation(Catalog(), state_.ShownDocument());
+    if (!citation.empty()) title += QStringLiteral(" — ") + QString::fromStdU16String(citation);
+  }
+  return title;
 }
 
 void CLeftForm::resizeEvent(QResizeEvent* event) {
@@ -308,7 +351,7 @@ void CLeftForm::RunSearch() {
       RememberSearchedKeyword();
       BusyCursor busy;
       resultList_->DeleteAllItems();
-      summary_->setText(QString::fromStdU16String(Search().Summary()));
+      ShowSummary();
       if (Search().totalPages > 0) {
         SetPageControlsVisible(tabs_->currentIndex() == kTabSearch);
         ShowResultPage();
@@ -323,6 +366,17 @@ void CLeftForm::RunSearch() {
   }
   WriteOptions();
   hiddenEdit_->clear();
+}
+
+void CLeftForm::ShowSummary() {
+  const std::u16string range =
+      state_.IsWholeCollection() ? std::u16string() : state_.ScopePath().toStdU16String();
+  const RangedSummary summary =
+      MakeRangedSummary(Search().Summary(), range, static_cast<int>(Search().results.size()),
+                        Search().wholePages, Search().wholePlaces);
+  summary_->setText(QString::fromStdU16String(summary.text));
+  summary_->setToolTip(summary_->text());
+  offerWholeSearch_ = summary.offerWholeCollection;
 }
 
 void CLeftForm::RememberSearchedKeyword() {
@@ -352,6 +406,9 @@ void CLeftForm::ShowResultPage() {
     const SearchNodeTag& entry = Search().results[rows.first + i];
     AddResultRow(*resultList_, entry, Search().ResultContext(Index(), entry));
   }
+  resultList_->ShowSortIndicator(Search().sortColumn, Search().sortDescending
+                                                          ? Qt::DescendingOrder
+                                                          : Qt::AscendingOrder);
   resultList_->FitColumns();
 }
 

@@ -6,7 +6,10 @@
 //   <private folder>/Back.gif          the left cell's background picture
 //   <private folder>/pages/windows.html, windows1.html, windows2.html
 //
-// so that "../Back.gif" in a page resolves to our picture.
+// so that "../Back.gif" in a page resolves to our picture. The folder also
+// holds "owner.lock", a lock file held while the program runs: a folder
+// left by a run that crashed (its lock's process is gone) is removed at
+// the next start (RemoveLeftovers).
 #pragma once
 
 #include <memory>
@@ -16,6 +19,7 @@
 
 #include "views/searchlogic.h"
 
+class QLockFile;
 class QTemporaryDir;
 
 class CPageFiles {
@@ -43,6 +47,13 @@ class CPageFiles {
   // Deletes the folder and everything in it (also done by the destructor).
   void Remove();
 
+  // Removes the page folders ("morvane-reader-*") in tempFolder that the
+  // current user owns and no running program holds: their lock is stale,
+  // or, made before the lock file existed, they are older than a day.
+  // keep is never removed. Returns how many were removed.
+  static int RemoveLeftovers(const QString& tempFolder, const QString& keep);
+
  private:
   std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<QLockFile> lock_;
 };

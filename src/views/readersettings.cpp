@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
 
@@ -12,6 +16,17 @@ namespace {
 constexpr char kSearchRangeKey[] = "Reader/SearchRange";
 constexpr char kKeywordsKey[] = "Reader/Keywords";
 constexpr char kBookmarksKey[] = "Reader/Bookmarks";
+constexpr char kPlaceRecordKey[] = "Place/Record";
+constexpr char kPlacePageKey[] = "Place/Page";
+
+QString& CurrentKey() {
+  static QString key;
+  return key;
+}
+QString& CurrentFolder() {
+  static QString folder;
+  return folder;
+}
 constexpr int kMaxPaneSize = 100000;
 constexpr int kMaxKeywordLength = 1000;
 
@@ -52,24 +67,55 @@ std::optional<PaneSizes> ParsePaneSizes(const QString& text) {
   return sizes;
 }
 
+QString CollectionKey(const QString& folder) {
+  if (folder.isEmpty()) return QString();
+  QByteArray identity = QDir(folder).absolutePath().toUtf8();
+  for (const char* name : {"qel.dir", "Index-fl.h"}) {
+    const QFileInfo file(QDir(folder).filePath(QString::fromLatin1(name)));
+    identity += '\n' + QByteArray::number(file.size()) + ' ' +
+                QByteArray::number(file.lastModified().toMSecsSinceEpoch());
+  }
+  return QString::fromLatin1(
+      QCryptographicHash::hash(identity, QCryptographicHash::Sha256).toHex().left(16));
+}
+
+void CReaderSettings::SetCurrentCollection(const QString& key, const QString& folder) {
+  CurrentKey() = key;
+  CurrentFolder() = folder;
+}
+
+QString CReaderSettings::CurrentCollection() { return CurrentKey(); }
+
+QString CReaderSettings::CollectionSection(const QString& key) {
+  return key.isEmpty() ? QString() : QStringLiteral("Collection-") + key;
+}
+
 CReaderSettings::CReaderSettings()
     : settings_(std::make_unique<QSettings>(QString::fromLatin1(kSettingsOrganization),
-                                            QString::fromLatin1(kAppTitle))) {}
+                                            QString::fromLatin1(kAppTitle))),
+      collection_(CurrentKey()) {}
 
 CReaderSettings::CReaderSettings(const QString& iniFile)
-    : settings_(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {}
+    : settings_(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)),
+      collection_(CurrentKey()) {}
+
+QString CReaderSettings::Bound(const char* entry) const {
+  if (collection_.isEmpty()) return QString::fromLatin1(entry);
+  return CollectionSection(collection_) + QLatin1Char('/') + QString::fromLatin1(entry);
+}
 
 CReaderSettings::~CReaderSettings() = default;
 
 std::optional<int> CReaderSettings::SearchRange() const {
   bool ok = false;
-  const int record = settings_->value(QString::fromLatin1(kSearchRangeKey)).toInt(&ok);
+  const int record = settings_->value(Bound(kSearchRangeKey)).toInt(&ok);
   if (!ok) return std::nullopt;
   return record;
 }
 
 void CReaderSettings::SetSearchRange(int record) {
-  settings_->setValue(QString::fromLatin1(kSearchRangeKey), record);
+  settings_->setValue(Bound(kSearchRangeKey), record);
+  NoteFolder();
 }
 
 QStringList CReaderSettings::Keywords() const {
@@ -81,11 +127,12 @@ void CReaderSettings::SetKeywords(const QStringList& keywords) {
 }
 
 QStringList CReaderSettings::Bookmarks() const {
-  return settings_->value(QString::fromLatin1(kBookmarksKey)).toStringList();
+  return settings_->value(Bound(kBookmarksKey)).toStringList();
 }
 
 void CReaderSettings::SetBookmarks(const QStringList& bookmarks) {
-  settings_->setValue(QString::fromLatin1(kBookmarksKey), bookmarks);
+  settings_->setValue(Bound(kBookmarksKey), bookmarks);
+  NoteFolder();
 }
 
 std::optional<PaneSizes> CReaderSettings::Panes(int splitterLevel) const {
@@ -104,18 +151,27 @@ void CReaderSettings::SetWindowGeometry(const QByteArray& geometry) {
 }
 
 std::optional<ReaderPlace> CReaderSettings::Place() const {
-  const auto record = IntOf(settings_->value(QStringLiteral("Place/Record")));
-  const auto page = IntOf(settings_->value(QStringLiteral("Place/Page")));
+  const auto record = IntOf(settings_->value(Bound(kPlaceRecordKey)));
+  const auto page = IntOf(settings_->value(Bound(kPlacePageKey)));
   if (!record || !page || *record <= 0) return std::nullopt;
   return ReaderPlace{*record, *page};
 }
 
 void CReaderSettings::SetPlace(const ReaderPlace& place) {
-  settings_->setValue(QStringLiteral("Place/Record"), place.record);
-  settings_->setValue(QStringLiteral("Place/Page"), place.page);
+  settings_->setValue(Bound(kPlaceRecordKey), place.record);
+  settings_->setValue(Bound(kPlacePageKey), place.page);
+  NoteFolder();
 }
 
-void CReaderSettings::ForgetPlace() { settings_->remove(QStringLiteral("Place")); }
+void CReaderSettings::ForgetPlace() {
+  settings_->remove(Bound(kPlaceRecordKey));
+  settings_->remove(Bound(kPlacePageKey));
+}
+
+void CReaderSettings::NoteFolder() {
+  if (collection_.isEmpty() || CurrentKey() != collection_ || CurrentFolder().isEmpty()) return;
+  settings_->setValue(CollectionSection(collection_) + QStringLiteral("/Folder"), CurrentFolder());
+}
 
 std::optional<SearchOptions> CReaderSettings::Search() const {
   const auto orMode = BoolOf(settings_->value(QStringLiteral("Search/Or")));

@@ -3,17 +3,24 @@
 // application appTitle), one section per subject. Window-free.
 //
 //   Reader/SearchRange   int: catalog record index of the search range, or
-//                        -1 for the whole collection
+//                        -1 for the whole collection (*)
 //   Reader/Keywords      string list: the last keywords searched, newest first
-//   Reader/Bookmarks     string list: one bookmark per entry (bookmarks.h)
+//   Reader/Bookmarks     string list: one bookmark per entry (bookmarks.h) (*)
 //   SplitterWnd/Panes_<level>  "<hiddenColumn> <pane 0> <hiddenRow> <pane 1>"
 //                        (written by the splitter, read back here)
 //   Window/Geometry      the main window's saved geometry (bytes)
-//   Place/Record, Place/Page   the volume record and page shown last
+//   Place/Record, Place/Page   the volume record and page shown last (*)
 //   Search/Or, Search/Target, Search/Variants, Search/Keyword
 //                        the search options and the keyword field's text
 //   View/TextZoom        the reading view's text size, a factor
 //   Data/Collection      the collection folder picked with 開く…
+//
+// (*) These name catalog records and belong to one collection: while a
+// collection key is set (CollectionKey, SetCurrentCollection) they are
+// kept under "Collection-<key>/" with the same entry names, beside
+// "Collection-<key>/Folder" (the folder, for people reading the file).
+// The entries of other collections stay as they are and are not read;
+// without a key the plain entries above are used.
 //
 // Every read of the place, the search options and the text size checks
 // what it finds: a value of the wrong kind or outside its range reads as
@@ -58,8 +65,22 @@ struct SearchOptions {
 inline constexpr double kMinTextZoom = 0.5;
 inline constexpr double kMaxTextZoom = 3.0;
 
+// The key of the collection in folder: 16 hex digits of a hash of the
+// folder's absolute path and the size and time of its catalog and store
+// header files, so that a collection rebuilt in the same folder gets a new
+// key. Empty for an empty folder.
+QString CollectionKey(const QString& folder);
+
 class CReaderSettings {
  public:
+  // The collection that the collection-bound entries of every settings
+  // object made afterwards belong to (a key of CollectionKey; empty: none).
+  static void SetCurrentCollection(const QString& key, const QString& folder = QString());
+  static QString CurrentCollection();
+  // The settings group of a collection's entries: "Collection-<key>", or
+  // empty for an empty key.
+  static QString CollectionSection(const QString& key);
+
   // The program's settings store.
   CReaderSettings();
   // An INI file instead (tests).
@@ -109,5 +130,11 @@ class CReaderSettings {
   void Sync();
 
  private:
+  // A collection-bound entry under the current collection's group.
+  QString Bound(const char* entry) const;
+  // Writes the collection's folder beside its entries.
+  void NoteFolder();
+
   std::unique_ptr<QSettings> settings_;
+  QString collection_;  // the key taken when the object was made
 };

@@ -36,7 +36,9 @@ bool CReaderState::CanPreviousPage() const {
   return ::CanPreviousPage(catalog_, currentRecord_, currentPageNumber_);
 }
 bool CReaderState::CanNextPage() const {
-  return ::CanNextPage(catalog_, currentRecord_, currentPageNumber_);
+  // On a volume's last page the next page is the next volume's first.
+  return ::CanNextPage(catalog_, currentRecord_, currentPageNumber_) ||
+         (currentRecord_ != 0 && ::CanNextVolume(catalog_, currentRecord_));
 }
 bool CReaderState::CanPreviousVolume() const {
   return ::CanPreviousVolume(catalog_, currentRecord_);
@@ -104,6 +106,10 @@ void CReaderState::OpenPage(int record, int page, bool show) {
 }
 
 void CReaderState::NextPage() {
+  if (!::CanNextPage(catalog_, currentRecord_, currentPageNumber_)) {
+    NextVolume();
+    return;
+  }
   currentPageNumber_ += 1;
   ShowCatalogPage(currentRecord_, 0, currentPageNumber_);
   EmitPage();
@@ -120,6 +126,19 @@ void CReaderState::PageSliderMoved(int p) {
   ShowCatalogPage(currentRecord_, 0, p);
   currentPageNumber_ = p;
   EmitPage();
+}
+
+PageRange CReaderState::CurrentVolumePages() {
+  const CatalogRecord* volume = currentRecord_ != 0 ? catalog_.Record(currentRecord_) : nullptr;
+  if (volume == nullptr) return {};
+  return VolumePageRange(*volume, index_.Store().GetRecordCount());
+}
+
+bool CReaderState::GoToPage(int page) {
+  const PageRange range = CurrentVolumePages();
+  if (currentRecord_ == 0 || page < range.first || page > range.last) return false;
+  OpenPage(currentRecord_, page, true);
+  return true;
 }
 
 int CReaderState::NextVolume() {
@@ -224,6 +243,17 @@ void CReaderState::ShowResultFile(const QString& path, int anchors, int32_t reco
   if (recordIndex >= 0) Visit(resultLocation_);
   emit navigateRequested(path + QString::fromStdString(HitFragment(0)));
   emit hitsChanged(currentHit_, hitsOnPage_);
+  FollowShownDocument();
+}
+
+void CReaderState::FollowShownDocument() {
+  // The page commands, the slider and the page box describe the page on
+  // screen: a hit page stands at its own volume and page, so that 次の頁
+  // goes on from it and not from the catalog page shown before it.
+  const CatalogPosition position = FindCatalogPosition(catalog_, shownDocument_);
+  if (position.record == 0) return;
+  if (position.record == currentRecord_ && position.page == currentPageNumber_) return;
+  OpenPage(position.record, position.page, false);
 }
 
 void CReaderState::GoToHit(int hit) {
@@ -234,6 +264,7 @@ void CReaderState::GoToHit(int hit) {
   showsResultPage_ = true;
   emit navigateRequested(currentResultFile_ + QString::fromStdString(HitFragment(currentHit_)));
   emit hitsChanged(currentHit_, hitsOnPage_);
+  FollowShownDocument();
 }
 
 void CReaderState::ResetCurrentHit() {

@@ -20,6 +20,7 @@
 #include "index/index.h"
 #include "views/catalog.h"
 #include "views/history.h"
+#include "views/navigation.h"
 #include "views/searchlogic.h"
 
 class CReaderState : public QObject {
@@ -53,7 +54,8 @@ class CReaderState : public QObject {
   // and its own, joined by '\'. Empty for a record outside the catalog.
   QString RecordPath(int record) const;
 
-  // The volume and page shown (0 while no volume has been shown).
+  // The volume and page shown (0 while no volume has been shown); a hit
+  // page counts as its own volume and page.
   int CurrentRecord() const { return currentRecord_; }
   int CurrentPageNumber() const { return currentPageNumber_; }
   // The hit anchors of the result page shown.
@@ -88,8 +90,14 @@ class CReaderState : public QObject {
   // Makes page p of a volume the one shown; the reading view is left as it
   // is when show is false (the page is already on screen).
   void OpenPage(int record, int page, bool show = true);
+  // The next page; on a volume's last page the next volume's first page.
   void NextPage();
   void PreviousPage();
+  // The page numbers of the volume shown ({0, 0} while none is shown).
+  PageRange CurrentVolumePages();
+  // 頁へ移動…: page p of the volume shown; false (nothing shown) for a
+  // page outside it or without a volume.
+  bool GoToPage(int page);
   // The end of a page slider move at position p: nothing without a volume.
   void PageSliderMoved(int p);
   // The next / previous volume record in the catalog, opened and announced
@@ -153,6 +161,9 @@ class CReaderState : public QObject {
   void EmitPage();
   void Visit(const ReaderLocation& location);
   ReaderLocation ResultLocation(int32_t recordIndex) const;
+  // Makes the volume and page of the document on screen the current ones
+  // (slider, page box, page commands) without showing anything new.
+  void FollowShownDocument();
   void ShowLocation(const ReaderLocation& location);
 
   CIndex index_;

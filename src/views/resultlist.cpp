@@ -74,13 +74,12 @@ int BuildResultList(const ContentsNodeTag* range, std::vector<uint32_t>& resultD
   }
   resultDocuments.clear();
   resultCounts.clear();
-  // Page number first; equal page numbers (pages of different volumes) keep
-  // collection order, so that the same search always lists the same way.
+  // Collection order: book after book, each book's pages in turn, as a
+  // reader goes through the collection. (Page number first interleaved
+  // every book's page 1, then every page 2; the list's "頁" header still
+  // gives that order.)
   std::sort(results.begin(), results.end(), [](const SearchNodeTag& a, const SearchNodeTag& b) {
-    const auto pageA = static_cast<uint32_t>(a.pageNumber);
-    const auto pageB = static_cast<uint32_t>(b.pageNumber);
-    if (pageA != pageB) return pageA < pageB;
-    return a.recordIndex < b.recordIndex;
+    return static_cast<uint32_t>(a.recordIndex) < static_cast<uint32_t>(b.recordIndex);
   });
   return static_cast<int>(std::min<int64_t>(places, INT_MAX));
 }

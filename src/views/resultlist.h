@@ -1,6 +1,6 @@
 // The result list: the index's hit list turned into result entries inside
 // the search range chosen in the catalog, with category, book, volume and
-// page number, sorted by page number. Window-free; the reader shows the
+// page number, in collection order. Window-free; the reader shows the
 // entries as rows, the search tool as JSON.
 #pragma once
 
@@ -23,8 +23,8 @@ struct SearchNodeTag {
 
 // Makes one entry per document of resultDocuments (recordIndexes, with their
 // counts at the same positions in resultCounts) that lies inside the range
-// node's docID .. docID + docNo - 1, replacing results; sorts the entries by
-// ascending page number, then recordIndex, and empties resultDocuments and
+// node's docID .. docID + docNo - 1, replacing results; sorts the entries in
+// collection order (ascending recordIndex) and empties resultDocuments and
 // resultCounts. The root (level 0) stands for the whole collection: every
 // document is listed, named after the first category that holds it (empty
 // names and page 0 for a document outside every category). Returns the number of places:

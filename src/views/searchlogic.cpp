@@ -42,6 +42,37 @@ std::u16string RejectedKeywordMessage(char16_t unit) {
   return u"「" + shown + u"」は検索できない文字です。漢字か仮名で入力して下さい。";
 }
 
+std::u16string UnsearchableTermMessage(const Query& query) {
+  for (const QueryTerm& term : query.Terms()) {
+    if (term.tooLong) {
+      // Counted as the search counts it: leading '*' dropped, runs of '*'
+      // as one, the final '*' not counted.
+      std::size_t length = 0;
+      char16_t previous = 0;
+      for (char16_t unit : term.text) {
+        if (unit != u'*' || (length > 0 && previous != u'*')) ++length;
+        previous = unit;
+      }
+      if (length > 0 && term.text.back() == u'*') --length;
+      return u"キーワードの語が長すぎます：" + Decimal(static_cast<int>(length)) +
+             u" 字あります（「*」の続きは 1 字と数えます）。1 語で検索できるのは " +
+             Decimal(static_cast<int>(kMaxTermUnits)) + u" 字までです。";
+    }
+    if (term.characters.empty()) {
+      const bool wildcardsOnly = std::all_of(term.text.begin(), term.text.end(), [](char16_t c) {
+        return c == u'?' || c == u'*' || c == u'？';
+      });
+      if (wildcardsOnly) {
+        return u"「" + term.text +
+               u"」は「?」と「*」だけの語で、検索できません。"
+               u"漢字か仮名を 1 字以上含めて下さい。";
+      }
+      return u"「" + term.text + u"」の字は索引にないため、検索できません。";
+    }
+  }
+  return {};
+}
+
 int TotalPages(std::size_t entries) {
   const std::size_t pages = entries / kResultsPerPage + (entries % kResultsPerPage != 0 ? 1 : 0);
   return static_cast<int>(std::min<std::size_t>(pages, std::numeric_limits<int>::max()));
@@ -156,6 +187,11 @@ SearchReport SearchPanelState::RunSearch(CIndex& index, const CCatalog& catalog,
   if (parsed.Rejection() == QueryRejection::empty) {
     return {SearchOutcome::kEmptyKeyword, kEmptyKeywordMessage};
   }
+  // A term that can never be found would give 0 without a word; say why,
+  // as morvane-search does for a term over the length limit.
+  if (std::u16string problem = UnsearchableTermMessage(parsed); !problem.empty()) {
+    return {SearchOutcome::kRejected, std::move(problem)};
+  }
 
   keyword = parsed.SearchedText();
   query = std::move(parsed);
@@ -165,7 +201,12 @@ SearchReport SearchPanelState::RunSearch(CIndex& index, const CCatalog& catalog,
   const HitList& hits = index.GetHitList();
   resultDocuments = hits.hitDocuments;
   resultCounts = hits.hitCounts;
+  wholePages = static_cast<int>(hits.hitDocuments.size());
+  wholePlaces = 0;
+  for (uint32_t count : hits.hitCounts) wholePlaces += static_cast<int64_t>(count);
   places = BuildResultList(range, resultDocuments, resultCounts, results, &catalog.PageLabels());
+  sortColumn = -1;
+  sortDescending = false;
   totalPages = TotalPages(results.size());
   currentPage = totalPages > 0 ? 1 : 0;
   return {SearchOutcome::kSearched, {}};
@@ -177,6 +218,50 @@ bool SearchPanelState::KeywordDiffers(const std::optional<std::u16string>& field
 
 std::u16string SearchPanelState::Summary() const {
   return ResultSummary(static_cast<int>(results.size()), places);
+}
+
+bool SearchPanelState::SortResults(CIndex& index, int column, bool descending) {
+  if (column < 0 || column > 4) return false;
+  // One key per entry, made once: the context column reads every page.
+  std::vector<std::u16string> keys;
+  if (column != 3) {
+    keys.reserve(results.size());
+    for (const SearchNodeTag& entry : results) {
+      if (column == 0) {
+        keys.push_back(entry.category);
+      } else if (column == 1) {
+        keys.push_back(entry.bookTitle);
+      } else if (column == 2) {
+        keys.push_back(entry.volumeName);
+      } else {
+        const std::optional<HitContext> context = ResultContext(index, entry);
+        keys.push_back(context ? context->hit + context->after : std::u16string());
+      }
+    }
+  }
+  std::vector<std::size_t> order(results.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  auto less = [&](std::size_t a, std::size_t b) {
+    const SearchNodeTag& x = results[a];
+    const SearchNodeTag& y = results[b];
+    if (column == 3) {
+      const auto pageX = static_cast<uint32_t>(x.pageNumber);
+      const auto pageY = static_cast<uint32_t>(y.pageNumber);
+      if (pageX != pageY) return descending ? pageX > pageY : pageX < pageY;
+    } else if (keys[a] != keys[b]) {
+      return descending ? keys[a] > keys[b] : keys[a] < keys[b];
+    }
+    return x.recordIndex < y.recordIndex;
+  };
+  std::sort(order.begin(), order.end(), less);
+  std::vector<SearchNodeTag> sorted;
+  sorted.reserve(results.size());
+  for (std::size_t i : order) sorted.push_back(std::move(results[i]));
+  results = std::move(sorted);
+  sortColumn = column;
+  sortDescending = descending;
+  if (totalPages > 0) currentPage = 1;
+  return true;
 }
 
 bool SearchPanelState::PreviousPage() {

@@ -43,6 +43,11 @@ std::size_t FindUnsearchable(std::u16string_view keyword);
 // control characters and the no-break space as "U+0009".
 std::u16string RejectedKeywordMessage(char16_t unit);
 
+// Why a parsed keyword can find nothing, or empty when every term can be
+// searched: a term longer than kMaxTermUnits (counted as the search counts
+// it), a term of wildcards only, a term of characters the index lacks.
+std::u16string UnsearchableTermMessage(const Query& query);
+
 // Result pages for a number of entries: entries / 100, rounded up.
 int TotalPages(std::size_t entries);
 
@@ -148,6 +153,10 @@ struct SearchPanelState {
   int currentPage = 0;  // 1-based; 0 when there is no result page
   std::vector<SearchNodeTag> results;
   int places = 0;  // hits inside the range of the last search
+  // Pages and hits of the last search in the whole collection, whatever
+  // its range.
+  int wholePages = 0;
+  int64_t wholePlaces = 0;
   std::vector<uint32_t> resultDocuments;
   std::vector<uint32_t> resultCounts;
   // The parsed keyword of the last search, with the variant setting it ran
@@ -168,6 +177,15 @@ struct SearchPanelState {
 
   // "全部で %d 頁で、%d 箇所でした。" for the last search.
   std::u16string Summary() const;
+
+  // The order of the whole result set: collection order after a search;
+  // a column of the list (0 category, 1 book, 2 volume, 3 page, 4 the
+  // first hit and what follows it), ascending or descending, ties in
+  // collection order. Sorting shows the first result page again. Returns
+  // false for a column outside 0..4.
+  int sortColumn = -1;  // -1: collection order
+  bool sortDescending = false;
+  bool SortResults(CIndex& index, int column, bool descending);
   // The entries of the current page.
   RowRange CurrentRows() const { return ResultPageRows(results.size(), currentPage); }
   PagerState Pager() const { return ComputePager(currentPage, totalPages); }

@@ -71,28 +71,18 @@ TEST_F(ResultListTest, CategoryRangeFindsBookAndVolumeOfEachDocument) {
   }
 }
 
-TEST_F(ResultListTest, SortsByPageNumberWithEqualPagesTogether) {
-  // Page 12 of A2 is recordIndex 107, page 12 of B1 is 302; pages 11 and 13
-  // are 106 and 303; page 1 is 0.
-  Build(1, {303, 107, 0, 302, 106}, {1, 1, 1, 1, 1});
-  ASSERT_EQ(results.size(), 5u);
-  std::vector<int32_t> pages;
-  for (const auto& r : results) pages.push_back(r.pageNumber);
-  EXPECT_EQ(pages, (std::vector<int32_t>{1, 11, 12, 12, 13}));
-  EXPECT_EQ(results[0].recordIndex, 0);
-  EXPECT_EQ(results[4].recordIndex, 303);
-}
-
-TEST_F(ResultListTest, EqualPagesKeepCollectionOrder) {
-  // Pages 12 of A2 (107) and B1 (302), pages 1 of A1 (0) and A2 would be 5:
-  // whatever order the hit list has, equal pages come by recordIndex.
-  for (const auto& order : {std::vector<uint32_t>{302, 107, 0}, std::vector<uint32_t>{0, 107, 302},
-                            std::vector<uint32_t>{107, 302, 0}}) {
-    Build(1, order, {1, 1, 1});
-    ASSERT_EQ(results.size(), 3u);
-    EXPECT_EQ(results[0].recordIndex, 0);
-    EXPECT_EQ(results[1].recordIndex, 107);
-    EXPECT_EQ(results[2].recordIndex, 302);
+TEST_F(ResultListTest, RegressionListsInCollectionOrder) {
+  // Issue 23, item 8: ordered by page number alone, every book's page 1 came
+  // first, then every page 2. The list goes book after book, whatever order
+  // the hit list has.
+  for (const auto& order :
+       {std::vector<uint32_t>{303, 107, 0, 302, 106}, std::vector<uint32_t>{0, 106, 107, 302, 303},
+        std::vector<uint32_t>{302, 0, 303, 107, 106}}) {
+    Build(1, order, {1, 1, 1, 1, 1});
+    ASSERT_EQ(results.size(), 5u);
+    std::vector<int32_t> records;
+    for (const auto& r : results) records.push_back(r.recordIndex);
+    EXPECT_EQ(records, (std::vector<int32_t>{0, 106, 107, 302, 303}));
   }
 }
 
@@ -107,16 +97,17 @@ TEST_F(ResultListTest, WholeCollectionListsEveryDocumentWithItsNames) {
   hitCounts = {1, 2, 4};
   EXPECT_EQ(BuildResultList(&catalog.Root(), documents, hitCounts, results), 7);
   ASSERT_EQ(results.size(), 3u);
-  EXPECT_EQ(results[0].recordIndex, 449);  // page 0 sorts first
-  EXPECT_EQ(results[0].category, u"");
+  // Collection order.
+  EXPECT_EQ(results[0].category, u"經");
+  EXPECT_EQ(results[0].volumeName, u"A2");
+  EXPECT_EQ(results[0].pageNumber, 7);
   EXPECT_EQ(results[1].recordIndex, 400);
   EXPECT_EQ(results[1].category, u"史");
   EXPECT_EQ(results[1].bookTitle, u"C");
   EXPECT_EQ(results[1].volumeName, u"C1");
   EXPECT_EQ(results[1].pageNumber, 3);
-  EXPECT_EQ(results[2].category, u"經");
-  EXPECT_EQ(results[2].volumeName, u"A2");
-  EXPECT_EQ(results[2].pageNumber, 7);
+  EXPECT_EQ(results[2].recordIndex, 449);
+  EXPECT_EQ(results[2].category, u"");
 }
 
 TEST_F(ResultListTest, NoRangeMakesNoEntries) {

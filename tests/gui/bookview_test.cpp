@@ -1,6 +1,8 @@
 // The reading view on its own: the location before any page, the copy limit
 // of 600 double-byte bytes, select all, the right-click menu and the Ctrl hint.
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -16,6 +18,9 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QDateTime>
+#include <QLockFile>
+#include <QSysInfo>
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineScript>
@@ -241,6 +246,39 @@ class BookViewTest : public QObject {
     QCOMPARE(back.readAll(), QByteArray("GIF89a-own"));
   }
 
+  // Issue 23, item 14: the page folder of a run that crashed stayed in the
+  // temporary folder for good; the next start removes it, and only it.
+  void RegressionLeftoverPageFoldersAreRemoved() {
+    QDir temp(dir_.path());
+    for (const char* name : {"morvane-reader-dead", "morvane-reader-live", "morvane-reader-old",
+                             "morvane-reader-new", "morvane-reader-kept", "other"}) {
+      QVERIFY(temp.mkpath(QString::fromLatin1(name) + "/pages"));
+    }
+    // A lock whose process is gone, one this process holds.
+    QFile dead(dir_.filePath("morvane-reader-dead/owner.lock"));
+    QVERIFY(dead.open(QIODevice::WriteOnly));
+    dead.write("999999999\nmorvane\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    dead.close();
+    QLockFile live(dir_.filePath("morvane-reader-live/owner.lock"));
+    QVERIFY(live.tryLock(0));
+    // Without a lock (an older version): only when older than a day.
+    const std::filesystem::path old = dir_.filePath("morvane-reader-old").toStdString();
+    std::filesystem::last_write_time(
+        old, std::filesystem::last_write_time(old) - std::chrono::hours(48));
+    QCOMPARE(CPageFiles::RemoveLeftovers(dir_.path(), dir_.filePath("morvane-reader-kept")), 2);
+    QVERIFY(!temp.exists("morvane-reader-dead"));
+    QVERIFY(!temp.exists("morvane-reader-old"));
+    for (const char* name :
+         {"morvane-reader-live", "morvane-reader-new", "morvane-reader-kept", "other"}) {
+      QVERIFY2(temp.exists(QString::fromLatin1(name)), name);
+    }
+    // A running program's own folder holds its lock.
+    CPageFiles pages(QString{});
+    QVERIFY(QFileInfo::exists(pages.Folder() + "/owner.lock"));
+    CPageFiles::RemoveLeftovers(QFileInfo(pages.Folder()).absolutePath(), QString());
+    QVERIFY(QFileInfo::exists(pages.Folder() + "/pages"));
+  }
+
   // A stored page comes from whoever made the collection: none of its
   // scripts runs (inline, handler or timer), it cannot show or read a local
   // file outside its folders (frame, refresh, script), yet its picture in the
@@ -298,18 +336,27 @@ class BookViewTest : public QObject {
     QVERIFY(!view_->settings()->testAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls));
   }
 
-  void copyKeysShowTheHintAndAreConsumed() {
+  void copyKeysCopyThroughTheLimitAndAreConsumed() {
     // Ctrl alone and with the text-size keys goes on to the frame's commands.
     for (int key : {Qt::Key_Control, Qt::Key_Plus, Qt::Key_Minus, Qt::Key_0}) {
       QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
       QVERIFY2(!view_->PreTranslateMessage(view_, &press), qPrintable(QString::number(key)));
     }
-    QVERIFY(TakeMessages().isEmpty());
-    for (int key : {Qt::Key_C, Qt::Key_Insert, Qt::Key_A}) {
+    // Issue 23, item 10: Ctrl+C copies as the menu's コピー does, cut at the
+    // limit with a note, and no message box stands in the way.
+    const QString han = QString(QChar(0x5B78));
+    QSignalSpy cut(view_, &CBookView::copyCut);
+    ShowAndSelect(han.repeated(400));
+    for (int key : {Qt::Key_C, Qt::Key_Insert}) {
+      QGuiApplication::clipboard()->clear();
       QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
       QVERIFY2(view_->PreTranslateMessage(view_, &press), qPrintable(QString::number(key)));
-      QCOMPARE(TakeMessages(), QStringList{QStringLiteral("マウスの右ボタンでコピーして下さい。")});
+      QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), han.repeated(300), kTimeout);
     }
+    QCOMPARE(cut.size(), 2);
+    QCOMPARE(cut.first(), (QList<QVariant>{400, 300}));
+    QVERIFY(CBookView::CopyCutText(400, 300).contains(QStringLiteral("300")));
+    QVERIFY(TakeMessages().isEmpty());
     // Without Ctrl the letters are plain keys.
     QKeyEvent plain(QEvent::KeyPress, Qt::Key_C, Qt::NoModifier);
     QVERIFY(!view_->PreTranslateMessage(view_, &plain));

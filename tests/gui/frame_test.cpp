@@ -11,6 +11,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QTimer>
+#include <QWindow>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -34,6 +38,7 @@
 #include "resources/commands.h"
 #include "views/bookview.h"
 #include "views/leftform.h"
+#include "views/readerstate.h"
 
 namespace {
 
@@ -96,7 +101,6 @@ class FrameTest : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(collection_.Build());
-    // The outline file "qel.txt" goes to the working folder.
     QVERIFY(QDir::setCurrent(workDir_.path()));
   }
 
@@ -136,7 +140,10 @@ class FrameTest : public QObject {
     QVERIFY(Frame()->m_toolBar->pageBox->isReadOnly());
     QCOMPARE(Frame()->m_toolBar->pageBox->text(), QString());
     QCOMPARE(View()->GetLocationURL(), QStringLiteral("about:blank"));
-    QVERIFY(QFileInfo::exists(QDir(workDir_.path()).filePath("qel.txt")));
+    // The outline file "qel.txt" goes to the cache folder, not the working folder.
+    QVERIFY(QFileInfo::exists(CLeftForm::OutlineFilePath()));
+    QVERIFY(CLeftForm::OutlineFilePath().startsWith(qEnvironmentVariable("XDG_CACHE_HOME")));
+    QVERIFY(!QFileInfo::exists(QDir(workDir_.path()).filePath("qel.txt")));
   }
 
   void commandsDisabledBeforeAnyPage() {
@@ -202,14 +209,25 @@ class FrameTest : public QObject {
       QCOMPARE(Frame()->m_toolBar->pageBox->text(), QStringLiteral("12/%1").arg(page));
     }
     ExpectShown(0, 5);
-    QVERIFY(!Enabled(cmd::kNextPage));
     QVERIFY(Enabled(cmd::kPreviousPage));
-    // A disabled command does not run, from any source.
-    Frame()->OnCommand(cmd::kNextPage);
-    QCOMPARE(Form()->State().CurrentPageNumber(), 5);
     Frame()->OnCommand(cmd::kPreviousPage);
     QCOMPARE(Form()->State().CurrentPageNumber(), 4);
     ExpectShown(0, 4);
+    // Issue 23, item 9: the last page's 次の頁 goes on into the next volume,
+    // and the tree follows; on the last volume's last page it is disabled
+    // and does not run, from any source.
+    Frame()->OnCommand(cmd::kNextPage);
+    QVERIFY(Enabled(cmd::kNextPage));
+    Frame()->OnCommand(cmd::kNextPage);
+    QCOMPARE(Form()->State().CurrentRecord(), kShiVolume2);
+    QCOMPARE(Form()->State().CurrentPageNumber(), 1);
+    QCOMPARE(Form()->Tree()->currentItem(), Form()->TreeItem(kShiVolume2));
+    ExpectShown(1, 1);
+    Form()->SelectTreeItem(kShuVolume1);
+    Frame()->m_leftForm->State().GoToPage(10);
+    QVERIFY(!Enabled(cmd::kNextPage));
+    Frame()->OnCommand(cmd::kNextPage);
+    QCOMPARE(Form()->State().CurrentPageNumber(), 10);
   }
 
   void volumeStepsFollowTheTree() {
@@ -308,10 +326,69 @@ class FrameTest : public QObject {
     QTRY_COMPARE(Frame()->m_splitter->sizes(), before);
   }
 
-  void copyKeyInTheViewShowsTheHint() {
+  // Issue 23, fault 2: closing the print preview with its title-bar close
+  // (the window manager's way) once left the program deaf to input. Every
+  // way of closing it leaves no modal window, grab or print job behind, also
+  // while the preview is drawing its pages; Ctrl+P opens it from either pane.
+  void RegressionPrintPreviewClosedByTheWindowManager_data() {
+    QTest::addColumn<bool>("whileDrawing");
+    QTest::newRow("at rest") << false;
+    QTest::newRow("while drawing") << true;
+  }
+
+  void RegressionPrintPreviewClosedByTheWindowManager() {
+    QFETCH(bool, whileDrawing);
+    Form()->SelectTreeItem(kShuVolume1);
+    QTRY_COMPARE_WITH_TIMEOUT(View()->url().toLocalFile(), CatalogPagePath(), kTimeout);
+    Form()->Tree()->setFocus();
+    int closed = 0;
+    bool redrawn = false;
+    QTimer poll;
+    poll.setInterval(50);
+    connect(&poll, &QTimer::timeout, this, [&] {
+      auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+      if (preview == nullptr || !preview->isVisible() || closed > 0) return;
+      if (whileDrawing && !redrawn) {
+        // Draws the pages again; this timer closes the dialog meanwhile.
+        redrawn = true;
+        if (auto* widget = preview->findChild<QPrintPreviewWidget*>()) widget->updatePreview();
+        return;
+      }
+      ++closed;
+      preview->windowHandle()->close();
+    });
+    poll.start();
+    // A preview that does not close must not hold the test for ever.
+    QTimer::singleShot(kTimeout, this, [] {
+      if (QWidget* modal = QApplication::activeModalWidget()) modal->hide();
+    });
+    QTest::keyClick(Form()->Tree(), Qt::Key_P, Qt::ControlModifier);
+    poll.stop();
+    QCOMPARE(closed, 1);
+    QCOMPARE(redrawn, whileDrawing);
+    QTRY_VERIFY_WITH_TIMEOUT(!View()->IsPrinting(), kTimeout);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QVERIFY(QApplication::activePopupWidget() == nullptr);
+    QVERIFY(QWidget::mouseGrabber() == nullptr);
+    QVERIFY(QWidget::keyboardGrabber() == nullptr);
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      QVERIFY2(!qobject_cast<QPrintPreviewDialog*>(widget) || !widget->isVisible(),
+               "a preview is left on screen");
+    }
+    // Keys reach the frame's commands again.
+    Form()->Tree()->setFocus();
+    CMainFrame::PageChooser() = [](int, int last, int, bool* ok) {
+      *ok = true;
+      return last;
+    };
+    QTest::keyClick(Form()->Tree(), Qt::Key_G, Qt::ControlModifier);
+    CMainFrame::PageChooser() = {};
+    QCOMPARE(Form()->State().CurrentPageNumber(), 10);
+  }
+
+  void copyKeyInTheViewCopiesWithoutAMessage() {
     QTest::keyPress(View(), Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(TakeMessages(), QStringList{QStringLiteral("マウスの右ボタンでコピーして下さい。")});
-    // Ctrl alone no longer does.
+    QVERIFY(TakeMessages().isEmpty());
     QTest::keyPress(View(), Qt::Key_Control);
     QVERIFY(TakeMessages().isEmpty());
     // Elsewhere Ctrl+C is an ordinary key.
@@ -376,7 +453,8 @@ class FrameTest : public QObject {
   void RegressionOutlineDoesNotFollowASymlink() {
     cleanup();
     QDir work(workDir_.path());
-    const QString outline = work.filePath("qel.txt");
+    const QString outline = CLeftForm::OutlineFilePath();
+    QVERIFY(QDir().mkpath(QFileInfo(outline).absolutePath()));
     const QString victim = work.filePath("victim.txt");
     QFile::remove(outline);
     QFile file(victim);
@@ -397,10 +475,11 @@ class FrameTest : public QObject {
     QTemporaryDir empty;
     TakeMessages();
     Start(empty.path());
+    // One message with the folder and the reason (issue 23, fault 6).
     const QStringList messages = TakeMessages();
-    QVERIFY2(messages.contains(QStringLiteral("データを開けませんでした。")),
-             qPrintable(messages.join('|')));
-    QVERIFY(messages.contains(QStringLiteral("you delete data file!")));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(QStringLiteral("qel.dir")), qPrintable(messages.first()));
+    QVERIFY(messages.first().contains(empty.path()));
     QCOMPARE(Form()->Tree()->topLevelItemCount(), 0);
     QVERIFY(!Enabled(cmd::kNextVolume));
   }
@@ -451,7 +530,10 @@ class FrameTest : public QObject {
     QVERIFY(noCatalog.Build(false));
     TakeMessages();
     Start(noCatalog.Folder());
-    QCOMPARE(TakeMessages(), QStringList{QStringLiteral("you delete data file!")});
+    const QStringList messages = TakeMessages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(QStringLiteral("目録ファイル qel.dir がありません")),
+             qPrintable(messages.first()));
     QCOMPARE(Form()->Tree()->topLevelItemCount(), 0);
   }
 };

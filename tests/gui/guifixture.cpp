@@ -72,6 +72,9 @@ void PrepareGuiTestEnvironment() {
   // Settings go to a folder of this run only.
   static QTemporaryDir config;
   qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+  // The outline file goes to the cache folder: one of this run only too.
+  static QTemporaryDir cache;
+  qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   RecordMessages();
 }

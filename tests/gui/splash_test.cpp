@@ -7,10 +7,12 @@
 #include <QMovie>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "app/aboutdlg.h"
 #include "app/splash.h"
 #include "guifixture.h"
+#include "support/messagebox.h"
 #include "resources/artwork.h"
 
 namespace {
@@ -105,6 +107,29 @@ class SplashTest : public QObject {
     QCOMPARE(counter.presses, 0);
     edit_->removeEventFilter(&counter);
     QTest::mouseRelease(edit_, Qt::LeftButton);
+  }
+
+  void RegressionSplashClosesByItselfAndNeverCoversAMessage() {
+    // Issue 23, item 12: the splash stood 50 seconds and covered the
+    // start-up message.
+    StartSplash(&owner_);
+    QVERIFY(CSplashWnd::activeSplash != nullptr);
+    QVERIFY(kSplashTimeout <= 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(CSplashWnd::activeSplash == nullptr, kSplashTimeout + 2000);
+    StartSplash(&owner_);
+    QVERIFY(CSplashWnd::activeSplash != nullptr);
+    // What the program installs before every message box.
+    SetBeforeMessage([] {
+      if (CSplashWnd::activeSplash) CSplashWnd::activeSplash->CloseSplash();
+    });
+    SetMessageHook({});
+    QTimer::singleShot(0, [] {
+      if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    });
+    ShowMessage(&owner_, QStringLiteral("データ集を開けませんでした。"));
+    QVERIFY(CSplashWnd::activeSplash == nullptr);
+    SetBeforeMessage({});
+    RecordMessages();
   }
 
   void aboutBoxClosesOnLeftReleaseAndEscape() {

@@ -3,9 +3,12 @@
 // the about text, and a quiet terminal.
 #include <memory>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QKeySequence>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -19,9 +22,12 @@
 #include "app/helpwnd.h"
 #include "app/mainfrm.h"
 #include "views/readersettings.h"
+#include "support/messagebox.h"
 #include "support/titles.h"
 #include "guifixture.h"
 #include "resources/commands.h"
+#include "views/bookmarks.h"
+#include "views/bookview.h"
 #include "views/leftform.h"
 #include "views/readerstate.h"
 
@@ -56,6 +62,7 @@ class StartupTest : public QObject {
 
   std::unique_ptr<CBookApp> app_;
   GuiCollection collection_;
+  GuiCollection other_;
   QTemporaryDir workDir_;
   std::unique_ptr<QTemporaryDir> dataHome_;
   std::unique_ptr<QTemporaryDir> source_;
@@ -63,6 +70,7 @@ class StartupTest : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(collection_.Build());
+    QVERIFY(other_.Build());
     QVERIFY(QDir::setCurrent(workDir_.path()));
   }
 
@@ -112,6 +120,62 @@ class StartupTest : public QObject {
     QCOMPARE(Form()->State().CurrentRecord(), 4);
   }
 
+  void RegressionOpenFromTheMenuKeepsRunning() {
+    // Issue 23, fault 1: ファイル → 開く… and a valid folder crashed, with
+    // no collection open and with one.
+    CBookApp::SetFolderChooser([this](QWidget*, const QString&) { return collection_.Folder(); });
+    Start();
+    TakeMessages();
+    for (int round = 0; round < 2; ++round) {
+      // The frame whose action runs 開く… lives until the action is done.
+      const QPointer<CMainFrame> old = Frame();
+      Frame()->Action(cmd::kOpenCollection)->trigger();
+      QVERIFY(!old.isNull());
+      QVERIFY(Frame() != old);
+      QTRY_VERIFY(old.isNull());
+      QTRY_COMPARE(app_->DataFolder(), collection_.Folder());
+      QTRY_VERIFY(Frame() != nullptr && Frame()->isVisible());
+      QCOMPARE(Form()->Tree()->topLevelItemCount(), 1);
+      // The new frame works: its reading view shows a volume.
+      Form()->SelectTreeItem(3);
+      QTRY_VERIFY(Frame()->m_bookView && Frame()->m_bookView->ShowsPage());
+      QTest::qWait(50);
+    }
+    QVERIFY(TakeMessages().isEmpty());
+    CBookApp::SetFolderChooser({});
+  }
+
+  void RegressionRememberedStateBelongsToItsCollection() {
+    // Issue 23, fault 7: after switching collections a bookmark made in the
+    // first opened an unrelated page of the second. Bookmarks, the place and
+    // the range stay with their collection and come back with it.
+    Start();
+    TakeMessages();
+    QVERIFY(app_->OpenCollection(collection_.Folder()));
+    Form()->SelectTreeItem(4);
+    QVERIFY(Frame()->AddBookmark());
+    QCOMPARE(Frame()->Bookmarks().List().size(), size_t{1});
+
+    QVERIFY(app_->OpenCollection(other_.Folder()));
+    QTRY_VERIFY(Frame() != nullptr);
+    QVERIFY(Frame()->Bookmarks().List().empty());
+    QCOMPARE(Form()->State().CurrentRecord(), 0);
+    QCOMPARE(Form()->State().ScopeRecord(), 1);
+    Form()->SelectTreeItem(6);
+    Stop();
+
+    // The next start opens the folder picked last, with its own place.
+    Start();
+    QCOMPARE(app_->DataFolder(), other_.Folder());
+    QCOMPARE(Form()->State().CurrentRecord(), 6);
+    QVERIFY(Frame()->Bookmarks().List().empty());
+    QVERIFY(app_->OpenCollection(collection_.Folder()));
+    QCOMPARE(Form()->State().CurrentRecord(), 4);
+    QCOMPARE(Form()->State().ScopeRecord(), 4);
+    QCOMPARE(Frame()->Bookmarks().List().size(), size_t{1});
+    QVERIFY(TakeMessages().isEmpty());
+  }
+
   void userDataFolderComesBeforeTheSourceDemo() {
     QVERIFY(Link(collection_.Folder(), source_->path() + "/demo/collection"));
     Start();
@@ -128,12 +192,40 @@ class StartupTest : public QObject {
   void explicitDataFolderIsUsedAsGiven() {
     // The collection in the user's folder would open; --data still wins.
     QVERIFY(Link(collection_.Folder(), dataHome_->path() + "/morvane/collection"));
-    QTemporaryDir empty;
     app_ = std::make_unique<CBookApp>();
     app_->SetSearchFolders(dataHome_->path(), source_->path());
-    QVERIFY(app_->InitInstance({"morvane", "--data", empty.path(), "--no-splash"}));
-    QCOMPARE(app_->DataFolder(), empty.path());
-    QVERIFY(TakeMessages().contains(QStringLiteral("データを開けませんでした。")));
+    QVERIFY(app_->InitInstance({"morvane", "--data", collection_.Folder(), "--no-splash"}));
+    QCOMPARE(app_->DataFolder(), collection_.Folder());
+    QVERIFY(TakeMessages().isEmpty());
+  }
+
+  void RegressionMissingDataSaysWhyAndOffersOpen() {
+    // Issue 23, fault 6: --data pointing nowhere gave 「データを開けませんでした。」
+    // (the reason only on stderr), then "you delete data file!", then a
+    // window of 853×187. Now one message names the folder and the reason in
+    // Japanese and offers 開く…, which opens the folder chosen.
+    QVERIFY(Link(collection_.Folder(), dataHome_->path() + "/morvane/collection"));
+    const QString nowhere = workDir_.filePath("nowhere");
+    CBookApp::SetFolderChooser([this](QWidget*, const QString&) { return collection_.Folder(); });
+    SetActionAnswer(true);
+    app_ = std::make_unique<CBookApp>();
+    app_->SetSearchFolders(dataHome_->path(), source_->path());
+    QVERIFY(app_->InitInstance({"morvane", "--data", nowhere, "--no-splash"}));
+    SetActionAnswer(false);
+    const QStringList messages = TakeMessages();
+    QCOMPARE(messages.size(), 1);
+    for (const QString& part : {nowhere, QStringLiteral("フォルダがありません"),
+                                QStringLiteral("データ集を開けませんでした"), QStringLiteral("開く")}) {
+      QVERIFY2(messages.first().contains(part), qPrintable(messages.first()));
+    }
+    // No other folder is taken in its place, and the window is a usable one.
+    QVERIFY(app_->DataFolder().isEmpty());
+    QVERIFY(Frame()->isMaximized());
+    // 開く… was chosen: the folder dialog comes once the program runs.
+    QTRY_COMPARE(app_->DataFolder(), collection_.Folder());
+    QTRY_COMPARE(Form()->Tree()->topLevelItemCount(), 1);
+    QVERIFY(TakeMessages().isEmpty());
+    CBookApp::SetFolderChooser({});
   }
 
   void helpOpensTheJapanesePage() {
@@ -146,8 +238,21 @@ class StartupTest : public QObject {
     QVERIFY(Frame()->HelpWindow()->isVisible());
     const QString text = Frame()->HelpWindow()->Browser()->toPlainText();
     for (const char* part : {"検索", "目録", "白?依山", "學而*習之", "and", "or", "正文", "注釈",
-                             "異体字", "検索範囲", "F3", "Ctrl"}) {
+                             "異体字", "検索範囲", "F3", "Ctrl", "しおり", "文脈", "検索結果を保存",
+                             "出典付きでコピー", "目録で開く", "Alt+←", "全体で検索"}) {
       QVERIFY2(text.contains(QString::fromUtf8(part)), part);
+    }
+    // Issue 23, item 13: every key the page names has a command behind it.
+    QStringList keys;
+    for (const AcceleratorInfo& accelerator : Accelerators()) {
+      keys << QKeySequence(QString::fromLatin1(accelerator.keys)).toString();
+    }
+    for (QAction* action : Frame()->findChildren<QAction*>()) {
+      if (!action->shortcut().isEmpty()) keys << action->shortcut().toString();
+    }
+    for (const char* named : {"F1", "F3", "Alt+F3", "F6", "Shift+F6", "Ctrl+G", "Ctrl+F", "Ctrl+P",
+                              "Ctrl+C", "Ctrl+0", "Ctrl+-", "Ctrl++", "Alt+Left", "Alt+Right"}) {
+      QVERIFY2(keys.contains(QKeySequence(QString::fromLatin1(named)).toString()), named);
     }
   }
 

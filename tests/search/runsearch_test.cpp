@@ -13,6 +13,7 @@
 #include "support/searchcollection.h"
 #include "support/storefixture.h"
 #include "support/tempdir.h"
+#include "views/rangesummary.h"
 #include "views/searchlogic.h"
 
 namespace {
@@ -77,10 +78,65 @@ TEST_F(RunSearchTest, TwoHundredFiftyEntriesMakeThreePages) {
   EXPECT_FALSE(pager.nextEnabled);
   EXPECT_EQ(pager.boxText, u"3");
   EXPECT_EQ(pager.totalText, u"/3");
-  // Sorted by page number; A1 and B1 both start at page 1.
+  // Collection order: all of A1, then B1 (both start at page 1).
+  for (size_t i = 1; i < state_.results.size(); ++i) {
+    EXPECT_LT(state_.results[i - 1].recordIndex, state_.results[i].recordIndex);
+  }
+}
+
+TEST_F(RunSearchTest, RegressionHeadersSortTheWholeResultSet) {
+  // Issue 23, item 8: a header sorted only the 100 rows on screen, and the
+  // next result page came in the old order. Every column sorts all of the
+  // results, both ways, ties in collection order; a new search goes back to
+  // collection order.
+  Search(u"漢");
+  ASSERT_EQ(state_.results.size(), 250u);
+  EXPECT_TRUE(state_.NextPage());
+  ASSERT_TRUE(state_.SortResults(index_, 3, false));
+  EXPECT_EQ(state_.currentPage, 1);
+  EXPECT_EQ(state_.sortColumn, 3);
+  // Page 1 of A1, page 1 of B1, page 2 of A1, ...: across result pages.
+  EXPECT_EQ(state_.results[0].recordIndex, 0);
+  EXPECT_EQ(state_.results[1].recordIndex, 200);
+  EXPECT_EQ(state_.results[2].recordIndex, 1);
   for (size_t i = 1; i < state_.results.size(); ++i) {
     EXPECT_LE(state_.results[i - 1].pageNumber, state_.results[i].pageNumber);
   }
+  ASSERT_TRUE(state_.SortResults(index_, 1, true));
+  EXPECT_EQ(state_.results.front().bookTitle, u"B");
+  EXPECT_EQ(state_.results.back().bookTitle, u"A");
+  EXPECT_EQ(state_.results.front().recordIndex, 200);
+  ASSERT_TRUE(state_.SortResults(index_, 4, false));
+  EXPECT_EQ(state_.results.size(), 250u);
+  EXPECT_FALSE(state_.SortResults(index_, 5, false));
+  // The saved file follows the list.
+  ASSERT_TRUE(state_.SortResults(index_, 1, true));
+  const std::string tsv = state_.ExportAllResults(index_, ExportFormat::tsv, u"全体");
+  EXPECT_LT(tsv.find("\tB\t"), tsv.find("\tA\t"));
+  Search(u"漢");
+  EXPECT_EQ(state_.sortColumn, -1);
+  EXPECT_EQ(state_.results.front().recordIndex, 0);
+}
+
+TEST_F(RunSearchTest, RegressionRangedSearchCountsTheWholeCollection) {
+  // Issue 23, fault 4: a ranged search that found nothing said only "0 頁".
+  // The whole collection's count comes with every search.
+  Search(u"漢", 0, kBookB);
+  EXPECT_EQ(state_.results.size(), 50u);
+  EXPECT_EQ(state_.wholePages, 250);
+  EXPECT_EQ(state_.wholePlaces, 250);
+  const RangedSummary ranged =
+      MakeRangedSummary(state_.Summary(), u"經\\B", 50, state_.wholePages, state_.wholePlaces);
+  EXPECT_EQ(ranged.text, u"全部で 50 頁で、50 箇所でした。\n範囲：經\\B");
+  EXPECT_FALSE(ranged.offerWholeCollection);
+  // Nothing in the range while the whole collection has hits: how many,
+  // and the offer to search the whole collection.
+  const RangedSummary none = MakeRangedSummary(u"全部で 0 頁で、0 箇所でした。", u"經\\B", 0, 12, 15);
+  EXPECT_EQ(none.text, u"全部で 0 頁で、0 箇所でした。\n範囲：經\\B（全体では 12 頁、15 箇所）");
+  EXPECT_TRUE(none.offerWholeCollection);
+  EXPECT_FALSE(MakeRangedSummary(u"s", u"經", 0, 0, 0).offerWholeCollection);
+  // The whole collection as range: the plain summary.
+  EXPECT_EQ(MakeRangedSummary(u"s", u"", 0, 12, 15).text, u"s");
 }
 
 TEST_F(RunSearchTest, ExactlyOneHundredEntriesMakeOnePage) {
@@ -142,6 +198,36 @@ TEST_F(RunSearchTest, ChecksThatStopASearch) {
   EXPECT_EQ(state_.RunSearch(index_, catalog_, kAll, std::nullopt).outcome,
             SearchOutcome::kNoValue);
   EXPECT_EQ(state_.keyword, u"典");
+}
+
+TEST_F(RunSearchTest, RegressionKeywordsThatCanFindNothingSayWhy) {
+  // Issue 23, fault 5: these gave "0 頁" without a word.
+  Search(u"典");
+  const std::u16string longTerm(320, u'漢');
+  const struct {
+    std::u16string keyword;
+    std::u16string part;
+  } cases[] = {
+      {longTerm, u"320 字"},
+      {u"漢*" + std::u16string(298, u'典'), u"300 字"},
+      {u"?", u"「?」"},
+      {u"**", u"「**」"},
+      {u"?*?", u"「?*?」"},
+      {u"漢 ?", u"「?」"},
+  };
+  for (const auto& c : cases) {
+    const SearchReport report = Search(c.keyword);
+    EXPECT_EQ(report.outcome, SearchOutcome::kRejected) << report.message.size();
+    EXPECT_NE(report.message.find(c.part), std::u16string::npos)
+        << std::string(report.message.begin(), report.message.end()).size();
+    EXPECT_EQ(state_.keyword, u"典");
+  }
+  EXPECT_NE(Search(longTerm).message.find(u"298"), std::u16string::npos);
+  // At the limit, and a leading '*' or a final one not counted: searched.
+  for (const std::u16string& fine : {std::u16string(298, u'漢'), u"*" + std::u16string(298, u'漢'),
+                                     std::u16string(298, u'漢') + u"*", std::u16string(u"漢?典")}) {
+    EXPECT_EQ(Search(fine).outcome, SearchOutcome::kSearched);
+  }
 }
 
 // Regression: a keyword with Latin letters was refused by the index, which

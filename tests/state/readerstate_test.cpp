@@ -1,5 +1,6 @@
 // The reader state without windows: volumes, pages and hits stepped through
 // on a small built collection, with the signals the frame's controls follow.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -102,13 +103,15 @@ TEST_F(ReaderStateTest, OpeningAVolumeShowsItsFirstPageAndSetsTheControls) {
   EXPECT_FALSE(state_.ShowsResultPage());
 }
 
-TEST_F(ReaderStateTest, PageStepsStayInsideTheVolume) {
+TEST_F(ReaderStateTest, PageStepsGoOnIntoTheNextVolume) {
   state_.OpenVolume(3);
   recorder_.Take();
   EXPECT_FALSE(state_.CanPreviousPage());
   state_.NextPage();
   state_.NextPage();
-  EXPECT_FALSE(state_.CanNextPage());
+  // Issue 23, item 9: on a volume's last page 次の頁 goes on into the next
+  // volume; on the last volume's last page it is disabled.
+  EXPECT_TRUE(state_.CanNextPage());
   EXPECT_TRUE(state_.CanPreviousPage());
   EXPECT_EQ(recorder_.Take(), (std::vector<std::string>{"show /pages/0.html", "page 2 7/2",
                                                         "show /pages/0.html", "page 3 7/3"}));
@@ -116,6 +119,30 @@ TEST_F(ReaderStateTest, PageStepsStayInsideTheVolume) {
   state_.PreviousPage();
   EXPECT_EQ(state_.CurrentPageNumber(), 2);
   EXPECT_EQ(recorder_.written[kCatalogPageFile], Stored(1));
+  state_.NextPage();
+  recorder_.Take();
+  state_.NextPage();
+  EXPECT_EQ(state_.CurrentRecord(), 4);
+  EXPECT_EQ(state_.ShownDocument(), 3);
+  EXPECT_EQ(recorder_.Take(), (std::vector<std::string>{"show /pages/0.html", "slider 1..2",
+                                                        "page 1 7/1", "tree 4"}));
+  state_.OpenVolume(6);
+  state_.NextPage();
+  EXPECT_FALSE(state_.CanNextPage());
+  state_.NextPage();
+  EXPECT_EQ(state_.ShownDocument(), 6);
+}
+
+TEST_F(ReaderStateTest, GoToPageTakesPagesOfTheVolumeShown) {
+  EXPECT_FALSE(state_.GoToPage(1));
+  state_.OpenVolume(6);
+  EXPECT_EQ(state_.CurrentVolumePages().first, 5);
+  EXPECT_EQ(state_.CurrentVolumePages().last, 6);
+  EXPECT_FALSE(state_.GoToPage(4));
+  EXPECT_FALSE(state_.GoToPage(7));
+  EXPECT_TRUE(state_.GoToPage(6));
+  EXPECT_EQ(state_.ShownDocument(), 6);
+  EXPECT_EQ(state_.CurrentPageNumber(), 6);
 }
 
 TEST_F(ReaderStateTest, SliderMovesOnlyWithAVolume) {
@@ -160,7 +187,8 @@ TEST_F(ReaderStateTest, AFailedWriteKeepsWhatIsShown) {
 TEST_F(ReaderStateTest, HitPagesAlternateFilesAndKeepTheirHitsOverCatalogPages) {
   state_.Search().keyword = u"鳥";
   ASSERT_TRUE(state_.ShowHitPage(6));
-  EXPECT_EQ(recorder_.Take(), (std::vector<std::string>{"show /pages/1.html#0000", "hits 0/3"}));
+  EXPECT_EQ(recorder_.Take(), (std::vector<std::string>{"show /pages/1.html#0000", "hits 0/3",
+                                                        "slider 5..6", "page 6 7/6"}));
   EXPECT_FALSE(state_.CanPreviousHit());
   state_.NextHit();
   state_.NextHit();
@@ -174,12 +202,14 @@ TEST_F(ReaderStateTest, HitPagesAlternateFilesAndKeepTheirHitsOverCatalogPages) 
                                                         "slider 1..3", "page 1 7/1"}));
   EXPECT_FALSE(state_.ShowsResultPage());
   state_.PreviousHit();
-  EXPECT_EQ(recorder_.Take(), (std::vector<std::string>{"show /pages/1.html#0001", "hits 1/3"}));
+  EXPECT_EQ(recorder_.Take(), (std::vector<std::string>{"show /pages/1.html#0001", "hits 1/3",
+                                                        "slider 5..6", "page 6 7/6"}));
   EXPECT_TRUE(state_.ShowsResultPage());
   EXPECT_EQ(state_.ShownDocument(), 6);
 
   ASSERT_TRUE(state_.ShowHitPage(1));
-  EXPECT_EQ(recorder_.Take(), (std::vector<std::string>{"show /pages/2.html#0000", "hits 0/1"}));
+  EXPECT_EQ(recorder_.Take(), (std::vector<std::string>{"show /pages/2.html#0000", "hits 0/1",
+                                                        "slider 1..3", "page 2 7/2"}));
   EXPECT_EQ(state_.CurrentResultFile(), QStringLiteral("/pages/2.html"));
 }
 
@@ -190,9 +220,9 @@ TEST_F(ReaderStateTest, OpenInCatalogMakesAHitPageTheCatalogPage) {
   state_.Search().keyword = u"鳥";
   ASSERT_TRUE(state_.ShowHitPage(6));
   recorder_.Take();
-  // The hit page stays on screen; volume 書一 page 6 becomes the current page.
+  // The hit page stays on screen at volume 書一 page 6, which the tree now marks.
   ASSERT_TRUE(state_.OpenInCatalog(6));
-  EXPECT_EQ(recorder_.Take(), (std::vector<std::string>{"slider 5..6", "page 6 7/6", "catalog 6"}));
+  EXPECT_EQ(recorder_.Take(), (std::vector<std::string>{"page 6 7/6", "catalog 6"}));
   EXPECT_TRUE(state_.ShowsResultPage());
   EXPECT_TRUE(state_.CanPreviousPage());
   EXPECT_FALSE(state_.CanNextPage());
@@ -232,7 +262,8 @@ TEST_F(ReaderStateTest, HistoryGoesBackOverCatalogAndHitPages) {
   recorder_.Take();
   state_.GoForward();
   state_.GoForward();
-  EXPECT_EQ(recorder_.Take().back(), "hits 0/3");
+  const std::vector<std::string> events = recorder_.Take();
+  EXPECT_NE(std::find(events.begin(), events.end(), "hits 0/3"), events.end());
   EXPECT_TRUE(state_.ShowsResultPage());
   EXPECT_EQ(state_.HitsOnPage(), 3);
   EXPECT_EQ(state_.ShownDocument(), 6);
@@ -240,6 +271,43 @@ TEST_F(ReaderStateTest, HistoryGoesBackOverCatalogAndHitPages) {
   EXPECT_FALSE(state_.CanGoForward());
   // Stepping through history adds nothing to it.
   EXPECT_EQ(state_.History().Entries().size(), 3u);
+}
+
+TEST_F(ReaderStateTest, RegressionPageCommandsFollowTheHitPageShown) {
+  // Issue 23, fault 3: a catalog page of one volume, then a hit page of
+  // another: 次の頁 went on from the catalog page, and the page box and
+  // slider kept describing it.
+  state_.OpenVolume(3);
+  state_.Search().keyword = u"鳥";
+  ASSERT_TRUE(state_.ShowHitPage(6));
+  EXPECT_EQ(state_.CurrentRecord(), 6);
+  EXPECT_EQ(state_.CurrentPageNumber(), 6);
+  EXPECT_EQ(recorder_.Take().back(), "page 6 7/6");
+  EXPECT_TRUE(state_.CanPreviousPage());
+  EXPECT_FALSE(state_.CanNextPage());
+  state_.PreviousPage();
+  EXPECT_EQ(state_.ShownDocument(), 5);
+  EXPECT_EQ(recorder_.written[kCatalogPageFile], Stored(5));
+
+  // A hit page in the first volume, then history: each page brings back its
+  // own page box and slider.
+  ASSERT_TRUE(state_.ShowHitPage(1));
+  EXPECT_EQ(state_.CurrentRecord(), 3);
+  EXPECT_EQ(state_.CurrentPageNumber(), 2);
+  state_.NextPage();
+  EXPECT_EQ(state_.ShownDocument(), 2);
+  recorder_.Take();
+  state_.GoBack();
+  EXPECT_EQ(state_.ShownDocument(), 1);
+  EXPECT_EQ(recorder_.Take().back(), "page 2 7/2");
+  state_.GoBack();
+  EXPECT_EQ(state_.ShownDocument(), 5);
+  EXPECT_EQ(state_.CurrentRecord(), 6);
+  EXPECT_EQ(state_.CurrentPageNumber(), 5);
+  state_.GoBack();
+  EXPECT_EQ(state_.ShownDocument(), 6);
+  EXPECT_EQ(state_.CurrentPageNumber(), 6);
+  EXPECT_EQ(recorder_.Take().back(), "page 6 7/6");
 }
 
 TEST_F(ReaderStateTest, RegressionOpenCatalogPageTakesVolumesOnly) {

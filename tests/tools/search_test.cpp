@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -213,7 +214,7 @@ TEST_F(SearchTool, ComposeWritesThePageAndCountsAnchors) {
   }
 }
 
-TEST_F(SearchTool, RangeKeepsDocumentsOfTheCatalogRecordSortedByPage) {
+TEST_F(SearchTool, RangeKeepsDocumentsOfTheCatalogRecordInCollectionOrder) {
   nlohmann::json json = Json({"--range", "4", "--variants", "學"});
   EXPECT_EQ(json["documents"], 2);
   EXPECT_EQ(json["places"], 2);
@@ -227,12 +228,13 @@ TEST_F(SearchTool, RangeKeepsDocumentsOfTheCatalogRecordSortedByPage) {
   EXPECT_EQ(first["pageNumber"], 1);
   EXPECT_EQ(json["results"][1]["pageNumber"], 2);
 
-  // The whole category: pages of both volumes, sorted by page number.
+  // The whole category: pages of both volumes, in collection order as the
+  // reader lists them.
   json = Json({"--range", "1", "--variants", "學"});
   EXPECT_EQ(json["documents"], 4);
-  std::vector<int> pages;
-  for (const auto& result : json["results"]) pages.push_back(result["pageNumber"]);
-  EXPECT_EQ(pages, (std::vector<int>{1, 1, 2, 2}));
+  std::vector<int> records;
+  for (const auto& result : json["results"]) records.push_back(result["recordIndex"]);
+  EXPECT_TRUE(std::is_sorted(records.begin(), records.end()));
 
   const ToolRun run = Search({"--range", "3", "學"});
   EXPECT_EQ(run.out,

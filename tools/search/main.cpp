@@ -28,8 +28,8 @@ Targets (the reader's search-target buttons):
   notes  annotations only ("注釈", "Index_desc-idx.*")
 
 Output:
-  One line per document in the index's order (with --range: sorted by page
-  number): recordIndex, hits, record name (with --range also category, book,
+  One line per document in collection order (the reader's list order):
+  recordIndex, hits, record name (with --range also category, book,
   volume and page number), separated by tabs, then the summary line.
   --json prints one object instead:
     {"keyword": ..., "documents": N, "places": M,
@@ -39,8 +39,8 @@ Output:
   has one), and documents and places count inside the range.
   --tsv prints the result list as the reader exports it: a line recording
   the search (keyword, mode, variants, target, range; "全体" without
-  --range), the column names, then one line per result in the range (without
-  --range: each category in catalog order, sorted by page number within it):
+  --range), the column names, then one line per result in the range, in
+  collection order (the reader's list order):
   category, book, volume, page, hits, and the context of the first hit
   (about 12 characters a side, the hit in 【】). Needs the catalog.
   --compose writes the composed page of the record to stdout (UTF-8 HTML)

@@ -300,11 +300,12 @@ QImage AboutPicture() {
   p.setPen(QPen(QColor(0xC9, 0xB5, 0x8A), 1));
   for (int x = 356; x <= 404; x += 24) p.drawLine(x, 26, x, 112);
   p.setPen(kInk);
-  p.setFont(SerifFont(16));
-  const QString columns[] = {QString::fromUtf8("書山有"), QString::fromUtf8("路勤為")};
+  // The whole proverb, 書山有路勤為徑, in two columns of four and three.
+  p.setFont(SerifFont(14));
+  const QString columns[] = {QString::fromUtf8("書山有路"), QString::fromUtf8("勤為徑")};
   for (int c = 0; c < 2; ++c) {
     for (int i = 0; i < columns[c].size(); ++i) {
-      p.drawText(QRect(380 - c * 24, 30 + i * 26, 24, 26), Qt::AlignCenter, columns[c].mid(i, 1));
+      p.drawText(QRect(380 - c * 24, 29 + i * 20, 24, 20), Qt::AlignCenter, columns[c].mid(i, 1));
     }
   }
   Seal(p, QRectF(418, 40, 52, 52), QString::fromUtf8("墨"));
