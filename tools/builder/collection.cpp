@@ -6,7 +6,9 @@
 //   qel.dir                        the catalog: categories, books, volumes
 //   yitizi.txt                     the variant file (given, or empty)
 //   Back.gif                       the page background
-//   morvane-build.txt              "format N": the builder's format version
+//   morvane-build.txt              "format N": the builder's format version;
+//                                  then every other file's size and checksum
+//                                  (index/buildstamp.h), which readers check
 //
 // Every file is first written into the staging folder OUT.new beside the
 // output folder, the format stamp last; the complete staging folder then
@@ -26,6 +28,7 @@
 
 #include "backgif.h"
 #include "indexfeeder.h"
+#include "index/buildstamp.h"
 #include "index/index.h"
 #include "index/indexwriter.h"
 #include "index/variants.h"
@@ -272,7 +275,9 @@ bool BuildCollection(const fs::path& sourceFile, const fs::path& outDir,
   if (!WriteFile(stageDir / "Back.gif", BackGif(), error)) return false;
 
   // The stamp last: a staging folder that holds it is complete.
-  if (!WriteFile(stageDir / kFormatStampName, FormatStampText(), error)) return false;
+  std::string fileLines;
+  if (!StampFolderFiles(stageDir, fileLines, error)) return false;
+  if (!WriteFile(stageDir / kFormatStampName, FormatStampText() + fileLines, error)) return false;
   if (!InstallStaged(target, error)) return false;
   staging.Release();
 
