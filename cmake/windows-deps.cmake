@@ -2,7 +2,7 @@
 # Debian ships no Windows builds of our libraries:
 # - GoogleTest is built from Debian's sources (/usr/src/googletest, package
 #   googletest) with the cross-compiler;
-# - CLI11 and nlohmann-json are header-only: their Debian headers are used
+# - CLI11, nlohmann-json and xxHash (used header-only) are header files: their Debian headers are used
 #   through a folder that holds only them, never the whole of /usr/include
 #   (whose C library headers are Linux's);
 # - bzip2 has no mingw build in Debian: the builder reads only uncompressed
@@ -41,6 +41,13 @@ endif()
 endfunction()
 morvane_header_package(CLI11 CLI11::CLI11 CLI)
 morvane_header_package(nlohmann_json nlohmann_json::nlohmann_json nlohmann)
+# xxHash (the build stamp's checksums) is compiled in from its one header.
+if(NOT EXISTS /usr/include/xxhash.h)
+  message(FATAL_ERROR "/usr/include/xxhash.h not found (headers of libxxhash-dev)")
+endif()
+file(MAKE_DIRECTORY ${host_headers}/xxhash)
+file(CREATE_LINK /usr/include/xxhash.h ${host_headers}/xxhash/xxhash.h SYMBOLIC)
+set(MORVANE_XXHASH_INCLUDE_DIR ${host_headers}/xxhash)
 
 # Every program runs with UTF-8 as its ANSI code page (Windows 10 1903 and
 # later, and wine): main() gets its arguments, keywords and paths, as UTF-8.

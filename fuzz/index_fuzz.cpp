@@ -181,7 +181,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // A hit names a document of the store; anything else is damage that
       // must have ended the list.
       if (record >= static_cast<uint32_t>(records)) __builtin_trap();
-      index.ComposeHitPage(static_cast<int32_t>(record), page, query, kind, variants);
+      index.ComposeHitPage(static_cast<int32_t>(record), page, index.MakeQuery(query, variants),
+                           kind);
     }
   }
   index.CloseIndex();

@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int32_t i = 0; i < hits.hitCount && i < kMaxHitPages; ++i) {
     const uint32_t record = hits.hitDocuments[static_cast<size_t>(i)];
     if (record >= static_cast<uint32_t>(records)) __builtin_trap();
-    index.ComposeHitPage(static_cast<int32_t>(record), page, query, kind, variants);
+    index.ComposeHitPage(static_cast<int32_t>(record), page, index.MakeQuery(query, variants),
+                         kind);
   }
   return 0;
 }

@@ -33,6 +33,7 @@
 #include "index/pagematch.h"
 #include "index/termestimate.h"
 #include "index/termmatcher.h"
+#include "text/codeconverter.h"
 
 int CIndex::CountTerms(std::u16string_view text) { return Query(text).WordCount(); }
 
@@ -65,6 +66,7 @@ int CIndex::Search(const Query& query, bool any) {
     return 0;
   }
   if (!query.Accepted()) return 0;
+  StartSearchDamage();
   hitList_.hitDocuments.clear();
   hitList_.hitCounts.clear();
   hitList_.hitCount = 0;
@@ -107,7 +109,17 @@ int CIndex::SearchPrepared(const QueryTerm& term, int combineMode) {
   // given any order).
   const std::vector<uint32_t>& listed = hitList_.hitDocuments;
   const bool restrict = combineMode == 2 && std::is_sorted(listed.begin(), listed.end());
-  if (!matcher_->Match(term, *set_, termDocuments_, termCounts_, restrict ? &listed : nullptr)) {
+  const bool found =
+      matcher_->Match(term, *set_, termDocuments_, termCounts_, restrict ? &listed : nullptr);
+  if (matcher_->Damaged()) {
+    const std::filesystem::path file = matcher_->DamageInPairs()
+                                           ? PairPostingsPath({}, setName_, setKind_)
+                                           : IndexPostingsPath({}, setName_, setKind_);
+    AddDamage(damage_, {DamageKind::postingList, file.string(),
+                        "a posting list ends before its last document or holds values it "
+                        "cannot hold"});
+  }
+  if (!found) {
     if (combineMode != 1) hitList_ = HitList{};
     return 0;
   }
@@ -169,9 +181,21 @@ void CIndex::CombineTerm(int combineMode) {
   hitList_.hitCount = static_cast<int32_t>(docs.size());
 }
 
-int CIndex::ComposeHitPage(int32_t recordIndex, std::string& output, std::u16string_view text,
-                           int scopeMode, bool variants) {
-  return ComposeHitPage(recordIndex, output, MakeQuery(text, variants), scopeMode);
+void CIndex::CheckStoredPage(int32_t recordIndex) {
+  // Only a record of the store can be damaged: one beyond it is the
+  // caller's mistake.
+  if (recordIndex < 0 || recordIndex >= store_.GetRecordCount()) return;
+  const std::string content = Utf16ToUtf8Replacing(setName_) + "-fl.cnt";
+  std::string document;
+  std::u16string text;
+  if (!store_.ReadDocument(recordIndex, document)) {
+    AddDamage(damage_, {DamageKind::storedPage, content, store_.LastError()});
+  } else if (!Utf8ToUtf16(document, text)) {
+    // The builder stores UTF-8 pages; bytes overwritten or zeroed in the
+    // content file read as anything but.
+    AddDamage(damage_, {DamageKind::storedPage, content,
+                        "the page of record " + std::to_string(recordIndex) + " is not UTF-8"});
+  }
 }
 
 int CIndex::ComposeHitPage(int32_t recordIndex, std::string& output, const Query& query,
@@ -181,6 +205,7 @@ int CIndex::ComposeHitPage(int32_t recordIndex, std::string& output, const Query
     output.clear();
     return 0;
   }
+  CheckStoredPage(recordIndex);
   CFileList::ComposedParts parts;
   if (!store_.ComposeParts(recordIndex, query.MarkWords(), scopeMode, parts)) return 0;
   if (query.Accepted()) {

@@ -48,7 +48,10 @@
 // The index keys of characters are the table in KeyOfCodePoint (index.h);
 // keys from variantKeyBase on belong to variant groups.
 //
-// Damage: the tables are taken as stored. A block number at or beyond the
+// Damage found on the way is reported (Damage(), damage.h): at opening, the
+// files whose sizes differ from the build stamp (buildstamp.h) and a variant
+// file that cannot be read; while searching, every list that ends before
+// its last document. The tables are taken as stored. A block number at or beyond the
 // number of blocks in the postings file (also one of firstBlockTable) and a
 // chain entry at or beyond N are found when a reader reaches them (see
 // postingreader.h), and the list ends there. The reserved tables are
@@ -60,6 +63,7 @@
 #include <cstdio>
 #include <new>
 
+#include "index/buildstamp.h"
 #include "index/indexset.h"
 #include "index/termmatcher.h"
 
@@ -200,6 +204,8 @@ bool CIndex::ReadCollectionFile(const std::filesystem::path& fileName, std::stri
 bool CIndex::OpenIndex(const std::filesystem::path& folder, std::u16string_view name,
                        int indexKind) {
   CloseIndex();  // an open set is released first, never leaked
+  damage_.clear();
+  openDamage_ = 0;
   try {
     hitList_ = HitList{};
     std::string error;
@@ -210,6 +216,14 @@ bool CIndex::OpenIndex(const std::filesystem::path& folder, std::u16string_view 
       return false;
     }
     LoadVariants(folder_);
+    CheckBuildStamp();
+    if (!variantFileError_.empty() || !variantFileDamage_.empty()) {
+      AddDamage(damage_, {DamageKind::variantFile, "yitizi.txt",
+                          variantFileError_.empty() ? variantFileDamage_ : variantFileError_});
+    }
+    openDamage_ = damage_.size();
+    setName_.assign(name);
+    setKind_ = indexKind;
 
     if (indexKind != indexKindFull && indexKind != indexKindNotes && indexKind != indexKindMain) {
       ReportFailure("unknown index set " + std::to_string(indexKind));
@@ -271,6 +285,19 @@ bool CIndex::OpenIndex(const std::filesystem::path& folder, std::u16string_view 
   lastError_.clear();
   open_ = true;
   return true;
+}
+
+void CIndex::CheckBuildStamp() {
+  std::string text, error;
+  if (!ReadCollectionFile(kBuildStampName, text, error, 1 << 20)) return;  // none: not checked
+  BuildStamp stamp;
+  if (!ParseBuildStamp(text, stamp, error)) {
+    AddDamage(damage_, {DamageKind::buildStamp, kBuildStampName, error});
+    return;
+  }
+  for (CollectionDamage& found : CheckStampedSizes(folder_, stamp)) {
+    AddDamage(damage_, std::move(found));
+  }
 }
 
 void CIndex::CloseIndex() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "file/mappedfile.h"
+#include "index/damage.h"
 #include "index/query.h"
 #include "index/variants.h"
 #include "store/filelist.h"
@@ -87,9 +88,19 @@ class CIndex {
   // its start. False with the reason.
   bool ReadCollectionFile(const std::filesystem::path& fileName, std::string& bytes,
                           std::string& error, uint64_t mostBytes = UINT64_MAX) const;
+  // Damage found in the collection: at OpenIndex (files whose size differs
+  // from the build stamp, a variant file that cannot be read; kept while
+  // the set is open), then by the last Search (or SearchTerm) and the hit
+  // pages composed since (damaged posting lists, stored pages that cannot
+  // be read). A search whose damage list is not empty may have missed
+  // documents; the damaged list ends where the damage is.
+  const std::vector<CollectionDamage>& Damage() const { return damage_; }
+
   // Whether a collection folder is held (since the first OpenIndex that
   // found the folder, until ReleaseFolder).
   bool HoldsFolder() const { return folder_.IsOpen(); }
+  // The path the held folder was opened at.
+  const std::filesystem::path& FolderPath() const { return folder_.Path(); }
 
   // Document store pass-through.
   CFileList& Store() { return store_; }
@@ -133,8 +144,10 @@ class CIndex {
   // count. A rejected query returns 0 and leaves the HitList as it is.
   int Search(const Query& query, bool any);
 
-  int ComposeHitPage(int32_t recordIndex, std::string& output, std::u16string_view text,
-                     int scopeMode, bool variants);
+  // The page of a document with the matches of a query marked: the words
+  // of the query first, then every match the search counts there that they
+  // left unmarked. It takes the Query the search ran, not its text: a text
+  // read again could be split otherwise than the search split it.
   int ComposeHitPage(int32_t recordIndex, std::string& output, const Query& query, int scopeMode);
 
   // Variant groups.
@@ -153,6 +166,11 @@ class CIndex {
   CFolder folder_;  // the collection folder held since the first OpenIndex
   std::string lastError_;
   std::string variantFileError_;
+  std::string variantFileDamage_;  // what is wrong in a variant file read all the same
+  std::vector<CollectionDamage> damage_;
+  size_t openDamage_ = 0;  // the first entries of damage_, found at OpenIndex
+  std::u16string setName_;
+  int setKind_ = 0;
 
   // The open set (index.cpp).
   bool open_ = false;
@@ -162,6 +180,12 @@ class CIndex {
   // SearchAll and SearchAny: the text parsed, rewritten and searched.
   int SearchText(std::u16string& text, bool variants, bool any);
   bool HoldFolder(const std::filesystem::path& folder, std::string& error);
+  // Compares the held folder's files with its build stamp (sizes only).
+  void CheckBuildStamp();
+  // A new search: the damage it finds replaces the last search's.
+  void StartSearchDamage() { damage_.resize(openDamage_); }
+  // Reports a stored page that cannot be read or is not UTF-8.
+  void CheckStoredPage(int32_t recordIndex);
 
   // Query state (evaluation.cpp): the current term's documents and counts,
   // and scratch space for matching and combining, kept between queries to

@@ -185,20 +185,24 @@ void MarkCountedMatches(std::string& cell, int scopeMode, const Query& query,
                            }),
                hidden.end());
 
-  // Insertions into the cell, by byte offset; at one offset in the order made.
+  // Insertions into the cell, by byte offset. Where one highlight ends and
+  // another begins at the same offset (matches that share no character but
+  // touch, as chains of a '*' term do), the end goes first, then the anchor,
+  // then the start: a highlight never holds another or an empty one.
+  enum Rank { kEnd, kAnchor, kStart };
   struct Insertion {
     size_t offset;
-    size_t order;
+    Rank rank;
     std::string bytes;
   };
   std::vector<Insertion> insertions;
-  auto insert = [&](size_t offset, std::string bytes) {
-    insertions.push_back(Insertion{offset, insertions.size(), std::move(bytes)});
+  auto insert = [&](size_t offset, Rank rank, std::string_view bytes) {
+    insertions.push_back(Insertion{offset, rank, std::string(bytes)});
   };
   for (const PageMatch* match : hidden) {
     std::string anchor;
     AppendHitAnchor(anchor, anchorCounter);
-    if (!anchor.empty()) insert(text[match->First()].offset, std::move(anchor));
+    if (!anchor.empty()) insert(text[match->First()].offset, kAnchor, anchor);
     const QueryTerm& term = query.Terms()[match->term];
     size_t from = 0;
     for (const uint32_t end : term.groupEnd) {
@@ -213,12 +217,12 @@ void MarkCountedMatches(std::string& cell, int scopeMode, const Query& query,
         const bool joined = open != SIZE_MAX && i <= last &&
                             text[i - 1].offset + text[i - 1].length == text[i].offset;
         if (open != SIZE_MAX && !(take && joined)) {
-          insert(text[i - 1].offset + text[i - 1].length, std::string(kHitEnd));
+          insert(text[i - 1].offset + text[i - 1].length, kEnd, kHitEnd);
           open = SIZE_MAX;
         }
         if (take) {
           if (open == SIZE_MAX) {
-            insert(text[i].offset, std::string(kHitStart));
+            insert(text[i].offset, kStart, kHitStart);
             open = i;
           }
           text[i].marked = true;
@@ -227,7 +231,9 @@ void MarkCountedMatches(std::string& cell, int scopeMode, const Query& query,
     }
   }
   std::stable_sort(insertions.begin(), insertions.end(),
-                   [](const Insertion& a, const Insertion& b) { return a.offset < b.offset; });
+                   [](const Insertion& a, const Insertion& b) {
+                     return a.offset != b.offset ? a.offset < b.offset : a.rank < b.rank;
+                   });
   std::string out;
   out.reserve(cell.size() + insertions.size() * kHitStart.size());
   size_t at = 0;

@@ -6,6 +6,20 @@
 #include "index/indexset.h"
 #include "index/query.h"
 
+void TermMatcher::Damage(const Cursor& cursor) {
+  if (damaged_) return;
+  damaged_ = true;
+  damageInPairs_ = cursor.source != nullptr;
+}
+
+bool TermMatcher::Next(Cursor& cursor) {
+  // A list ends with the entry of its last document; any other end is damage.
+  if (cursor.recordIndex == cursor.lastDocument) return false;
+  if (NextEntry(cursor)) return true;
+  Damage(cursor);
+  return false;
+}
+
 void TermMatcher::Add(uint32_t document, uint32_t matches) {
   if (matches == 0) return;
   documents_->push_back(document);
@@ -135,6 +149,8 @@ bool TermMatcher::Match(const QueryTerm& term, const IndexSet& set,
                         const std::vector<uint32_t>* within) {
   documents.clear();
   counts.clear();
+  damaged_ = false;
+  damageInPairs_ = false;
   if (!term.Searchable()) return false;
   term_ = &term;
   documents_ = &documents;
@@ -156,7 +172,10 @@ bool TermMatcher::Match(const QueryTerm& term, const IndexSet& set,
       cursor.sampleCount = found.sampleCount;
       cursor.listStart = found.start;
       cursor.source = &set.pairs.postings;
-      if (!cursor.reader.StartAt(set.pairs.postings, found.start)) return false;
+      if (!cursor.reader.StartAt(set.pairs.postings, found.start)) {
+        Damage(cursor);
+        return false;
+      }
       continue;
     }
     const int32_t firstBlock = set.firstBlockTable[key];
@@ -164,10 +183,16 @@ bool TermMatcher::Match(const QueryTerm& term, const IndexSet& set,
     cursor.lastDocument = set.lastDocumentTable[key];
     // A first block outside the file ends the list at once: the term can
     // find nothing, which is what the caller is told.
-    if (!cursor.reader.Start(set.postings, static_cast<uint32_t>(firstBlock))) return false;
+    if (!cursor.reader.Start(set.postings, static_cast<uint32_t>(firstBlock))) {
+      Damage(cursor);
+      return false;
+    }
   }
   for (Cursor& cursor : cursors_) {
-    if (!ReadEntry(cursor)) return true;
+    if (!ReadEntry(cursor)) {
+      Damage(cursor);
+      return true;
+    }
   }
   if (within) {
     ListedDocuments listed{within->data(), within->data() + within->size()};
@@ -188,7 +213,10 @@ void TermMatcher::Walk(Documents& documents) {
     while (true) {
       if (documents.Wanted(c.recordIndex)) {
         uint32_t count = 0;
-        if (!c.reader.CountNumbers(c.remaining, count)) return;
+        if (!c.reader.CountNumbers(c.remaining, count)) {
+          Damage(c);
+          return;
+        }
         c.remaining = 0;
         documents_->push_back(c.recordIndex);
         counts_->push_back(count);
@@ -197,7 +225,7 @@ void TermMatcher::Walk(Documents& documents) {
       } else {
         SkipTowards(c, documents.Next());
       }
-      if (!NextEntry(c)) return;
+      if (!Next(c)) return;
     }
   }
 
@@ -213,12 +241,15 @@ void TermMatcher::Walk(Documents& documents) {
     if (aligned) {
       if (documents.Wanted(D)) {
         // A damaged entry ends the term; D itself was not counted.
-        if ((phrase ? MatchPhrase(D) : MatchGroups(D)) == DocumentEnd::damaged) return;
+        if ((phrase ? MatchPhrase(D) : MatchGroups(D)) == DocumentEnd::damaged) {
+          Damage(cursors_[0]);
+          return;
+        }
       } else if (documents.Finished()) {
         return;
       }
       for (Cursor& c : cursors_) {
-        if (!NextEntry(c)) return;
+        if (!Next(c)) return;
       }
     } else {
       // No document before D holds every list, nor one before the next
@@ -228,7 +259,7 @@ void TermMatcher::Walk(Documents& documents) {
         if (c.recordIndex >= target) continue;
         SkipTowards(c, target);
         while (c.recordIndex < target) {
-          if (!NextEntry(c)) return;
+          if (!Next(c)) return;
         }
       }
     }

@@ -17,7 +17,9 @@
 // ascend, pass the list's last document or lie at or beyond the store's
 // record count, a stream that ends early): the list ends where the damage is
 // found and the term is finished there; the document being read at that
-// moment is not counted, documents counted before stay.
+// moment is not counted, documents counted before stay. Damaged() then tells
+// that the term's documents may be incomplete, and which file holds the
+// damaged list.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +41,10 @@ class TermMatcher {
   // undecoded, and the lists are left once the last of them is passed.
   bool Match(const QueryTerm& term, const IndexSet& set, std::vector<uint32_t>& documents,
              std::vector<uint32_t>& counts, const std::vector<uint32_t>* within = nullptr);
+  // Whether the last Match found a damaged list (its documents may be
+  // incomplete), and whether that list was one of the pair set's.
+  bool Damaged() const { return damaged_; }
+  bool DamageInPairs() const { return damageInPairs_; }
 
  private:
   enum class DocumentEnd { done, damaged };
@@ -49,6 +55,13 @@ class TermMatcher {
   template <typename Documents>
   void Walk(Documents& documents);
   void Add(uint32_t document, uint32_t matches);
+  // Records damage in a cursor's list (the first one found is kept).
+  void Damage(const Cursor& cursor);
+  // Moves a cursor to its next entry; false when its list ends, recording
+  // damage when it ends before its last document.
+  bool Next(Cursor& cursor);
+  bool damaged_ = false;
+  bool damageInPairs_ = false;
   // Which lists the term's cursors read: a character's, or, for a phrase in
   // a set with character pairs, the pair or triple starting at a character.
   struct List {

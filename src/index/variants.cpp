@@ -25,6 +25,12 @@
 // yitizi.txt, or one that is not a regular file or cannot be read, gives no
 // groups (VariantFileError tells why, except for a missing file).
 //
+// The lenient reading above takes any bytes; the builder writes only lines
+// of code points (U+0001..U+10FFFF, not surrogates) in hexadecimal digits.
+// A file with any other non-empty field is read all the same, and is
+// reported as damaged (VariantFileDamage): garbage read leniently makes
+// groups of code points that are no characters.
+//
 // ExpandVariants lists the text's variant forms: every combination of one
 // member of each character's group (a character without group stands for
 // itself), the first character changing slowest, members in group order.
@@ -86,8 +92,45 @@ char32_t ReadHexField(std::string_view field) {
   return static_cast<char32_t>(result);
 }
 
+// Whether a field is a code point in hexadecimal digits, white space around
+// it allowed.
+bool IsStrictField(std::string_view field) {
+  size_t i = 0, end = field.size();
+  while (i < end && IsFileSpace(static_cast<unsigned char>(field[i]))) ++i;
+  while (end > i && IsFileSpace(static_cast<unsigned char>(field[end - 1]))) --end;
+  if (i == end) return true;  // an empty field is skipped
+  if (end - i > 6) return false;
+  uint32_t value = 0;
+  for (; i < end; ++i) {
+    const int digit = HexDigit(static_cast<unsigned char>(field[i]));
+    if (digit < 0) return false;
+    value = value * 16 + static_cast<uint32_t>(digit);
+  }
+  return value >= 1 && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF);
+}
 
 }  // namespace
+
+std::string VariantFileDamage(std::string_view bytes) {
+  size_t start = 0, lineNumber = 0;
+  while (start <= bytes.size()) {
+    size_t stop = bytes.find('\n', start);
+    if (stop == std::string_view::npos) stop = bytes.size();
+    const std::string_view line = bytes.substr(start, stop - start);
+    start = stop + 1;
+    ++lineNumber;
+    size_t fieldStart = 0;
+    while (fieldStart <= line.size()) {
+      size_t fieldStop = line.find(',', fieldStart);
+      if (fieldStop == std::string_view::npos) fieldStop = line.size();
+      if (!IsStrictField(line.substr(fieldStart, fieldStop - fieldStart))) {
+        return "line " + std::to_string(lineNumber) + " is not a list of hexadecimal code points";
+      }
+      fieldStart = fieldStop + 1;
+    }
+  }
+  return {};
+}
 
 std::vector<VariantGroup> ParseVariantFile(std::string_view bytes) {
   std::vector<VariantGroup> groups;
@@ -125,6 +168,7 @@ void CIndex::LoadVariants(const std::filesystem::path& folder) {
 void CIndex::LoadVariants(const CFolder& folder) {
   variants_.Clear();
   variantFileError_.clear();
+  variantFileDamage_.clear();
   // The file is optional: a missing file gives no groups and no error;
   // anything else that keeps it from being read (not a regular file, a read
   // error) gives no groups and leaves the reason in VariantFileError.
@@ -136,6 +180,7 @@ void CIndex::LoadVariants(const CFolder& folder) {
   }
   if (!file.ReadAll(bytes, variantFileError_)) return;
   variants_.Assign(ParseVariantFile(bytes));
+  variantFileDamage_ = VariantFileDamage(bytes);
 }
 
 std::optional<uint32_t> CIndex::FindVariantKey(char32_t codePoint) const {

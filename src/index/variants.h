@@ -21,6 +21,9 @@ inline constexpr uint32_t kMaxVariantGroups = 11935;
 
 // Splits the bytes of a variant file into groups (file rules in variants.cpp).
 std::vector<VariantGroup> ParseVariantFile(std::string_view bytes);
+// What keeps a variant file from being the builder's (see variants.cpp), or
+// empty when it is well formed.
+std::string VariantFileDamage(std::string_view bytes);
 
 // The loaded groups with their look-ups (rules in variants.cpp).
 class VariantTable {

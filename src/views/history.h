@@ -17,7 +17,7 @@ struct ReaderLocation {
   int record = 0;            // catalog page: volume record
   int page = 0;              // catalog page: page number
   int32_t recordIndex = -1;  // hit page: the document
-  std::u16string keyword;    // hit page: the search's keyword, as searched
+  std::u16string keyword;    // hit page: the search's keyword (Query::Text)
   int scopeMode = 0;
   bool variantFlag = true;
 

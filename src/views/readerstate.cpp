@@ -173,9 +173,11 @@ ReaderLocation CReaderState::ResultLocation(int32_t recordIndex) const {
   ReaderLocation location;
   location.kind = ReaderLocation::kHitPage;
   location.recordIndex = recordIndex;
-  location.keyword = search_.keyword;
+  // The keyword and option the query was made of: made again into a query
+  // by the same MakeQuery, they give the query the search counted.
+  location.keyword = search_.query.Text();
   location.scopeMode = search_.scopeMode;
-  location.variantFlag = search_.variantFlag;
+  location.variantFlag = search_.query.VariantsOn();
   return location;
 }
 
@@ -194,8 +196,9 @@ void CReaderState::ShowLocation(const ReaderLocation& location) {
   } else {
     // The page as its search marked it, whatever was searched since.
     std::string page;
-    const int anchors = index_.ComposeHitPage(location.recordIndex, page, location.keyword,
-                                              location.scopeMode, location.variantFlag);
+    const int anchors = index_.ComposeHitPage(
+        location.recordIndex, page, index_.MakeQuery(location.keyword, location.variantFlag),
+        location.scopeMode);
     const ReaderPageFile which = resultFile_.File();
     const QString path = page.empty() ? QString() : Write(which, page);
     if (!path.isEmpty()) {
@@ -221,6 +224,9 @@ bool CReaderState::ShowHitPage(int32_t recordIndex) {
   std::string page;
   const int anchors = search_.ComposeResultPage(index_, recordIndex, page);
   CTiming::Mark("composed");
+  if (const std::u16string damage = search_.TakeDamageMessage(index_); !damage.empty()) {
+    emit damageFound(QString::fromStdU16String(damage));
+  }
   // A page that cannot be composed or written leaves the view and the hit
   // state as they were.
   if (page.empty()) return false;

@@ -155,6 +155,9 @@ class CReaderState : public QObject {
   // The hit anchors or the current hit changed, or the page on screen
   // changed between a result page and a catalog page.
   void hitsChanged(int currentHit, int hitsOnPage);
+  // A hit page showed damage in the collection (once per search): the
+  // message to show.
+  void damageFound(const QString& message);
 
  private:
   QString Write(ReaderPageFile which, const std::string& bytes) const;

@@ -71,6 +71,17 @@ std::u16string UnsearchableTermMessage(const Query& query) {
     }
   }
   return {};
+std::u16string DamageMessage(const std::vector<CollectionDamage>& damage) {
+  std::u16string message = u"データが壊れています。検索結果は不完全かもしれません。";
+  std::vector<std::string> files;
+  for (const CollectionDamage& found : damage) {
+    if (std::find(files.begin(), files.end(), found.file) != files.end()) continue;
+    files.push_back(found.file);
+    message += u"\n壊れたファイル: ";
+    for (const char c : found.file)
+      message.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+  }
+  return message;
 }
 
 int TotalPages(std::size_t entries) {
@@ -195,6 +206,7 @@ SearchReport SearchPanelState::RunSearch(CIndex& index, const CCatalog& catalog,
 
   keyword = parsed.SearchedText();
   query = std::move(parsed);
+  damageShown = false;
   index.Search(query, searchMode != 0);
   const ContentsNodeTag* range =
       scopeRecord == kWholeCollectionRange ? &catalog.Root() : catalog.ScopeNode(scopeRecord);
@@ -210,6 +222,12 @@ SearchReport SearchPanelState::RunSearch(CIndex& index, const CCatalog& catalog,
   totalPages = TotalPages(results.size());
   currentPage = totalPages > 0 ? 1 : 0;
   return {SearchOutcome::kSearched, {}};
+}
+
+std::u16string SearchPanelState::TakeDamageMessage(const CIndex& index) {
+  if (damageShown || index.Damage().empty()) return {};
+  damageShown = true;
+  return DamageMessage(index.Damage());
 }
 
 bool SearchPanelState::KeywordDiffers(const std::optional<std::u16string>& fieldValue) const {
@@ -319,5 +337,5 @@ std::string SearchPanelState::ExportAllResults(CIndex& index, ExportFormat forma
 int SearchPanelState::ComposeResultPage(CIndex& index, int32_t recordIndex,
                                         std::string& page) const {
   page.clear();
-  return index.ComposeHitPage(recordIndex, page, keyword, scopeMode, variantFlag);
+  return index.ComposeHitPage(recordIndex, page, query, scopeMode);
 }

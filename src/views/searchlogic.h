@@ -28,6 +28,10 @@ inline constexpr int kResultsPerPage = 100;
 inline constexpr char16_t kNoRangeMessage[] = u"検索範囲をまた指定していません。";
 inline constexpr char16_t kEmptyKeywordMessage[] = u"何かキーワードを入力して検索をして下さい。";
 
+// The message that the collection is damaged and a result may be
+// incomplete, naming the damaged files.
+std::u16string DamageMessage(const std::vector<CollectionDamage>& damage);
+
 // The search range value that stands for the whole collection ("全体").
 inline constexpr int kWholeCollectionRange = -1;
 
@@ -159,8 +163,12 @@ struct SearchPanelState {
   int64_t wholePlaces = 0;
   std::vector<uint32_t> resultDocuments;
   std::vector<uint32_t> resultCounts;
+  // Whether the damage found since the last search has been shown: it is
+  // shown once per search (and not before the first one).
+  bool damageShown = true;
   // The parsed keyword of the last search, with the variant setting it ran
-  // with: the context of its results comes from the same matching.
+  // with: the context of its results and the marks of its hit pages come
+  // from the same matching.
   Query query;
 
   // Runs a search with the current searchMode and variantFlag inside the
@@ -170,6 +178,11 @@ struct SearchPanelState {
   // that runs replaces them, currentPage becoming 1 (0 without results).
   SearchReport RunSearch(CIndex& index, const CCatalog& catalog, int scopeRecord,
                          const std::optional<std::u16string>& fieldValue);
+
+  // The damage message to show now, once per search: the first time the
+  // index reports damage after the search ran (found by the search, at
+  // opening, or in a hit page composed since). Empty otherwise.
+  std::u16string TakeDamageMessage(const CIndex& index);
 
   // True when a field value would search another keyword than the last
   // search did (ideographic and plain spaces count as the same).
@@ -209,6 +222,9 @@ struct SearchPanelState {
                                const std::u16string& range) const;
 
   // The page of a result with the hits of the last search marked: the number
-  // of hit anchors (0 and an empty page when it cannot be composed).
+  // of hit anchors (0 and an empty page when it cannot be composed). It is
+  // marked with the parsed query the search counted, never with the keyword
+  // text parsed again: the rewritten text separates its terms with U+3000,
+  // which a parse reads as one term.
   int ComposeResultPage(CIndex& index, int32_t recordIndex, std::string& page) const;
 };

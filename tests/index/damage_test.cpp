@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <utility>
@@ -225,6 +226,68 @@ TEST_F(DamageTest, RegressionRecordsBeyondTheStoreEndTheList) {
   EXPECT_EQ(Search(u"漢"), (Hits{{0, 1}, {1, 5000}}));
   EXPECT_EQ(Search(u"丁"), (Hits{{0, 1}}));
   EXPECT_EQ(Search(u"漢*丁"), (Hits{{0, 1}}));
+}
+
+// Regression: damage used to end lists without a word. Every damage that
+// ends a list early is reported with the postings file's name, and the
+// documents found before it stay; an undamaged set reports nothing.
+TEST_F(DamageTest, RegressionDamageIsReportedNamingTheFile) {
+  const uint64_t tei = FirstBlock(U'丁') * uint64_t{kPostingBlockSize};
+  const struct {
+    const char* name;
+    std::function<void()> damage;
+    std::u16string query;
+  } cases[] = {
+      {"first block beyond the file",
+       [&] { PatchU32(header_, 4ull * KeyOf(U'漢'), blocks_ + 100); }, u"漢"},
+      {"chain entry beyond the file",
+       [&] { PatchU32(header_, kChainTable + 4ull * FirstBlock(U'漢'), blocks_ + 5); }, u"漢字"},
+      {"header cut in its chain",
+       [&] { std::filesystem::resize_file(header_, kChainTable + 4ull * FirstBlock(U'漢')); },
+       u"漢"},
+      {"postings file cut in half",
+       [&] { std::filesystem::resize_file(postings_, std::filesystem::file_size(postings_) / 2); },
+       u"漢"},
+      {"list ends before its last document",
+       [&] { PatchU32(header_, kLastDocumentTable + 4ull * KeyOf(U'丁'), 1000); }, u"丁"},
+      {"list skips its last document",
+       [&] { PatchU32(header_, kLastDocumentTable + 4ull * KeyOf(U'丁'), 1); }, u"丁"},
+      {"entry without positions", [&] { Patch(postings_, tei + 5, std::string("\0\0", 2)); },
+       u"漢 丁"},
+      {"positions past their byte count", [&] { Patch(postings_, tei + 5, "\x03\x00"); }, u"丁*丁"},
+      // Block 0 holds the list of the lowest key, 一's.
+      {"overwritten with zeros", [&] { Patch(postings_, 0, std::string(kPostingBlockSize, '\0')); },
+       u"一"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    {
+      CIndex index;
+      ASSERT_TRUE(index.OpenIndex(dir_.path(), kFixtureBase, 0));
+      std::u16string text = u"漢 丁";
+      index.SearchAny(text, false);
+      EXPECT_TRUE(index.Damage().empty()) << c.name << ": before the damage";
+    }
+    c.damage();
+    CIndex index;
+    ASSERT_TRUE(index.OpenIndex(dir_.path(), kFixtureBase, 0));
+    std::u16string text = c.query;
+    index.SearchAll(text, false);
+    ASSERT_EQ(index.Damage().size(), 1u) << c.name;
+    EXPECT_EQ(index.Damage()[0].kind, DamageKind::postingList) << c.name;
+    EXPECT_EQ(index.Damage()[0].file, "Index-idx.m") << c.name;
+  }
+  // A search that meets no damaged list reports none: each search starts
+  // afresh.
+  SetUp();
+  PatchU32(header_, kLastDocumentTable + 4ull * KeyOf(U'丁'), 1);
+  CIndex index;
+  ASSERT_TRUE(index.OpenIndex(dir_.path(), kFixtureBase, 0));
+  std::u16string damaged = u"丁", whole = u"漢";
+  index.SearchAll(damaged, false);
+  EXPECT_EQ(index.Damage().size(), 1u);
+  index.SearchAll(whole, false);
+  EXPECT_TRUE(index.Damage().empty());
 }
 
 // Random damage anywhere in the postings file or the header tables: every

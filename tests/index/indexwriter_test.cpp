@@ -472,7 +472,8 @@ TEST(IndexWriterWithIndex, FixturePagesComposeTheIndexedRuns) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "record " << c.record << " scope " << c.scopeMode);
     std::string page;
-    EXPECT_EQ(index.ComposeHitPage(c.record, page, u"時", c.scopeMode, false), c.anchors);
+    EXPECT_EQ(index.ComposeHitPage(c.record, page, index.MakeQuery(u"時", false), c.scopeMode),
+              c.anchors);
   }
   std::string stored;
   ASSERT_TRUE(index.ReadDocument(0, stored));

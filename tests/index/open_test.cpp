@@ -364,7 +364,7 @@ TEST(ClosedIndex, QueriesAndComposeGiveNothing) {
   EXPECT_EQ(index.SearchAny(text, true), 0);
   EXPECT_EQ(index.SearchTerm(u"漢", 1, false), 0);
   std::string page = "old";
-  EXPECT_EQ(index.ComposeHitPage(0, page, u"漢", 0, true), 0);
+  EXPECT_EQ(index.ComposeHitPage(0, page, index.MakeQuery(u"漢", true), 0), 0);
   EXPECT_TRUE(page.empty());
   EXPECT_EQ(index.GetHitList().hitCount, 0);
 

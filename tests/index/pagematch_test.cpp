@@ -9,6 +9,7 @@
 #include "index/pagematch.h"
 #include "index/query.h"
 #include "index/variants.h"
+#include "store/filelist.h"
 #include "support/collectionfixture.h"
 #include "support/tempdir.h"
 #include "store/hitmarks.h"
@@ -75,6 +76,93 @@ TEST(MarkCountedMatches, EveryCountedMatchGetsAMark) {
   }
 }
 
+// The highlights of a cell: none inside another, none without text. Returns
+// the characters (indexes into ReadCellText) they cover.
+std::vector<size_t> CheckedHighlights(const std::string& cell, const std::string& name) {
+  int depth = 0;
+  bool text = false;
+  for (size_t i = 0; i < cell.size();) {
+    if (cell.compare(i, B.size(), B) == 0) {
+      EXPECT_EQ(depth, 0) << name << ": a highlight inside another at byte " << i;
+      ++depth, text = false, i += B.size();
+    } else if (cell.compare(i, E.size(), E) == 0) {
+      EXPECT_TRUE(text) << name << ": an empty highlight ending at byte " << i;
+      --depth, i += E.size();
+    } else if (cell[i] == '<') {
+      const size_t close = cell.find('>', i);
+      if (close == std::string::npos) break;
+      i = close + 1;
+    } else {
+      text = text || depth > 0;
+      ++i;
+    }
+  }
+  EXPECT_EQ(depth, 0) << name;
+  std::vector<size_t> covered;
+  const std::vector<PageCharacter> characters = ReadCellText(cell);
+  for (size_t i = 0; i < characters.size(); ++i) {
+    if (characters[i].marked) covered.push_back(i);
+  }
+  return covered;
+}
+
+// Regression: matches of a '*' term share no character but may touch, one
+// ending where another begins; the marks then came out nested with an empty
+// one inside. Every counted match is shown by marks that neither nest nor
+// stand empty and cover characters of counted matches only.
+TEST(MarkCountedMatches, RegressionTouchingStarMatchesNeitherNestNorStandEmpty) {
+  VariantTable variants;
+  const struct {
+    const char* name;
+    std::string cell;  // marked by the word marking already
+    std::u16string keyword;
+  } cases[] = {
+      // The case found: chains 甲乙丙 at 0,1,3 / 2,4,7 / 5,8,9 / 6,8,9; the
+      // word marking shows the first and the third.
+      {"甲*乙*丙", "甲乙甲丙乙甲甲丙乙丙", u"甲*乙*丙"},
+      {"甲*乙", "甲甲乙乙甲乙", u"甲*乙"},
+      {"甲?乙*丙", "甲子乙甲丑乙丙丙", u"甲?乙*丙"},
+      {"甲*乙 乙*丙", "甲乙丙乙甲丙", u"甲*乙 乙*丙"},
+  };
+  for (const auto& c : cases) {
+    const Query query(c.keyword);
+    std::string cell;
+    int anchors = 0;
+    for (const std::string& word : query.MarkWords()) {
+      cell.clear();
+      CFileList::MarkHits(c.cell, word, cell, anchors);
+      break;  // one word is enough to leave matches for the counted marking
+    }
+    MarkCountedMatches(cell, 0, query, variants, anchors);
+    const std::vector<size_t> covered = CheckedHighlights(cell, c.name);
+    // Every counted match is covered; nothing but the stretches of its
+    // groups is (a '*' gap is not).
+    const std::vector<PageCharacter> text = ReadCellText(cell);
+    std::vector<bool> counted(text.size(), false);
+    for (const PageMatch& match : FindPageMatches(text, 0, query, variants)) {
+      size_t from = 0;
+      for (const uint32_t end : query.Terms()[match.term].groupEnd) {
+        for (size_t i = match.characters[from]; i <= match.characters[end - 1]; ++i) {
+          counted[i] = true;
+        }
+        from = end;
+      }
+      for (size_t i : match.characters) EXPECT_TRUE(text[i].marked) << c.name << " " << i;
+    }
+    for (size_t i : covered) EXPECT_TRUE(counted[i]) << c.name << ": " << i << " is in no match";
+  }
+  // The page of the case found, as it is now.
+  const Query query(u"甲*乙*丙");
+  std::string cell;
+  int anchors = 0;
+  CFileList::MarkHits("甲乙甲丙乙甲甲丙乙丙", "甲*乙*丙", cell, anchors);
+  MarkCountedMatches(cell, 0, query, variants, anchors);
+  EXPECT_EQ(cell, A(0) + B + "甲" + E + A(1) + B + "乙" + E + A(6) + B + "甲" + E + A(2) + B +
+                      "丙" + E + B + "乙" + E + A(3) + B + "甲" + E + A(7) + B + "甲" + E + B +
+                      "丙" + E + A(4) + B + "乙" + E + A(5) + B + "丙" + E);
+  EXPECT_EQ(anchors, 8);
+}
+
 // Through the index: a hit page marks what the search counted, and a page
 // the word marking covers is the word marking's page byte for byte.
 TEST(ComposeHitPage, CountedMatchesAreVisible) {
@@ -88,11 +176,11 @@ TEST(ComposeHitPage, CountedMatchesAreVisible) {
   ASSERT_EQ(index.SearchAll(keyword, false), 2);
 
   std::string page, plain;
-  EXPECT_EQ(index.ComposeHitPage(0, page, keyword, 0, false), 1);
+  EXPECT_EQ(index.ComposeHitPage(0, page, index.MakeQuery(keyword, false), 0), 1);
   EXPECT_EQ(index.Store().ComposePage(0, plain, keyword, 0), 1);
   EXPECT_EQ(page, plain);
 
-  EXPECT_EQ(index.ComposeHitPage(1, page, keyword, 0, false), 1);
+  EXPECT_EQ(index.ComposeHitPage(1, page, index.MakeQuery(keyword, false), 0), 1);
   EXPECT_NE(page.find(A(0) + B + "學" + E + "</p><p>" + B + "而" + E), std::string::npos);
 }
 

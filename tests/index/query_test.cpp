@@ -252,11 +252,11 @@ TEST_F(QueryTest, SearchTermCombinesIntoTheHitList) {
 
 TEST_F(QueryTest, ComposeHitPageMarksVariantForms) {
   std::string page;
-  const int plain = index_.ComposeHitPage(8, page, u"干", 0, false);
+  const int plain = index_.ComposeHitPage(8, page, index_.MakeQuery(u"干", false), 0);
   EXPECT_EQ(plain, 1);
   EXPECT_FALSE(page.empty());
-  EXPECT_EQ(index_.ComposeHitPage(8, page, u"干", 0, true), 3);
-  EXPECT_EQ(index_.ComposeHitPage(8, page, u"", 0, true), 0);
+  EXPECT_EQ(index_.ComposeHitPage(8, page, index_.MakeQuery(u"干", true), 0), 3);
+  EXPECT_EQ(index_.ComposeHitPage(8, page, index_.MakeQuery(u"", true), 0), 0);
 }
 
 // Eleven terms of two-member groups have 2,048 combinations together; each
@@ -281,8 +281,9 @@ TEST(QueryVariantPage, RegressionEveryTermKeepsItsVariantForms) {
   ASSERT_EQ(index.SearchAny(text, true), 1);
   EXPECT_EQ(index.GetHitList().hitCounts, std::vector<uint32_t>{11});
   std::string output;
-  EXPECT_EQ(index.ComposeHitPage(0, output, keyword, 0, true), 11);
-  EXPECT_EQ(index.ComposeHitPage(0, output, text, 0, true), 11);  // spaces as U+3000
+  EXPECT_EQ(index.ComposeHitPage(0, output, index.MakeQuery(keyword, true), 0), 11);
+  // The text as the search rewrote it: spaces as U+3000.
+  EXPECT_EQ(index.ComposeHitPage(0, output, index.MakeQuery(text, true), 0), 11);
 }
 
 }  // namespace

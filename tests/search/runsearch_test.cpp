@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "index/index.h"
+#include "store/hitmarks.h"
 #include "support/catalogfixture.h"
 #include "support/collectionfixture.h"
+#include "support/files.h"
 #include "support/searchcollection.h"
 #include "support/storefixture.h"
 #include "support/tempdir.h"
@@ -294,6 +296,60 @@ TEST_F(RunSearchTest, ResultIsComposedWithTheLastSearchedKeyword) {
   std::string page;
   EXPECT_EQ(state_.ComposeResultPage(index_, 5, page), 1);
   EXPECT_NE(page.find("0000"), std::string::npos);
+}
+
+}  // namespace
+
+// Regression: a result page of a keyword of two terms was marked with the
+// keyword text parsed again, whose U+3000 made the terms one phrase; the
+// match across the two paragraphs (counted by the search) stayed unmarked.
+TEST(ResultPage, RegressionMarksWithTheQueryTheSearchCounted) {
+  TempDir dir;
+  ASSERT_TRUE(BuildCollection(
+      dir.path(),
+      {FixtureDocument("vol1\\0000.htm", {MainRun(u"白日依山盡"), MainRun(u"黃河入海流")})}));
+  CIndex index;
+  ASSERT_TRUE(index.OpenIndex(dir.path(), kFixtureBase, indexKindFull));
+  CCatalog catalog;
+  catalog.LoadRecords({Rec(u"詩", 1, 1, 1, 1), Rec(u"唐", 2, 1, 1, 1), Rec(u"一", 3, 1, 1, 1)});
+  SearchPanelState state;
+  state.searchMode = 0;
+  ASSERT_EQ(state.RunSearch(index, catalog, 1, std::u16string(u"盡黃 白日")).outcome,
+            SearchOutcome::kSearched);
+  ASSERT_EQ(state.results.size(), 1u);
+  EXPECT_EQ(state.places, 2);
+
+  std::string page, tool;
+  EXPECT_EQ(state.ComposeResultPage(index, 0, page), 2);
+  // The same page as the command-line tool composes from the query it ran.
+  EXPECT_EQ(index.ComposeHitPage(0, tool, index.MakeQuery(u"盡黃 白日", true), 0), 2);
+  EXPECT_EQ(page, tool);
+  EXPECT_NE(page.find("盡" + std::string(kHitEnd)), std::string::npos);
+}
+
+namespace {
+
+// Regression: the reader searched damaged collections without a word. The
+// damage is told once per search, naming the file.
+TEST(SearchDamage, RegressionToldOncePerSearchNamingTheFile) {
+  TempDir dir;
+  ASSERT_TRUE(BuildCollection(dir.path(), {FixtureDocument("vol1\\0000.htm", {MainRun(u"白日")})}));
+  WriteAll(dir.path() / "yitizi.txt", "not a variant file\n");
+  CIndex index;
+  ASSERT_TRUE(index.OpenIndex(dir.path(), kFixtureBase, indexKindFull));
+  CCatalog catalog;
+  catalog.LoadRecords({Rec(u"詩", 1, 1, 1, 1), Rec(u"唐", 2, 1, 1, 1), Rec(u"一", 3, 1, 1, 1)});
+  SearchPanelState state;
+  EXPECT_TRUE(state.TakeDamageMessage(index).empty());  // before any search
+  for (int search = 0; search < 2; ++search) {
+    ASSERT_EQ(state.RunSearch(index, catalog, 1, std::u16string(u"白")).outcome,
+              SearchOutcome::kSearched);
+    EXPECT_EQ(state.results.size(), 1u);  // what could be read is listed
+    const std::u16string message = state.TakeDamageMessage(index);
+    EXPECT_NE(message.find(u"yitizi.txt"), std::u16string::npos);
+    EXPECT_NE(message.find(u"壊れて"), std::u16string::npos);
+    EXPECT_TRUE(state.TakeDamageMessage(index).empty()) << "once per search";
+  }
 }
 
 }  // namespace

@@ -79,6 +79,12 @@ class ReaderStateTest : public ::testing::Test {
     recorder_.Attach(state_);
   }
 
+  // What a search of keyword leaves for its hit pages.
+  void Searched(const std::u16string& keyword) {
+    state_.Search().keyword = keyword;
+    state_.Search().query = state_.Index().MakeQuery(keyword, state_.Search().variantFlag);
+  }
+
   // The stored page of a document, as the catalog page file gets it.
   std::string Stored(int32_t recordIndex) {
     std::string page;
@@ -176,7 +182,7 @@ TEST_F(ReaderStateTest, AFailedWriteKeepsWhatIsShown) {
   state_.OpenVolume(3);
   recorder_.Take();
   recorder_.failWrites = true;
-  state_.Search().keyword = u"鳥";
+  Searched(u"鳥");
   EXPECT_FALSE(state_.ShowHitPage(6));
   EXPECT_FALSE(state_.ShowCatalogPage(3, 0, 2));
   EXPECT_TRUE(recorder_.Take().empty());
@@ -185,7 +191,7 @@ TEST_F(ReaderStateTest, AFailedWriteKeepsWhatIsShown) {
 }
 
 TEST_F(ReaderStateTest, HitPagesAlternateFilesAndKeepTheirHitsOverCatalogPages) {
-  state_.Search().keyword = u"鳥";
+  Searched(u"鳥");
   ASSERT_TRUE(state_.ShowHitPage(6));
   EXPECT_EQ(recorder_.Take(), (std::vector<std::string>{"show /pages/1.html#0000", "hits 0/3",
                                                         "slider 5..6", "page 6 7/6"}));
@@ -217,7 +223,7 @@ TEST_F(ReaderStateTest, OpenInCatalogMakesAHitPageTheCatalogPage) {
   QObject::connect(&state_, &CReaderState::catalogPositionChanged, [this](int record) {
     recorder_.events.push_back("catalog " + std::to_string(record));
   });
-  state_.Search().keyword = u"鳥";
+  Searched(u"鳥");
   ASSERT_TRUE(state_.ShowHitPage(6));
   recorder_.Take();
   // The hit page stays on screen at volume 書一 page 6, which the tree now marks.
@@ -246,10 +252,10 @@ TEST_F(ReaderStateTest, OpenInCatalogMakesAHitPageTheCatalogPage) {
 TEST_F(ReaderStateTest, HistoryGoesBackOverCatalogAndHitPages) {
   state_.OpenVolume(3);
   state_.NextPage();
-  state_.Search().keyword = u"鳥";
+  Searched(u"鳥");
   ASSERT_TRUE(state_.ShowHitPage(6));
   // A later search does not change how the hit page comes back.
-  state_.Search().keyword = u"文";
+  Searched(u"文");
   recorder_.Take();
 
   state_.GoBack();

@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "index/buildstamp.h"
 #include "index/index.h"
 #include "store/filelist.h"
 #include "support/files.h"
@@ -72,8 +73,17 @@ TEST_F(BuildCollectionTest, WritesEveryDataFile) {
   // The format stamp is the number format-version prints.
   const ToolRun version = RunBuild({"format-version"});
   ASSERT_EQ(version.status, 0);
-  EXPECT_EQ(ReadAll(out() / "morvane-build.txt"), "format " + version.out);
+  const std::string stamp = ReadAll(out() / "morvane-build.txt");
+  EXPECT_EQ(stamp.substr(0, stamp.find('\n') + 1), "format " + version.out);
   EXPECT_GE(std::stoi(version.out), 2);
+  // It records every other file with its size (and checksum).
+  BuildStamp parsed;
+  std::string error;
+  ASSERT_TRUE(ParseBuildStamp(stamp, parsed, error)) << error;
+  EXPECT_EQ(parsed.files.size(), 17u);
+  for (const StampedFile& file : parsed.files) {
+    EXPECT_EQ(file.size, fs::file_size(out() / file.name)) << file.name;
+  }
 }
 
 TEST_F(BuildCollectionTest, CatalogTreeIsWhatTheSourceSays) {
@@ -185,7 +195,7 @@ TEST_F(BuildCollectionTest, HitsAreMarkedInTheTextCellAndResultsCarryPages) {
   std::string page;
   // Record 3 is page 13 (odd): the hit is in the second cell, the label in
   // the first names the volume but holds no hit.
-  const int anchors = index.ComposeHitPage(3, page, u"學而", 0, false);
+  const int anchors = index.ComposeHitPage(3, page, index.MakeQuery(u"學而", false), 0);
   EXPECT_EQ(anchors, 1);
   std::vector<HTMLNode> nodes;
   CFileList::ParsePage(page, nodes);
@@ -195,9 +205,9 @@ TEST_F(BuildCollectionTest, HitsAreMarkedInTheTextCellAndResultsCarryPages) {
 
   // Scope 1 leaves the annotation hit of record 0 unmarked.
   page.clear();
-  EXPECT_EQ(index.ComposeHitPage(0, page, u"男子", 1, false), 0);
+  EXPECT_EQ(index.ComposeHitPage(0, page, index.MakeQuery(u"男子", false), 1), 0);
   page.clear();
-  EXPECT_EQ(index.ComposeHitPage(0, page, u"男子", 2, false), 1);
+  EXPECT_EQ(index.ComposeHitPage(0, page, index.MakeQuery(u"男子", false), 2), 1);
 
   CCatalog catalog;
   ASSERT_TRUE(catalog.Load(out() / "qel.dir"));
@@ -498,6 +508,45 @@ TEST(BuildToolTest, EverySubcommandHasHelp) {
     EXPECT_NE(run.out.find("--out"), std::string::npos) << sub;
   }
   EXPECT_NE(RunBuild({}).status, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Regression: morvane-search exited 0 on a damaged collection and nothing
+// could check one. Damage is now printed to stderr with status 3, after
+// what could be read; morvane-build verify compares every checksum.
+TEST_F(BuildCollectionTest, RegressionToolsReportDamage) {
+  const auto search = [&](const std::vector<std::string>& keyword) {
+    std::vector<std::string> args = {"--data", out().string()};
+    args.insert(args.end(), keyword.begin(), keyword.end());
+    return RunTool(MORVANE_BIN_DIR "/morvane-search", args);
+  };
+  ToolRun verified = RunBuild({"verify", out().string()});
+  EXPECT_EQ(verified.status, 0) << verified.err;
+  EXPECT_EQ(search({"學而"}).status, 0);
+
+  // Overwritten in place: found by the search and by the checksums.
+  {
+    const fs::path postings = out() / "Index-idx.m";
+    const std::string garbage(fs::file_size(postings), '\x7f');
+    WriteAll(postings, garbage);
+  }
+  // One character: read through its own list, not through the pairs.
+  ToolRun searched = search({"學"});
+  EXPECT_EQ(searched.status, 3) << searched.err;
+  EXPECT_NE(searched.err.find("damaged"), std::string::npos) << searched.err;
+  EXPECT_NE(searched.err.find("Index-idx.m"), std::string::npos) << searched.err;
+  verified = RunBuild({"verify", out().string()});
+  EXPECT_EQ(verified.status, 1);
+  EXPECT_NE(verified.err.find("Index-idx.m"), std::string::npos) << verified.err;
+
+  // A catalog cut short: its size differs from the stamp's at once.
+  fs::resize_file(out() / "qel.dir", fs::file_size(out() / "qel.dir") / 2);
+  searched = search({"關雎"});
+  EXPECT_EQ(searched.status, 3) << searched.err;
+  EXPECT_NE(searched.err.find("qel.dir"), std::string::npos) << searched.err;
 }
 
 }  // namespace

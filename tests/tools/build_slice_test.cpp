@@ -67,7 +67,9 @@ TEST_F(SliceTest, KnownPhraseOfTheAnalectsIsOnItsPage) {
   EXPECT_TRUE(Search(u"學而時習之", false, lunyu).empty());
 
   std::string page;
-  EXPECT_EQ(index.ComposeHitPage(results[0].recordIndex, page, u"学而时习之", 0, false), 1);
+  EXPECT_EQ(
+      index.ComposeHitPage(results[0].recordIndex, page, index.MakeQuery(u"学而时习之", false), 0),
+      1);
 }
 
 TEST_F(SliceTest, PoemOfTheOdesIsInItsVolumeNotInTheAnalects) {

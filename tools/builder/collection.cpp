@@ -8,7 +8,9 @@
 //   Back.gif                       the page background
 //   pagelabels.txt                 the pages' own names (pagelabels.h); only
 //                                  when a source page has a label
-//   morvane-build.txt              "format N": the builder's format version
+//   morvane-build.txt              "format N": the builder's format version;
+//                                  then every other file's size and checksum
+//                                  (index/buildstamp.h), which readers check
 //
 // Every file is first written into the staging folder OUT.new beside the
 // output folder, the format stamp last; the complete staging folder then
@@ -28,6 +30,7 @@
 
 #include "backgif.h"
 #include "indexfeeder.h"
+#include "index/buildstamp.h"
 #include "index/index.h"
 #include "index/indexwriter.h"
 #include "index/variants.h"
@@ -284,7 +287,9 @@ bool BuildCollection(const fs::path& sourceFile, const fs::path& outDir,
   }
 
   // The stamp last: a staging folder that holds it is complete.
-  if (!WriteFile(stageDir / kFormatStampName, FormatStampText(), error)) return false;
+  std::string fileLines;
+  if (!StampFolderFiles(stageDir, fileLines, error)) return false;
+  if (!WriteFile(stageDir / kFormatStampName, FormatStampText() + fileLines, error)) return false;
   if (!InstallStaged(target, error)) return false;
   staging.Release();
 

@@ -6,6 +6,7 @@
 //   morvane-build import-kanripo --texts DIR [--texts DIR]... [--catalog FILE|DIR] --out PAGES.jsonl
 //   morvane-build import-text --root DIR --out PAGES.jsonl
 //   morvane-build format-version
+//   morvane-build verify DIR
 //
 // The source format and the files made are written down in
 // docs/source-format.md.
@@ -23,6 +24,7 @@
 #include "file/utf8path.h"
 #include "kanripo.h"
 #include "plaintext.h"
+#include "index/buildstamp.h"
 #include "poetry.h"
 #include "textutil.h"
 #include "unihan.h"
@@ -202,6 +204,15 @@ int main(int argc, char** argv) {
       "Prints the version of the collection format this builder writes (the number in a "
       "collection's morvane-build.txt)");
 
+  std::string verifyDir;
+  auto* verifyCommand = app.add_subcommand(
+      "verify",
+      "Reads every file of a collection and compares its size and checksum with the ones its "
+      "morvane-build.txt records");
+  verifyCommand->add_option("DIR", verifyDir, "the collection folder")
+      ->required()
+      ->check(ExistingUtf8(true));
+
   // Exit statuses: 0 done, 1 the work failed (the message names the cause;
   // an earlier output is left as it was), 2 the command line is wrong.
   try {
@@ -222,6 +233,20 @@ int main(int argc, char** argv) {
 
   const auto start = std::chrono::steady_clock::now();
   std::string error;
+
+  if (*verifyCommand) {
+    // 0 every recorded file is as built; 1 damage found, or nothing to
+    // compare with (no stamp, or one without checksums).
+    std::vector<CollectionDamage> damage;
+    if (!VerifyCollection(PathFromUtf8(verifyDir), damage, error)) return Fail(error);
+    for (const CollectionDamage& found : damage) {
+      std::cerr << "morvane-build: damaged: " << DescribeDamage(found) << "\n";
+    }
+    if (!damage.empty()) return 1;
+    std::cout << "verified " << verifyDir << ": every file is as built ("
+              << Fixed(SecondsSince(start), 2) << " s)\n";
+    return 0;
+  }
 
   if (*collection) {
     CollectionFigures figures;

@@ -86,6 +86,19 @@ bool PrepareKeyword(const std::vector<std::string>& words, std::u16string& keywo
   return true;
 }
 
+// After the output: the damage the index found on the way, one line per
+// file, and the status that tells of it. The list printed is what could be
+// read: a damaged list ends where its damage is.
+int ReportDamage(const CIndex& index, int status, std::ostream& err) {
+  if (index.Damage().empty()) return status;
+  for (const CollectionDamage& damage : index.Damage()) {
+    err << kProgram
+        << "the collection is damaged and the result may be incomplete: " << DescribeDamage(damage)
+        << "\n";
+  }
+  return status == exitOk ? exitData : status;
+}
+
 bool OpenData(CIndex& index, const SearchRequest& request, std::ostream& err) {
   index.SetFailureHook([&err](const std::string& message, const std::string& reason) {
     err << kProgram << message << " (" << reason << ")\n";
@@ -148,7 +161,7 @@ int ComposePage(CIndex& index, const SearchRequest& request, const Query& query,
   out.write(page.data(), static_cast<std::streamsize>(page.size()));
   out.flush();
   err << "anchors: " << anchors << "\n";
-  return exitOk;
+  return ReportDamage(index, exitOk, err);
 }
 
 // The export columns of every result, in the range or (without one) in
@@ -250,6 +263,11 @@ int SearchOpenCollection(CIndex& index, const CCatalog& catalog, const std::u16s
           << " is damaged: it is not part of the catalog tree\n";
       return exitData;
     }
+    if (!range && !index.Damage().empty()) {
+      // A catalog cut short lacks the record: the damage, not the command
+      // line, is the cause.
+      return ReportDamage(index, exitData, err);
+    }
     if (!range) {
       err << kProgram << "--range: no catalog record " << *request.range
           << " in the catalog tree (records 1 to " << catalog.NextRecord() - 1 << ")\n";
@@ -266,7 +284,7 @@ int SearchOpenCollection(CIndex& index, const CCatalog& catalog, const std::u16s
     const int printed = PrintTsv(index, request, query, range, catalog, out);
     out.flush();
     mark("output");
-    return printed;
+    return ReportDamage(index, printed, err);
   }
   const HitList& hits = index.GetHitList();
   HitWriter writer(out, request.json);
@@ -303,7 +321,7 @@ int SearchOpenCollection(CIndex& index, const CCatalog& catalog, const std::u16s
   }
   out.flush();
   mark("output");
-  return exitOk;
+  return ReportDamage(index, exitOk, err);
 }
 
 int SearchOpenCollection(CIndex& index, const CCatalog& catalog, const SearchRequest& request,

@@ -18,7 +18,7 @@ enum ExitStatus : int {
   exitOk = 0,        // success, also when nothing was found
   exitRejected = 1,  // the keyword is rejected (or empty)
   exitUsage = 2,     // the command line is wrong
-  exitData = 3,      // the data cannot be opened
+  exitData = 3,      // the data cannot be opened or is damaged
 };
 
 struct SearchRequest {
