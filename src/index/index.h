@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "file/mappedfile.h"
+#include "index/positions.h"
 #include "index/query.h"
 #include "index/variants.h"
 #include "store/filelist.h"
@@ -133,6 +134,12 @@ class CIndex {
   // count. A rejected query returns 0 and leaves the HitList as it is.
   int Search(const Query& query, bool any);
 
+  // The documents of one prepared term among within (ascending), with their
+  // counts; the HitList stays as it is. False when the term can find
+  // nothing.
+  bool MatchTermWithin(const QueryTerm& term, const std::vector<uint32_t>& within,
+                       std::vector<uint32_t>& documents, std::vector<uint32_t>& counts);
+
   int ComposeHitPage(int32_t recordIndex, std::string& output, std::u16string_view text,
                      int scopeMode, bool variants);
   int ComposeHitPage(int32_t recordIndex, std::string& output, const Query& query, int scopeMode);
@@ -145,6 +152,10 @@ class CIndex {
   const std::vector<VariantGroup>& Variants() const { return variants_.Groups(); }
   const VariantTable& VariantGroups() const { return variants_; }
 
+  // The positions rule of the open collection, from its build stamp
+  // (positions.h); the specified rule when it records none.
+  PositionRule Positions() const { return positionRule_; }
+
  private:
   CFileList store_;
   HitList hitList_;
@@ -153,6 +164,7 @@ class CIndex {
   CFolder folder_;  // the collection folder held since the first OpenIndex
   std::string lastError_;
   std::string variantFileError_;
+  PositionRule positionRule_ = PositionRule::specified;
 
   // The open set (index.cpp).
   bool open_ = false;

@@ -23,6 +23,7 @@
 
 class CKeywordField;
 class CSortListCtrl;
+class CSpellingBar;
 class CToolTipResourceButton;
 class QButtonGroup;
 class QCheckBox;
@@ -95,6 +96,7 @@ class CLeftForm : public QWidget {
   // A control of the form by its dialog id (1001 ... 1062), or null.
   QWidget* Control(int id) const;
   CSortListCtrl* ResultList() const { return resultList_; }
+  CSpellingBar* SpellingBar() const { return spellingBar_; }
   CKeywordField* KeywordField() const { return keywordField_; }
   SearchPanelState& Search() { return state_.Search(); }
   const SearchPanelState& Search() const { return state_.Search(); }
@@ -104,6 +106,8 @@ class CLeftForm : public QWidget {
   void ReadOptions();
   void WriteOptions();
   void SetPageControlsVisible(bool visible);
+  // The spellings line of the last search.
+  void ShowSpellings();
   // The keyword of the search just run goes to the front of the drop-down.
   void RememberSearchedKeyword();
 
@@ -125,6 +129,7 @@ class CLeftForm : public QWidget {
   QLabel* rangeLabel_ = nullptr;                      // 1035
   QPushButton* wholeButton_ = nullptr;                // "全体", beside the range label
   QLabel* summary_ = nullptr;                         // 1030
+  CSpellingBar* spellingBar_ = nullptr;               // the spellings of a variant search
   std::map<int, QWidget*> controls_;                  // search-page controls by dialog id
   CKeywordField* keywordField_ = nullptr;             // 1041
   CSortListCtrl* resultList_ = nullptr;               // 1007

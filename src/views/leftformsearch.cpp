@@ -32,6 +32,7 @@
 #include "views/leftform.h"
 #include "views/history.h"
 #include "views/resultrows.h"
+#include "views/spellingbar.h"
 
 namespace {
 
@@ -56,8 +57,10 @@ constexpr int kResultPageBox = 1058;
 constexpr int kPageCount = 1059;
 constexpr int kVariantCheck = 1061;
 constexpr int kSeparator = 1062;
-// Not in the dialog: the "全体" button beside the range label.
+// Not in the dialog: the "全体" button beside the range label, and the
+// spellings of a variant search under the summary.
 constexpr int kWholeButton = 2001;
+constexpr int kSpellingBar = 2002;
 
 // Every search-page control, hidden on the catalog tab.
 constexpr int kSearchPageControls[] = {
@@ -65,7 +68,7 @@ constexpr int kSearchPageControls[] = {
     kModeGroup,      kSummary,        kRangeGroup,        kRangeLabel,   kKeyword,
     kTargetFullText, kTargetMainText, kTargetAnnotations, kTargetGroup,  kPreviousPageButton,
     kNextPageButton, kResultPageBox,  kPageCount,         kVariantCheck, kSeparator,
-    kResultListId,   kWholeButton};
+    kResultListId,   kWholeButton,    kSpellingBar};
 constexpr int kPageControls[] = {kPreviousPageButton, kNextPageButton, kResultPageBox, kPageCount};
 
 const QString kPromptText = QStringLiteral("キーワードを入力して下さい。");
@@ -144,6 +147,7 @@ void CLeftForm::BuildSearchPage(QWidget*) {
       add(kWholeButton, new QPushButton(QStringLiteral("全体"), this), "buttonWhole"));
   wholeButton_->setToolTip(QStringLiteral("コレクション全体を検索範囲にする"));
   summary_ = static_cast<QLabel*>(add(kSummary, new QLabel(this), "static1030"));
+  spellingBar_ = static_cast<CSpellingBar*>(add(kSpellingBar, new CSpellingBar(this), "spellings"));
 
   resultList_ =
       static_cast<CSortListCtrl*>(add(kResultListId, new CSortListCtrl(this), "list1007"));
@@ -188,6 +192,18 @@ void CLeftForm::BuildSearchPage(QWidget*) {
     if (Search().NextPage()) ShowResultPage();
   });
   connect(resultList_, &CSortListCtrl::rowSelected, this, &CLeftForm::ShowHitPage);
+  connect(spellingBar_, &CSpellingBar::spellingClicked, this, [this](int spelling) {
+    if (!Search().ToggleSpelling(spelling)) return;
+    ShowSpellings();
+    resultList_->DeleteAllItems();
+    if (Search().totalPages > 0) {
+      SetPageControlsVisible(tabs_->currentIndex() == kTabSearch);
+      ShowResultPage();
+    } else {
+      SetPageControlsVisible(false);
+    }
+    LayOutControls();
+  });
   resultList_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(resultList_, &QWidget::customContextMenuRequested, this, [this](const QPoint& where) {
     QTreeWidgetItem* item = resultList_->itemAt(where);
@@ -253,6 +269,14 @@ void CLeftForm::LayOutControls() {
     place(kRangeLabel, 10, 205, w - 70, 20);
     place(kWholeButton, w - 57, 202, 47, 24);
     place(kSummary, 5, 235, w - 10, 15);
+    // The spellings line, when the last search has one, pushes the list down.
+    int spellingHeight = 0;
+    if (spellingBar_->HasSpellings()) {
+      spellingHeight = 17;
+      place(kSpellingBar, 5, 251, w - 10, 15);
+    } else {
+      spellingBar_->hide();
+    }
 
     int b = 0;
     if (Search().totalPages > 0) {
@@ -269,7 +293,7 @@ void CLeftForm::LayOutControls() {
       place(kResultPageBox, x, y + 6, 35, 20);
       place(kPageCount, x + 37, y + 8, 30, 24);
     }
-    place(kResultListId, 5, 250, w - 10, h - 254 - b);
+    place(kResultListId, 5, 250 + spellingHeight, w - 10, h - 254 - b - spellingHeight);
   }
   window()->setWindowTitle(QString::fromLatin1(kFrameTitle));
 }
@@ -309,6 +333,7 @@ void CLeftForm::RunSearch() {
       BusyCursor busy;
       resultList_->DeleteAllItems();
       summary_->setText(QString::fromStdU16String(Search().Summary()));
+      ShowSpellings();
       if (Search().totalPages > 0) {
         SetPageControlsVisible(tabs_->currentIndex() == kTabSearch);
         ShowResultPage();
@@ -323,6 +348,11 @@ void CLeftForm::RunSearch() {
   }
   WriteOptions();
   hiddenEdit_->clear();
+}
+
+void CLeftForm::ShowSpellings() {
+  spellingBar_->ShowSpellings(SpellingPieces(Search().query, Search().spellings),
+                              Search().narrowedSpelling);
 }
 
 void CLeftForm::RememberSearchedKeyword() {

@@ -69,10 +69,11 @@ TEST_F(BuildCollectionTest, WritesEveryDataFile) {
   }
   EXPECT_EQ(ReadAll(out() / "Back.gif").substr(0, 6), "GIF89a");
   EXPECT_EQ(fs::file_size(out() / "yitizi.txt"), 0u);
-  // The format stamp is the number format-version prints.
+  // The format stamp is the number format-version prints, then the
+  // positions rule.
   const ToolRun version = RunBuild({"format-version"});
   ASSERT_EQ(version.status, 0);
-  EXPECT_EQ(ReadAll(out() / "morvane-build.txt"), "format " + version.out);
+  EXPECT_EQ(ReadAll(out() / "morvane-build.txt"), "format " + version.out + "positions sections\n");
   EXPECT_GE(std::stoi(version.out), 2);
 }
 

@@ -6,7 +6,8 @@
 //   qel.dir                        the catalog: categories, books, volumes
 //   yitizi.txt                     the variant file (given, or empty)
 //   Back.gif                       the page background
-//   morvane-build.txt              "format N": the builder's format version
+//   morvane-build.txt              "format N": the builder's format version,
+//                                  and "positions RULE": the positions rule
 //
 // Every file is first written into the staging folder OUT.new beside the
 // output folder, the format stamp last; the complete staging folder then
@@ -109,12 +110,13 @@ uint64_t FileSizeOr0(const fs::path& path) {
 
 }  // namespace
 
-std::string FormatStampText() {
-  return "format " + std::to_string(kCollectionFormatVersion) + "\n";
+std::string FormatStampText(PositionRule rule) {
+  return "format " + std::to_string(kCollectionFormatVersion) + "\n" + PositionStampLine(rule);
 }
 
 bool BuildCollection(const fs::path& sourceFile, const fs::path& outDir,
-                     const fs::path& variantsFile, CollectionFigures& figures, std::string& error) {
+                     const fs::path& variantsFile, CollectionFigures& figures, std::string& error,
+                     PositionRule rule) {
   figures = {};
 
   // The variant groups first: the index sets hold their keys.
@@ -160,7 +162,7 @@ bool BuildCollection(const fs::path& sourceFile, const fs::path& outDir,
   }
   CFileListWriter store;
   if (!store.Create(stageDir, kCollectionBaseName, kRecordNameWidth, error)) return false;
-  CIndexWriter index(groups);
+  CIndexWriter index(groups, rule);
   std::vector<CatalogRecord> records;
   // The index is written on its own thread, as the pages come; a page it
   // refuses lies before any page read after it, so its error comes first.
@@ -272,7 +274,7 @@ bool BuildCollection(const fs::path& sourceFile, const fs::path& outDir,
   if (!WriteFile(stageDir / "Back.gif", BackGif(), error)) return false;
 
   // The stamp last: a staging folder that holds it is complete.
-  if (!WriteFile(stageDir / kFormatStampName, FormatStampText(), error)) return false;
+  if (!WriteFile(stageDir / kFormatStampName, FormatStampText(rule), error)) return false;
   if (!InstallStaged(target, error)) return false;
   staging.Release();
 
