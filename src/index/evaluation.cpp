@@ -38,7 +38,7 @@
 int CIndex::CountTerms(std::u16string_view text) { return Query(text).WordCount(); }
 
 Query CIndex::MakeQuery(std::u16string_view keyword, bool variants) const {
-  return Query(keyword, variants ? &variants_ : nullptr);
+  return Query(keyword, variants ? &variants_ : nullptr, positionRule_);
 }
 
 int CIndex::SearchAll(std::u16string& text, bool variants) {
@@ -100,7 +100,16 @@ int CIndex::SearchTerm(std::u16string_view term, int combineMode, bool variants)
     return 0;
   }
   if (combineMode < 0 || combineMode > 2) return 0;
-  return SearchPrepared(PrepareTerm(term, variants ? &variants_ : nullptr), combineMode);
+  return SearchPrepared(PrepareTerm(term, variants ? &variants_ : nullptr, positionRule_),
+                        combineMode);
+}
+
+bool CIndex::MatchTermWithin(const QueryTerm& term, const std::vector<uint32_t>& within,
+                             std::vector<uint32_t>& documents, std::vector<uint32_t>& counts) {
+  documents.clear();
+  counts.clear();
+  if (!open_) return false;
+  return matcher_->Match(term, *set_, documents, counts, &within);
 }
 
 int CIndex::SearchPrepared(const QueryTerm& term, int combineMode) {

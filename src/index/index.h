@@ -16,6 +16,7 @@
 
 #include "file/mappedfile.h"
 #include "index/damage.h"
+#include "index/positions.h"
 #include "index/query.h"
 #include "index/variants.h"
 #include "store/filelist.h"
@@ -144,6 +145,12 @@ class CIndex {
   // count. A rejected query returns 0 and leaves the HitList as it is.
   int Search(const Query& query, bool any);
 
+  // The documents of one prepared term among within (ascending), with their
+  // counts; the HitList stays as it is. False when the term can find
+  // nothing.
+  bool MatchTermWithin(const QueryTerm& term, const std::vector<uint32_t>& within,
+                       std::vector<uint32_t>& documents, std::vector<uint32_t>& counts);
+
   // The page of a document with the matches of a query marked: the words
   // of the query first, then every match the search counts there that they
   // left unmarked. It takes the Query the search ran, not its text: a text
@@ -158,6 +165,10 @@ class CIndex {
   const std::vector<VariantGroup>& Variants() const { return variants_.Groups(); }
   const VariantTable& VariantGroups() const { return variants_; }
 
+  // The positions rule of the open collection, from its build stamp
+  // (positions.h); the specified rule when it records none.
+  PositionRule Positions() const { return positionRule_; }
+
  private:
   CFileList store_;
   HitList hitList_;
@@ -171,6 +182,7 @@ class CIndex {
   size_t openDamage_ = 0;  // the first entries of damage_, found at OpenIndex
   std::u16string setName_;
   int setKind_ = 0;
+  PositionRule positionRule_ = PositionRule::specified;
 
   // The open set (index.cpp).
   bool open_ = false;

@@ -4,7 +4,11 @@
 // Positions number the characters that have an index key, consecutively in
 // reading order over the runs a set takes (the full set takes main text and
 // annotations interleaved as they stand). A surrogate pair is one character;
-// characters without a key take no position. A character is also listed
+// characters without a key take no position. Under the sections rule
+// (positions.h) punctuation takes no position either, and the first
+// character a set takes after a heading began (a run marked sectionStart)
+// lies kSectionGap positions further on; the character pairs then skip that
+// gap (no pair joins the two sections). A character is also listed
 // under the key (variantKeyBase + ordinal) of every variant group that holds
 // it, so that the list of group g holds the occurrences of all members of g
 // whichever group a search looks a member up in; a group that lists a code
@@ -92,6 +96,7 @@ struct KeyedCharacter {
   uint32_t variantCount;
   char32_t codePoint;
   bool annotation;
+  bool sectionStart;  // the first keyed character after a heading began
 };
 
 // A list's bytes in memory (not yet spilled).
@@ -129,6 +134,7 @@ struct CIndexWriter::State {
   std::vector<uint32_t> variantKeys;
   std::array<Set, kSetCount> sets;
   uint32_t documentCount = 0;
+  PositionRule rule = PositionRule::specified;
   size_t buffered = 0;  // list bytes held in memory
   size_t spillThreshold = CIndexWriter::kDefaultSpillThreshold;
 
@@ -195,7 +201,9 @@ struct CIndexWriter::State {
   }
 };
 
-CIndexWriter::CIndexWriter(std::vector<VariantGroup> groups) : state_(std::make_unique<State>()) {
+CIndexWriter::CIndexWriter(std::vector<VariantGroup> groups, PositionRule rule)
+    : state_(std::make_unique<State>()) {
+  state_->rule = rule;
   const size_t usable = std::min<size_t>(groups.size(), kMaxVariantGroups);
   std::unordered_map<char32_t, std::vector<uint32_t>> keysOf;
   for (size_t ordinal = 0; ordinal < usable; ++ordinal) {
@@ -246,8 +254,11 @@ bool CIndexWriter::AddDocument(const std::vector<IndexedRun>& runs, std::string_
   KeyedCharacter* const characters = s.characters.data();
   size_t characterCount = 0;
   size_t variantEntries = 0;
+  const bool sections = s.rule == PositionRule::sections;
+  bool headingBegan = false;
   for (const IndexedRun& run : runs) {
     const std::u16string& text = run.text;
+    headingBegan = headingBegan || (sections && run.sectionStart);
     for (size_t i = 0; i < text.size(); ++i) {
       char32_t codePoint = text[i];
       if (codePoint >= 0xD800 && codePoint <= 0xDBFF && i + 1 < text.size() &&
@@ -257,10 +268,12 @@ bool CIndexWriter::AddDocument(const std::vector<IndexedRun>& runs, std::string_
       }
       const std::optional<uint32_t> key = CIndex::KeyOfCodePoint(codePoint);
       if (!key) continue;
+      if (sections && IsPunctuation(codePoint)) continue;
       std::pair<uint32_t, uint32_t> groups{0, 0};
       if (*key < s.groupsOfKey.size()) groups = s.groupsOfKey[*key];
-      characters[characterCount++] = {*key, groups.first, groups.second, codePoint,
-                                      run.annotation};
+      characters[characterCount++] = {*key,      groups.first,   groups.second,
+                                      codePoint, run.annotation, headingBegan};
+      headingBegan = false;
       variantEntries += groups.second;
     }
   }
@@ -275,12 +288,25 @@ bool CIndexWriter::AddDocument(const std::vector<IndexedRun>& runs, std::string_
     if (s.plainKeys[set].size() < characterCount) s.plainKeys[set].resize(characterCount);
     uint32_t* const itemKeys = s.itemKeys.data();
     uint32_t* const itemPositions = s.itemPositions.data();
-    uint32_t* const plainKeys = s.plainKeys[set].data();
+    uint32_t* plainKeys = s.plainKeys[set].data();
     size_t items = 0;
     uint64_t position = 0;
+    bool gapWaiting = false;
     for (size_t k = 0; k < characterCount; ++k) {
       const KeyedCharacter& c = characters[k];
+      gapWaiting = gapWaiting || c.sectionStart;
       if (!SetTakesRun(set, c.annotation)) continue;
+      if (gapWaiting && position > 0) {
+        // The gap's positions hold no character, and no pair.
+        const size_t end = static_cast<size_t>(position) + kSectionGap;
+        if (s.plainKeys[set].size() < end + (characterCount - k)) {
+          s.plainKeys[set].resize(end + (characterCount - k));
+          plainKeys = s.plainKeys[set].data();
+        }
+        std::fill(plainKeys + position, plainKeys + end, PairIndexWriter::kNoPairKey);
+        position = end;
+      }
+      gapWaiting = false;
       if (position > kMaxVariableNumber) {
         return refuse("it has more than " + WithThousands(uint64_t{kMaxVariableNumber} + 1) +
                       " indexed characters in its " + kSetLabel[set] + "; positions beyond " +

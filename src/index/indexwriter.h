@@ -9,17 +9,20 @@
 #include <string_view>
 #include <vector>
 
+#include "index/positions.h"
 #include "index/variants.h"
 
 // One run of a document's indexed text, in reading order.
 struct IndexedRun {
   std::u16string text;
   bool annotation = false;
+  bool sectionStart = false;  // the run begins a heading
 };
 
 class CIndexWriter {
  public:
-  explicit CIndexWriter(std::vector<VariantGroup> groups = {});
+  explicit CIndexWriter(std::vector<VariantGroup> groups = {},
+                        PositionRule rule = PositionRule::specified);
   ~CIndexWriter();
 
   // Adds the next document; its recordIndex is the number of documents added

@@ -74,6 +74,7 @@ std::vector<PageCharacter> ReadCellText(std::string_view cell) {
   std::vector<PageCharacter> text;
   bool note = false;
   bool marked = false;
+  uint32_t section = 0;
   size_t i = 0;
   while (i < cell.size()) {
     if (cell[i] == '<') {
@@ -88,6 +89,8 @@ std::vector<PageCharacter> ReadCellText(std::string_view cell) {
         marked = true;
       } else if (tag == kHitEnd) {
         marked = false;
+      } else if (BeginsWith(tag, "<h4")) {
+        ++section;
       }
       i = close + 1;
       continue;
@@ -96,6 +99,7 @@ std::vector<PageCharacter> ReadCellText(std::string_view cell) {
     character.offset = static_cast<uint32_t>(i);
     character.note = note;
     character.marked = marked;
+    character.section = section;
     if (cell[i] == '&') {
       character.codePoint = U'&';
       character.length = 1;
@@ -123,12 +127,26 @@ bool InScope(const PageCharacter& character, int scopeMode) {
 
 std::vector<PageMatch> FindPageMatches(const std::vector<PageCharacter>& text, int scopeMode,
                                        const Query& query, const VariantTable& variants) {
-  // The keyed characters in scope: the index's positions.
+  // The characters in scope that take a position, and their positions.
+  const bool sections = query.Rule() == PositionRule::sections;
   std::vector<size_t> keyed;
+  std::vector<uint64_t> positions;
+  uint64_t next = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (InScope(text[i], scopeMode) && CIndex::KeyOfCodePoint(text[i].codePoint))
-      keyed.push_back(i);
+    const char32_t c = text[i].codePoint;
+    if (!InScope(text[i], scopeMode) || !CIndex::KeyOfCodePoint(c)) continue;
+    if (sections && IsPunctuation(c)) continue;
+    if (sections && !keyed.empty() && text[keyed.back()].section != text[i].section) {
+      next += kSectionGap;
+    }
+    keyed.push_back(i);
+    positions.push_back(next++);
   }
+  // The cell character at a position.
+  auto characterAt = [&](uint64_t position) {
+    const auto at = std::lower_bound(positions.begin(), positions.end(), position);
+    return keyed[static_cast<size_t>(at - positions.begin())];
+  };
   std::vector<PageMatch> matches;
   GroupMatcher matcher;
   std::vector<std::vector<uint64_t>> values;
@@ -144,7 +162,7 @@ std::vector<PageMatch> FindPageMatches(const std::vector<PageCharacter>& text, i
       const uint64_t offset = term.Offset(m);
       for (size_t p = 0; p < keyed.size(); ++p) {
         if (Matches(term.characters[m], text[keyed[p]].codePoint, variants)) {
-          values[m].push_back(p + offset);
+          values[m].push_back(positions[p] + offset);
         }
       }
       possible = !values[m].empty();
@@ -156,7 +174,7 @@ std::vector<PageMatch> FindPageMatches(const std::vector<PageCharacter>& text, i
                     PageMatch match;
                     match.term = t;
                     for (size_t m = 0; m < M; ++m) {
-                      match.characters.push_back(keyed[aligned[m] - term.Offset(m)]);
+                      match.characters.push_back(characterAt(aligned[m] - term.Offset(m)));
                     }
                     matches.push_back(std::move(match));
                   });

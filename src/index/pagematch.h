@@ -1,7 +1,11 @@
 // The characters of a page cell and the matches of a query among them, found
-// the way the index counts them: over the characters with an index key, in
-// reading order, across paragraphs, headings, annotation boundaries and
-// keyless characters, with the same in-document test (groupmatcher.h). The
+// the way the index counts them: over the characters that take a position
+// (positions.h: with an index key, and under the sections rule no
+// punctuation), in reading order, across paragraphs, annotation boundaries
+// and keyless characters, and across headings only under the specified rule
+// (the sections rule puts kSectionGap positions before a heading's first
+// character, as the builder does), with the same in-document test
+// (groupmatcher.h). The
 // context of a result and the marks a hit page adds come from here.
 //
 // Cell text: the bytes of a cell read as tags and text (a tag runs from '<'
@@ -10,6 +14,8 @@
 // annotation; text between the hit start tag and "</b>" is marked. The
 // character references &amp; &lt; &gt; &quot; are one character each; any
 // other '&' stands for itself. Bytes that are not UTF-8 are one U+FFFD each.
+// A tag beginning "<h4" opens a heading: the characters after it belong to
+// the next section.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +33,7 @@ struct PageCharacter {
   uint32_t length = 0;  // bytes in the cell (a whole character reference)
   bool note = false;    // inside an annotation
   bool marked = false;  // inside a hit highlight
+  uint32_t section = 0;  // headings opened before it
 };
 
 std::vector<PageCharacter> ReadCellText(std::string_view cell);

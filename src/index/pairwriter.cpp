@@ -95,12 +95,16 @@ void PairIndexWriter::AddDocument(size_t set, uint32_t recordIndex, const uint32
   const size_t start = items_.size();
   items_.resize(start + pairs);
   Item* out = items_.data() + start;
+  size_t made = 0;
   for (size_t p = 0; p < pairs; ++p) {
-    out[p] = MakeItem(setBits | PairKey(keys[p], keys[p + 1]), local | p);
+    if (keys[p] == kNoPairKey || keys[p + 1] == kNoPairKey) continue;
+    out[made++] = MakeItem(setBits | PairKey(keys[p], keys[p + 1]), local | p);
   }
+  items_.resize(start + made);
   const Extended& extended = extended_[set];
   if (!chosen_ || extended.keys.empty()) return;
   for (size_t p = 0; p + 2 < count; ++p) {
+    if (keys[p] == kNoPairKey || keys[p + 1] == kNoPairKey || keys[p + 2] == kNoPairKey) continue;
     const int rank = extended.Rank(keys[p], keys[p + 1]);
     if (rank >= 0) {
       items_.push_back(

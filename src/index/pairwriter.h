@@ -49,13 +49,17 @@ class PairIndexWriter {
   // buffers of them while a run is written).
   static constexpr size_t kRunItems = size_t{1} << 21;
 
+  static constexpr uint32_t kNoPairKey = UINT32_MAX;
+
   PairIndexWriter();
   ~PairIndexWriter();
   PairIndexWriter(const PairIndexWriter&) = delete;
   PairIndexWriter& operator=(const PairIndexWriter&) = delete;
 
   // The keys of the set's keyed characters of document recordIndex, in
-  // position order. Documents come in ascending recordIndex.
+  // position order (keys[p] at position p). Documents come in ascending
+  // recordIndex. A position without a character (a gap between sections)
+  // holds kNoPairKey and is part of no pair or triple.
   void AddDocument(size_t set, uint32_t recordIndex, const uint32_t* keys, size_t count);
 
   // Share of the first run's items that makes a pair's triples listed.

@@ -31,7 +31,38 @@ std::vector<std::u16string_view> SplitWords(std::u16string_view text) {
 
 }  // namespace
 
-QueryTerm PrepareTerm(std::u16string_view term, const VariantTable* variants) {
+namespace {
+
+// The code point at units[k] (a surrogate pair is one; k moves to its
+// second unit).
+char32_t CodePointAt(std::u16string_view units, size_t& k) {
+  char32_t c = units[k];
+  if (c >= 0xD800 && c <= 0xDBFF && k + 1 < units.size() && units[k + 1] >= 0xDC00 &&
+      units[k + 1] <= 0xDFFF) {
+    c = 0x10000 + ((c - 0xD800) << 10) + (units[k + 1] - 0xDC00);
+    ++k;
+  }
+  return c;
+}
+
+}  // namespace
+
+bool IsPunctuationTerm(std::u16string_view term) {
+  bool punctuation = false;
+  for (size_t k = 0; k < term.size(); ++k) {
+    const char16_t u = term[k];
+    if (u == u'*' || u == u'?' || u == kFullwidthQuestion) continue;
+    const char32_t c = CodePointAt(term, k);
+    if (IsPunctuation(c)) {
+      punctuation = true;
+    } else if (CIndex::KeyOfCodePoint(c)) {
+      return false;
+    }
+  }
+  return punctuation;
+}
+
+QueryTerm PrepareTerm(std::u16string_view term, const VariantTable* variants, PositionRule rule) {
   QueryTerm prepared;
   prepared.text.assign(term);
 
@@ -67,13 +98,11 @@ QueryTerm PrepareTerm(std::u16string_view term, const VariantTable* variants) {
       ++width;
       continue;
     }
-    if (c >= 0xD800 && c <= 0xDBFF && k + 1 < units.size() && units[k + 1] >= 0xDC00 &&
-        units[k + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (units[k + 1] - 0xDC00);
-      ++k;
-    }
+    c = CodePointAt(units, k);
     std::optional<uint32_t> key = CIndex::KeyOfCodePoint(c);
     if (!key) continue;
+    // Punctuation took no position in a sections collection.
+    if (rule == PositionRule::sections && IsPunctuation(c)) continue;
     if (variants != nullptr) {
       if (const auto groupKey = variants->FindKey(c)) key = groupKey;
     }
@@ -84,8 +113,8 @@ QueryTerm PrepareTerm(std::u16string_view term, const VariantTable* variants) {
   return prepared;
 }
 
-Query::Query(std::u16string_view keyword, const VariantTable* variants)
-    : text_(keyword), variantsOn_(variants != nullptr) {
+Query::Query(std::u16string_view keyword, const VariantTable* variants, PositionRule rule)
+    : text_(keyword), variantsOn_(variants != nullptr), rule_(rule) {
   // The words a hit page marks: the text up to its first NUL.
   std::u16string_view marked = keyword;
   if (const size_t nul = marked.find(u'\0'); nul != std::u16string_view::npos) {
@@ -123,7 +152,18 @@ Query::Query(std::u16string_view keyword, const VariantTable* variants)
   size_t start = 0;
   for (size_t k = 0; k <= keyword.size(); ++k) {
     if (k < keyword.size() && keyword[k] != u' ') continue;
-    if (k > start) terms_.push_back(PrepareTerm(keyword.substr(start, k - start), variants));
+    if (k > start) {
+      const std::u16string_view term = keyword.substr(start, k - start);
+      if (rule == PositionRule::sections && IsPunctuationTerm(term)) {
+        rejection_ = QueryRejection::punctuation;
+        rejectedUnit_ = term.front();
+        rejectedAt_ = start;
+        terms_.clear();
+        wordCount_ = 0;
+        return;
+      }
+      terms_.push_back(PrepareTerm(term, variants, rule));
+    }
     start = k + 1;
   }
 }

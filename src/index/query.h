@@ -21,6 +21,14 @@
 // groups lie 0 to kMaxGap characters. A group holding only '?' is left out of
 // the group list, its '?' still shifting the termPositions of what follows.
 //
+// Positions rule (positions.h): a query of a collection built with the
+// sections rule drops punctuation from its terms as the builder does (the
+// full-width '？' stays a wildcard), so a phrase with or without commas
+// finds the same pages; a keyword holding a term of punctuation only is
+// refused (there is nothing to search for such a term). Under the specified
+// rule punctuation with an index key (，：；！ …) is looked up like any
+// character.
+//
 // Hit-page words: the keyword split at ASCII space and U+3000, up to its
 // first NUL; with variants on, each word is replaced by its variant forms
 // (expanded per word, so the bound on forms holds per word); duplicates are
@@ -32,6 +40,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "index/positions.h"
 
 class VariantTable;
 
@@ -45,6 +55,7 @@ enum class QueryRejection {
   none,
   unsearchable,  // a code unit below U+0100 other than space, '*' and '?'
   empty,         // no term at all
+  punctuation,   // a term of punctuation only (sections rule)
 };
 
 // One keyed character of a prepared term.
@@ -79,14 +90,17 @@ class Query {
   Query() = default;
   // variants: the variant groups to search through; nullptr searches each
   // character under its own key.
-  explicit Query(std::u16string_view keyword, const VariantTable* variants = nullptr);
+  explicit Query(std::u16string_view keyword, const VariantTable* variants = nullptr,
+                 PositionRule rule = PositionRule::specified);
 
   const std::u16string& Text() const { return text_; }
   bool VariantsOn() const { return variantsOn_; }
+  PositionRule Rule() const { return rule_; }
 
   QueryRejection Rejection() const { return rejection_; }
   bool Accepted() const { return rejection_ == QueryRejection::none; }
-  // The first refused unit and its position (for unsearchable).
+  // The first refused unit and its position (for unsearchable; for
+  // punctuation the term's first unit).
   char16_t RejectedUnit() const { return rejectedUnit_; }
   size_t RejectedAt() const { return rejectedAt_; }
 
@@ -102,6 +116,7 @@ class Query {
  private:
   std::u16string text_;
   bool variantsOn_ = false;
+  PositionRule rule_ = PositionRule::specified;
   QueryRejection rejection_ = QueryRejection::empty;
   char16_t rejectedUnit_ = 0;
   size_t rejectedAt_ = 0;
@@ -115,4 +130,8 @@ class Query {
 std::u16string NormalizeKeyword(std::u16string_view fieldValue);
 
 // Prepares one term (exposed for tests and for the reader's checks).
-QueryTerm PrepareTerm(std::u16string_view term, const VariantTable* variants);
+QueryTerm PrepareTerm(std::u16string_view term, const VariantTable* variants,
+                      PositionRule rule = PositionRule::specified);
+// Whether a term holds punctuation and no other character to search for
+// ('?', '*' and keyless characters aside): refused under the sections rule.
+bool IsPunctuationTerm(std::u16string_view term);

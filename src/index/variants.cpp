@@ -195,6 +195,11 @@ void VariantTable::Assign(std::vector<VariantGroup> groups) {
   groups_ = std::move(groups);
   keys_.clear();
   const size_t keyed = groups_.size() < kMaxVariantGroups ? groups_.size() : kMaxVariantGroups;
+  // Sized once: the tables of every source hold some 16,000 members, and
+  // growing the map member by member rehashed it a dozen times per open.
+  size_t members = 0;
+  for (size_t g = 0; g < keyed; ++g) members += groups_[g].size();
+  keys_.reserve(members);
   for (size_t g = 0; g < keyed; ++g) {
     for (char32_t member : groups_[g]) {
       keys_.emplace(member, variantKeyBase + static_cast<uint32_t>(g));  // first one wins

@@ -23,6 +23,7 @@
 
 class CKeywordField;
 class CSortListCtrl;
+class CSpellingBar;
 class CToolTipResourceButton;
 class QButtonGroup;
 class QCheckBox;
@@ -102,6 +103,7 @@ class CLeftForm : public QWidget {
   // A control of the form by its dialog id (1001 ... 1062), or null.
   QWidget* Control(int id) const;
   CSortListCtrl* ResultList() const { return resultList_; }
+  CSpellingBar* SpellingBar() const { return spellingBar_; }
   CKeywordField* KeywordField() const { return keywordField_; }
   SearchPanelState& Search() { return state_.Search(); }
   const SearchPanelState& Search() const { return state_.Search(); }
@@ -111,6 +113,8 @@ class CLeftForm : public QWidget {
   void ReadOptions();
   void WriteOptions();
   void SetPageControlsVisible(bool visible);
+  // The spellings line of the last search.
+  void ShowSpellings();
   // The keyword of the search just run goes to the front of the drop-down.
   void RememberSearchedKeyword();
   // The summary line of the search just run, with its range (rangesummary.h).
@@ -136,6 +140,7 @@ class CLeftForm : public QWidget {
   QLabel* summary_ = nullptr;                         // 1030
   QPushButton* wholeSearchButton_ = nullptr;          // "全体で検索" beside the summary
   bool offerWholeSearch_ = false;
+  CSpellingBar* spellingBar_ = nullptr;               // the spellings of a variant search
   std::map<int, QWidget*> controls_;                  // search-page controls by dialog id
   CKeywordField* keywordField_ = nullptr;             // 1041
   CSortListCtrl* resultList_ = nullptr;               // 1007

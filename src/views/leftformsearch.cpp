@@ -34,6 +34,7 @@
 #include "views/navigation.h"
 #include "views/rangesummary.h"
 #include "views/resultrows.h"
+#include "views/spellingbar.h"
 
 namespace {
 
@@ -58,11 +59,13 @@ constexpr int kResultPageBox = 1058;
 constexpr int kPageCount = 1059;
 constexpr int kVariantCheck = 1061;
 constexpr int kSeparator = 1062;
-// Not in the dialog: the "全体" button beside the range label.
+// Not in the dialog: the "全体" button beside the range label, and the
+// spellings of a variant search under the summary.
 constexpr int kWholeButton = 2001;
 // Not in the dialog: "全体で検索" after a ranged search that found nothing
 // while the whole collection has hits.
 constexpr int kWholeSearchButton = 2002;
+constexpr int kSpellingBar = 2003;
 
 // Every search-page control, hidden on the catalog tab.
 constexpr int kSearchPageControls[] = {
@@ -70,7 +73,7 @@ constexpr int kSearchPageControls[] = {
     kModeGroup,      kSummary,        kRangeGroup,        kRangeLabel,   kKeyword,
     kTargetFullText, kTargetMainText, kTargetAnnotations, kTargetGroup,  kPreviousPageButton,
     kNextPageButton, kResultPageBox,  kPageCount,         kVariantCheck, kSeparator,
-    kResultListId,   kWholeButton,    kWholeSearchButton};
+    kResultListId,   kWholeButton,    kWholeSearchButton, kSpellingBar};
 constexpr int kPageControls[] = {kPreviousPageButton, kNextPageButton, kResultPageBox, kPageCount};
 
 const QString kPromptText = QStringLiteral("キーワードを入力して下さい。");
@@ -153,6 +156,7 @@ void CLeftForm::BuildSearchPage(QWidget*) {
   wholeSearchButton_ = static_cast<QPushButton*>(add(
       kWholeSearchButton, new QPushButton(QStringLiteral("全体で検索"), this), "buttonWholeSearch"));
   wholeSearchButton_->setToolTip(QStringLiteral("同じキーワードでコレクション全体を検索する"));
+  spellingBar_ = static_cast<CSpellingBar*>(add(kSpellingBar, new CSpellingBar(this), "spellings"));
 
   resultList_ =
       static_cast<CSortListCtrl*>(add(kResultListId, new CSortListCtrl(this), "list1007"));
@@ -212,6 +216,18 @@ void CLeftForm::BuildSearchPage(QWidget*) {
               ShowResultPage();
             }
           });
+  connect(spellingBar_, &CSpellingBar::spellingClicked, this, [this](int spelling) {
+    if (!Search().ToggleSpelling(spelling)) return;
+    ShowSpellings();
+    resultList_->DeleteAllItems();
+    if (Search().totalPages > 0) {
+      SetPageControlsVisible(tabs_->currentIndex() == kTabSearch);
+      ShowResultPage();
+    } else {
+      SetPageControlsVisible(false);
+    }
+    LayOutControls();
+  });
   resultList_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(resultList_, &QWidget::customContextMenuRequested, this, [this](const QPoint& where) {
     QTreeWidgetItem* item = resultList_->itemAt(where);
@@ -276,15 +292,23 @@ void CLeftForm::LayOutControls() {
     place(kRangeGroup, 5, 190, w - 10, 40);
     place(kRangeLabel, 10, 205, w - 70, 20);
     place(kWholeButton, w - 57, 202, 47, 24);
-    // A ranged search names its range on a second summary line.
+    // A ranged search names its range on a second summary line; the
+    // spellings line of a variant search, when there is one, comes under it.
     const int summaryLines = summary_->text().contains(QLatin1Char('\n')) ? 2 : 1;
-    const int listTop = 250 + (summaryLines - 1) * 15;
+    const int summaryBottom = 250 + (summaryLines - 1) * 15;
     if (offerWholeSearch_) {
       place(kSummary, 5, 235, w - 100, 15 * summaryLines);
       place(kWholeSearchButton, w - 92, 235, 87, 24);
     } else {
       place(kSummary, 5, 235, w - 10, 15 * summaryLines);
       wholeSearchButton_->hide();
+    }
+    int listTop = summaryBottom;
+    if (spellingBar_->HasSpellings()) {
+      place(kSpellingBar, 5, summaryBottom + 1, w - 10, 15);
+      listTop += 17;
+    } else {
+      spellingBar_->hide();
     }
 
     int b = 0;
@@ -352,6 +376,7 @@ void CLeftForm::RunSearch() {
       BusyCursor busy;
       resultList_->DeleteAllItems();
       ShowSummary();
+      ShowSpellings();
       if (Search().totalPages > 0) {
         SetPageControlsVisible(tabs_->currentIndex() == kTabSearch);
         ShowResultPage();
@@ -377,6 +402,11 @@ void CLeftForm::ShowSummary() {
   summary_->setText(QString::fromStdU16String(summary.text));
   summary_->setToolTip(summary_->text());
   offerWholeSearch_ = summary.offerWholeCollection;
+}
+
+void CLeftForm::ShowSpellings() {
+  spellingBar_->ShowSpellings(SpellingPieces(Search().query, Search().spellings),
+                              Search().narrowedSpelling);
 }
 
 void CLeftForm::RememberSearchedKeyword() {

@@ -198,6 +198,9 @@ SearchReport SearchPanelState::RunSearch(CIndex& index, const CCatalog& catalog,
   if (parsed.Rejection() == QueryRejection::empty) {
     return {SearchOutcome::kEmptyKeyword, kEmptyKeywordMessage};
   }
+  if (parsed.Rejection() == QueryRejection::punctuation) {
+    return {SearchOutcome::kRejected, kPunctuationTermMessage};
+  }
   // A term that can never be found would give 0 without a word; say why,
   // as morvane-search does for a term over the length limit.
   if (std::u16string problem = UnsearchableTermMessage(parsed); !problem.empty()) {
@@ -221,6 +224,13 @@ SearchReport SearchPanelState::RunSearch(CIndex& index, const CCatalog& catalog,
   sortDescending = false;
   totalPages = TotalPages(results.size());
   currentPage = totalPages > 0 ? 1 : 0;
+  std::vector<uint32_t> listed;
+  listed.reserve(results.size());
+  for (const SearchNodeTag& entry : results)
+    listed.push_back(static_cast<uint32_t>(entry.recordIndex));
+  spellings = SearchSpellings(index, query, listed);
+  narrowedSpelling = -1;
+  allResults.clear();
   return {SearchOutcome::kSearched, {}};
 }
 
@@ -230,12 +240,39 @@ std::u16string SearchPanelState::TakeDamageMessage(const CIndex& index) {
   return DamageMessage(index.Damage());
 }
 
+bool SearchPanelState::ToggleSpelling(int spelling) {
+  const auto& all = spellings.spellings;
+  if (spelling >= static_cast<int>(all.size())) return false;
+  if (narrowedSpelling >= 0) results.swap(allResults);  // back to the whole list
+  if (spelling < 0 || spelling == narrowedSpelling) {
+    narrowedSpelling = -1;
+    allResults.clear();
+  } else {
+    narrowedSpelling = spelling;
+    allResults = results;
+    const std::vector<uint32_t>& holding = all[static_cast<size_t>(spelling)].documents;
+    std::vector<SearchNodeTag> narrowed;
+    for (const SearchNodeTag& entry : allResults) {
+      if (std::binary_search(holding.begin(), holding.end(),
+                             static_cast<uint32_t>(entry.recordIndex))) {
+        narrowed.push_back(entry);
+      }
+    }
+    results.swap(narrowed);
+  }
+  totalPages = TotalPages(results.size());
+  currentPage = totalPages > 0 ? 1 : 0;
+  return true;
+}
+
 bool SearchPanelState::KeywordDiffers(const std::optional<std::u16string>& fieldValue) const {
   return fieldValue && NormalizeKeyword(*fieldValue) != NormalizeKeyword(keyword);
 }
 
 std::u16string SearchPanelState::Summary() const {
-  return ResultSummary(static_cast<int>(results.size()), places);
+  // The whole search, also while a spelling narrows the list.
+  const size_t entries = narrowedSpelling >= 0 ? allResults.size() : results.size();
+  return ResultSummary(static_cast<int>(entries), places);
 }
 
 bool SearchPanelState::SortResults(CIndex& index, int column, bool descending) {

@@ -17,6 +17,7 @@
 
 #include "index/context.h"
 #include "index/index.h"
+#include "index/spellings.h"
 #include "views/catalog.h"
 #include "views/resultexport.h"
 #include "views/resultlist.h"
@@ -27,6 +28,9 @@ inline constexpr int kResultsPerPage = 100;
 // Messages of a search that does not run.
 inline constexpr char16_t kNoRangeMessage[] = u"検索範囲をまた指定していません。";
 inline constexpr char16_t kEmptyKeywordMessage[] = u"何かキーワードを入力して検索をして下さい。";
+// A term of punctuation only, in a collection that ignores punctuation.
+inline constexpr char16_t kPunctuationTermMessage[] =
+    u"句読点は検索で無視されるため、句読点だけの語は検索できません。";
 
 // The message that the collection is damaged and a result may be
 // incomplete, naming the damaged files.
@@ -170,6 +174,12 @@ struct SearchPanelState {
   // with: the context of its results and the marks of its hit pages come
   // from the same matching.
   Query query;
+  // With variants on: the spellings searched, counted in the results of the
+  // range (empty otherwise). A spelling narrows the list to its pages; the
+  // search's whole list is kept in allResults meanwhile.
+  SpellingReport spellings;
+  int narrowedSpelling = -1;  // index into spellings.spellings, -1 for all
+  std::vector<SearchNodeTag> allResults;
 
   // Runs a search with the current searchMode and variantFlag inside the
   // range of catalog record scopeRecord (kWholeCollectionRange: the whole
@@ -199,6 +209,11 @@ struct SearchPanelState {
   int sortColumn = -1;  // -1: collection order
   bool sortDescending = false;
   bool SortResults(CIndex& index, int column, bool descending);
+  // A click on a spelling: the list shows only the results that hold it; a
+  // second click on the same spelling (or -1) shows all again. The result
+  // pages start again at the first. False for an index that names no
+  // spelling.
+  bool ToggleSpelling(int spelling);
   // The entries of the current page.
   RowRange CurrentRows() const { return ResultPageRows(results.size(), currentPage); }
   PagerState Pager() const { return ComputePager(currentPage, totalPages); }

@@ -38,6 +38,7 @@
 #include "views/bookview.h"
 #include "views/catalog.h"
 #include "views/leftform.h"
+#include "views/spellingbar.h"
 
 namespace {
 
@@ -297,6 +298,23 @@ class SearchTest : public QObject {
     Search(QStringLiteral("干"));
     QCOMPARE(List()->RowCount(), 1);
     QCOMPARE(List()->ItemData(0), 260);
+    // The spellings searched, under the summary, above the list; a click
+    // on one narrows the list to its pages, a second click shows all.
+    CSpellingBar* bar = Form()->SpellingBar();
+    QVERIFY(bar->isVisible());
+    QVERIFY(bar->text().contains(QStringLiteral("乾 1")));
+    QCOMPARE(bar->geometry().top(), 251);
+    QCOMPARE(List()->geometry().top(), 267);
+    emit bar->linkActivated(QStringLiteral("1"));  // 干 itself: no page
+    QCOMPARE(List()->RowCount(), 0);
+    QCOMPARE(Summary(), QStringLiteral("全部で 1 頁で、1 箇所でした。"));
+    emit bar->linkActivated(QStringLiteral("1"));
+    QCOMPARE(List()->RowCount(), 1);
+    // Without variants nothing is shown and the list takes the room back.
+    static_cast<QCheckBox*>(Control(1061))->setChecked(false);
+    Search(QStringLiteral("乾"));
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(List()->geometry().top(), 250);
   }
 
   void targetSwitchKeepsListAndChangesMarking() {

@@ -92,7 +92,7 @@ fi
 # Arguments | expected output: record, hits, name; then the summary.
 searches=(
   "學而|0	2	c1\\b1\\v1\\1.htm"$'\n'"全部で 1 頁で、2 箇所でした。"
-  "--variants 学而|0	2	c1\\b1\\v1\\1.htm"$'\n'"全部で 1 頁で、2 箇所でした。"
+  "--variants 学而|0	2	c1\\b1\\v1\\1.htm"$'\n'"異体字：学而 → 學而 1 · 学而 0"$'\n'"全部で 1 頁で、2 箇所でした。"
   "--target notes 朋|1	1	c1\\b1\\v1\\2.htm"$'\n'"全部で 1 頁で、1 箇所でした。"
   "--or 白日 爲政|3	1	c2\\b1\\v1\\1.htm"$'\n'"2	1	c1\\b1\\v2\\3.htm"$'\n'"全部で 2 頁で、2 箇所でした。"
 )

@@ -269,6 +269,37 @@ TEST_F(RunSearchTest, VariantOption) {
   EXPECT_FALSE(page.empty());
 }
 
+TEST_F(RunSearchTest, SpellingsNarrowTheListAndASecondClickRestoresIt) {
+  state_.variantFlag = true;
+  Search(u"干");
+  // The group (乾 干 U+4E81) in its order; only 乾 stands on the result's page.
+  const auto& spellings = state_.spellings.spellings;
+  ASSERT_EQ(spellings.size(), 3u);
+  EXPECT_EQ(spellings[0].text, u"乾");
+  EXPECT_EQ(spellings[0].documents, (std::vector<uint32_t>{260}));
+  EXPECT_TRUE(spellings[1].documents.empty());
+  EXPECT_EQ(SpellingSummary(state_.query, state_.spellings), u"干 → 乾 1 · 干 0 · \u4E81 0");
+  const std::u16string summary = state_.Summary();
+
+  ASSERT_TRUE(state_.ToggleSpelling(1));  // 干 itself: no page
+  EXPECT_TRUE(state_.results.empty());
+  EXPECT_EQ(state_.totalPages, 0);
+  EXPECT_EQ(state_.Summary(), summary);   // the summary stays the whole search's
+  ASSERT_TRUE(state_.ToggleSpelling(0));  // another spelling narrows from all
+  ASSERT_EQ(state_.results.size(), 1u);
+  EXPECT_EQ(state_.narrowedSpelling, 0);
+  ASSERT_TRUE(state_.ToggleSpelling(0));  // the same again: all
+  EXPECT_EQ(state_.narrowedSpelling, -1);
+  EXPECT_EQ(state_.results.size(), 1u);
+  EXPECT_EQ(state_.currentPage, 1);
+  EXPECT_FALSE(state_.ToggleSpelling(3));
+
+  // Without variants there is nothing to show.
+  state_.variantFlag = false;
+  Search(u"乾");
+  EXPECT_TRUE(state_.spellings.spellings.empty());
+}
+
 TEST_F(RunSearchTest, TargetSwitchKeepsResultsAndChangesMarking) {
   Search(u"字");
   ASSERT_EQ(state_.results.size(), 10u);

@@ -70,11 +70,13 @@ TEST_F(BuildCollectionTest, WritesEveryDataFile) {
   }
   EXPECT_EQ(ReadAll(out() / "Back.gif").substr(0, 6), "GIF89a");
   EXPECT_EQ(fs::file_size(out() / "yitizi.txt"), 0u);
-  // The format stamp is the number format-version prints.
+  // The format stamp is the number format-version prints, then the
+  // positions rule.
   const ToolRun version = RunBuild({"format-version"});
   ASSERT_EQ(version.status, 0);
   const std::string stamp = ReadAll(out() / "morvane-build.txt");
   EXPECT_EQ(stamp.substr(0, stamp.find('\n') + 1), "format " + version.out);
+  EXPECT_NE(stamp.find("\npositions sections\n"), std::string::npos);
   EXPECT_GE(std::stoi(version.out), 2);
   // It records every other file with its size (and checksum).
   BuildStamp parsed;

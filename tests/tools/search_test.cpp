@@ -149,7 +149,30 @@ TEST_F(SearchTool, JsonHitListInTheIndexOrder) {
   const nlohmann::ordered_json ordered = nlohmann::ordered_json::parse(run.out);
   std::vector<std::string> keys;
   for (auto it = ordered.begin(); it != ordered.end(); ++it) keys.push_back(it.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"keyword", "documents", "places", "results"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"keyword", "documents", "places", "spellings", "results"}));
+  EXPECT_EQ(ordered["spellings"], nlohmann::ordered_json::array());  // no variants, none
+}
+
+TEST_F(SearchTool, VariantSearchesListTheSpellingsSearched) {
+  // 學 stands in pages 0 and 3, 学 in 1 and 2; with 爲*学 only page 2 is a
+  // result. Each form is counted in the results; the group's order is kept.
+  const nlohmann::json json = Json({"--variants", "學", "爲*学"});
+  const nlohmann::json& spellings = json["spellings"];
+  ASSERT_EQ(spellings.size(), 4u) << spellings.dump();
+  EXPECT_EQ(spellings[0],
+            (nlohmann::json{{"term", 0}, {"spelling", "學"}, {"documents", 0}, {"hits", 0}}));
+  EXPECT_EQ(spellings[1],
+            (nlohmann::json{{"term", 0}, {"spelling", "学"}, {"documents", 1}, {"hits", 1}}));
+  EXPECT_EQ(spellings[2]["spelling"], "爲*學");
+  EXPECT_EQ(spellings[2]["documents"], 0);
+  EXPECT_EQ(spellings[3]["spelling"], "爲*学");
+  EXPECT_EQ(spellings[3]["term"], 1);
+  EXPECT_EQ(spellings[3]["documents"], 1);
+  // The plain output: one line before the summary.
+  const ToolRun run = Search({"--variants", "--or", "學"});
+  EXPECT_NE(run.out.find("\n異体字：學 → 學 2 · 学 2\n全部で 4 頁で"), std::string::npos)
+      << run.out;
 }
 
 TEST_F(SearchTool, OptionsPickModeTargetAndVariants) {
@@ -294,7 +317,7 @@ TEST(SearchToolNames, JsonEscapesOddRecordNames) {
       RunTool(MORVANE_BIN_DIR "/morvane-search", {"--data", dir.path().string(), "--json", "學"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
-            "{\"keyword\":\"學\",\"documents\":4,\"places\":4,\"results\":["
+            "{\"keyword\":\"學\",\"documents\":4,\"places\":4,\"spellings\":[],\"results\":["
             "{\"recordIndex\":0,\"name\":\"a\\\"b\\\\c\\u0001\\td\\n.htm\",\"hits\":1},"
             "{\"recordIndex\":1,\"name\":\"\xE5\xAD\xA6\xEF\xBF\xBD\xEF\xBF\xBD.htm\",\"hits\":1},"
             "{\"recordIndex\":2,\"name\":\"\xEF\xBF\xBD\xC3\xA9x\x7F/\",\"hits\":1},"

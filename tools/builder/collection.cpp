@@ -8,8 +8,9 @@
 //   Back.gif                       the page background
 //   pagelabels.txt                 the pages' own names (pagelabels.h); only
 //                                  when a source page has a label
-//   morvane-build.txt              "format N": the builder's format version;
-//                                  then every other file's size and checksum
+//   morvane-build.txt              "format N": the builder's format version,
+//                                  "positions RULE": the positions rule, then
+//                                  every other file's size and checksum
 //                                  (index/buildstamp.h), which readers check
 //
 // Every file is first written into the staging folder OUT.new beside the
@@ -115,12 +116,13 @@ uint64_t FileSizeOr0(const fs::path& path) {
 
 }  // namespace
 
-std::string FormatStampText() {
-  return "format " + std::to_string(kCollectionFormatVersion) + "\n";
+std::string FormatStampText(PositionRule rule) {
+  return "format " + std::to_string(kCollectionFormatVersion) + "\n" + PositionStampLine(rule);
 }
 
 bool BuildCollection(const fs::path& sourceFile, const fs::path& outDir,
-                     const fs::path& variantsFile, CollectionFigures& figures, std::string& error) {
+                     const fs::path& variantsFile, CollectionFigures& figures, std::string& error,
+                     PositionRule rule) {
   figures = {};
 
   // The variant groups first: the index sets hold their keys.
@@ -166,7 +168,7 @@ bool BuildCollection(const fs::path& sourceFile, const fs::path& outDir,
   }
   CFileListWriter store;
   if (!store.Create(stageDir, kCollectionBaseName, kRecordNameWidth, error)) return false;
-  CIndexWriter index(groups);
+  CIndexWriter index(groups, rule);
   std::vector<CatalogRecord> records;
   // The pages' labels by recordIndex; written only when one is not empty.
   std::vector<std::string> labels;
@@ -289,7 +291,7 @@ bool BuildCollection(const fs::path& sourceFile, const fs::path& outDir,
   // The stamp last: a staging folder that holds it is complete.
   std::string fileLines;
   if (!StampFolderFiles(stageDir, fileLines, error)) return false;
-  if (!WriteFile(stageDir / kFormatStampName, FormatStampText() + fileLines, error)) return false;
+  if (!WriteFile(stageDir / kFormatStampName, FormatStampText(rule) + fileLines, error)) return false;
   if (!InstallStaged(target, error)) return false;
   staging.Release();
 

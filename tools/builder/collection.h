@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "index/positions.h"
+
 struct CollectionFigures {
   uint64_t pages = 0;
   uint64_t catalogRecords = 0;
@@ -30,9 +32,14 @@ inline constexpr int kRecordNameWidth = 40;
 //      narrow ruled second cell
 //   4  the character pairs of each index set, -pair.{h,m}
 //   5  the pair files also list the triples of the most frequent pairs
-inline constexpr int kCollectionFormatVersion = 5;
+//   6  the positions rule (index/positions.h) in its own stamp line,
+//      "positions sections" by default: punctuation takes no position and
+//      a heading begins after a gap; "positions specified" (--positions
+//      specified) writes the positions of version 5
+// The stamp is "key value" lines; readers pass over keys they do not know.
+inline constexpr int kCollectionFormatVersion = 6;
 inline constexpr char kFormatStampName[] = "morvane-build.txt";
-std::string FormatStampText();
+std::string FormatStampText(PositionRule rule = PositionRule::sections);
 
 // Builds into outDir (created when missing). variantsFile may be empty (an
 // empty variant file is written then). False with a message. Every file is
@@ -41,4 +48,4 @@ std::string FormatStampText();
 // write error) leaves the folder's previous collection as it was.
 bool BuildCollection(const std::filesystem::path& sourceFile, const std::filesystem::path& outDir,
                      const std::filesystem::path& variantsFile, CollectionFigures& figures,
-                     std::string& error);
+                     std::string& error, PositionRule rule = PositionRule::sections);

@@ -1,7 +1,9 @@
 // morvane-build: makes the data files of a collection.
 //
 //   morvane-build collection --source PAGES.jsonl --out DIR [--variants yitizi.txt]
-//   morvane-build variants --unihan Unihan_Variants.txt[.bz2] --out yitizi.txt
+//                            [--positions sections|specified]
+//   morvane-build variants --out yitizi.txt [--unihan FILE] [--opencc DIR] [--kanjidic FILE]
+//                          [--extra FILE]...
 //   morvane-build import-poetry --corpus DIR --out PAGES.jsonl [--only BOOK]...
 //   morvane-build import-kanripo --texts DIR [--texts DIR]... [--catalog FILE|DIR] --out PAGES.jsonl
 //   morvane-build import-text --root DIR --out PAGES.jsonl
@@ -27,7 +29,7 @@
 #include "index/buildstamp.h"
 #include "poetry.h"
 #include "textutil.h"
-#include "unihan.h"
+#include "variantbuild.h"
 
 namespace fs = std::filesystem;
 
@@ -157,12 +159,43 @@ int main(int argc, char** argv) {
       ->required();
   collection->add_option("--variants", variants, "variant file to use (default: an empty one)")
       ->check(ExistingUtf8(false));
+  std::string positions = "sections";
+  collection
+      ->add_option("--positions", positions,
+                   "positions rule: sections (default: punctuation takes no position, a phrase "
+                   "never runs across a heading) or specified (every character with an index key "
+                   "takes the next position, as other readers of the format count)")
+      ->check(CLI::IsMember({"sections", "specified"}));
 
-  std::string unihan, variantsOut;
+  std::string unihan, opencc, kanjidic, variantsOut;
+  std::vector<std::string> extra;
   auto* variantsCommand = app.add_subcommand(
-      "variants", "Makes the variant file \"yitizi.txt\" from Unihan_Variants.txt (bz2 accepted)");
+      "variants",
+      "Makes the variant file \"yitizi.txt\" from the variant sources, layered: Unihan, "
+      "OpenCC's character tables, KANJIDIC2's variant cross-references, your own tables. "
+      "With none of --unihan, --opencc, --kanjidic named, every one installed is read "
+      "(" +
+          std::string(kDebianUnihan) + ", " + kDebianOpenCC + ", " + kDebianKanjidic +
+          "); naming any reads exactly those named.\n\n"
+          "Grouping: every pair of the sources joins its two characters, in either direction "
+          "and transitively, because a search looks a character up in the first group that "
+          "holds it and two characters fold both ways only in one group. A one-to-many "
+          "mapping (发 -> 發 髮, 干 -> 乾 幹, 历 -> 歷 曆) therefore makes one group of all of "
+          "them, and 發 then also finds 髮. docs/variants.md has the details, the --extra "
+          "format and the licences.");
   variantsCommand->add_option("--unihan", unihan, "Unihan_Variants.txt or Unihan_Variants.txt.bz2")
-      ->required()
+      ->check(ExistingUtf8(false));
+  variantsCommand
+      ->add_option("--opencc", opencc,
+                   "folder of OpenCC's character tables: NAME.ocd2, or NAME.txt as opencc_dict "
+                   "-t text writes it")
+      ->check(ExistingUtf8(true));
+  variantsCommand->add_option("--kanjidic", kanjidic, "kanjidic2.xml or kanjidic2.xml.gz")
+      ->check(ExistingUtf8(false));
+  variantsCommand
+      ->add_option("--extra", extra,
+                   "your own table, UTF-8: one group a line, its characters as themselves or "
+                   "U+XXXX, '#' starts a comment (repeatable)")
       ->check(ExistingUtf8(false));
   variantsCommand->add_option("--out", variantsOut, "variant file to write")->required();
 
@@ -250,8 +283,9 @@ int main(int argc, char** argv) {
 
   if (*collection) {
     CollectionFigures figures;
-    if (!BuildCollection(PathFromUtf8(source), PathFromUtf8(outDir), PathFromUtf8(variants),
-                         figures, error))
+    if (!BuildCollection(
+            PathFromUtf8(source), PathFromUtf8(outDir), PathFromUtf8(variants), figures, error,
+            positions == "specified" ? PositionRule::specified : PositionRule::sections))
       return Fail(error);
     const double seconds = SecondsSince(start);
     std::cout << "built " << outDir << ": " << WithThousands(figures.pages) << " pages, "
@@ -270,9 +304,15 @@ int main(int argc, char** argv) {
   }
 
   if (*variantsCommand) {
+    VariantBuildOptions options;
+    if (!unihan.empty()) options.unihan = PathFromUtf8(unihan);
+    if (!opencc.empty()) options.opencc = PathFromUtf8(opencc);
+    if (!kanjidic.empty()) options.kanjidic = PathFromUtf8(kanjidic);
+    for (const std::string& file : extra) options.extra.push_back(PathFromUtf8(file));
+    options.out = PathFromUtf8(variantsOut);
     size_t groups = 0;
-    if (!BuildVariantFile(PathFromUtf8(unihan), PathFromUtf8(variantsOut), groups, error))
-      return Fail(error);
+    const auto report = [](const std::string& line) { std::cout << line << "\n"; };
+    if (!BuildVariantFile(options, report, groups, error)) return Fail(error);
     std::cout << "wrote " << variantsOut << ": " << WithThousands(groups) << " variant groups\n";
     return 0;
   }

@@ -98,15 +98,21 @@ std::string StoredPage(const SourcePage& page, const std::string& volumeName) {
 
 std::vector<IndexedRun> IndexRuns(const SourcePage& page) {
   std::vector<IndexedRun> runs;
+  // A heading begins a section; its mark goes to the next run with text.
+  bool headingBegan = false;
   for (const SourceParagraph& paragraph : page.body) {
+    headingBegan = headingBegan || paragraph.heading;
     for (const SourceRun& run : paragraph.runs) {
       if (run.glyph) continue;  // a placeholder, no character
       IndexedRun indexed;
       Utf8ToUtf16(run.text, indexed.text);
       indexed.annotation = run.annotation;
       if (indexed.text.empty()) continue;
+      indexed.sectionStart = headingBegan;
+      headingBegan = false;
       // Neighbouring runs of one kind are one run of the composed cell.
-      if (!runs.empty() && runs.back().annotation == indexed.annotation && !indexed.annotation) {
+      if (!runs.empty() && runs.back().annotation == indexed.annotation && !indexed.annotation &&
+          !indexed.sectionStart) {
         runs.back().text += indexed.text;
       } else {
         runs.push_back(std::move(indexed));

@@ -14,5 +14,6 @@
 std::string StoredPage(const SourcePage& page, const std::string& volumeName);
 
 // The runs of the text cell in reading order, as the page composer splits
-// them: headings and main text, and annotations.
+// them: headings and main text, and annotations. The first run with text
+// after a heading began is marked sectionStart.
 std::vector<IndexedRun> IndexRuns(const SourcePage& page);

@@ -24,6 +24,7 @@
 #include <numeric>
 
 #include "textutil.h"
+#include "variantmerge.h"
 
 namespace {
 
@@ -51,38 +52,10 @@ bool ParseCodePoint(std::string_view text, char32_t& value) {
   return true;
 }
 
-class UnionFind {
- public:
-  uint32_t Find(uint32_t x) {
-    auto it = parent_.find(x);
-    if (it == parent_.end()) {
-      parent_.emplace(x, x);
-      return x;
-    }
-    uint32_t root = x;
-    while (parent_[root] != root) root = parent_[root];
-    while (parent_[x] != root) {
-      const uint32_t next = parent_[x];
-      parent_[x] = root;
-      x = next;
-    }
-    return root;
-  }
-  void Join(uint32_t a, uint32_t b) {
-    a = Find(a);
-    b = Find(b);
-    if (a != b) parent_[std::max(a, b)] = std::min(a, b);
-  }
-  const std::map<uint32_t, uint32_t>& Members() const { return parent_; }
-
- private:
-  std::map<uint32_t, uint32_t> parent_;
-};
-
 }  // namespace
 
-std::vector<VariantGroup> UnihanVariantGroups(std::string_view text) {
-  UnionFind sets;
+std::vector<std::pair<char32_t, char32_t>> UnihanVariantPairs(std::string_view text) {
+  std::vector<std::pair<char32_t, char32_t>> pairs;
   size_t at = 0;
   while (at < text.size()) {
     size_t end = text.find('\n', at);
@@ -106,22 +79,18 @@ std::vector<VariantGroup> UnihanVariantGroups(std::string_view text) {
       const std::string_view value = values.substr(0, space);
       values = space == std::string_view::npos ? std::string_view() : values.substr(space + 1);
       char32_t to;
-      if (ParseCodePoint(value.substr(0, value.find('<')), to) && to != from) sets.Join(from, to);
+      if (ParseCodePoint(value.substr(0, value.find('<')), to) && to != from) {
+        pairs.emplace_back(from, to);
+      }
     }
   }
+  return pairs;
+}
 
-  // Members by group root; the map iterates in ascending code point order,
-  // so members come sorted and groups appear in the order of their smallest
-  // member (which is their root).
-  std::map<uint32_t, VariantGroup> byRoot;
-  std::vector<uint32_t> members;
-  for (const auto& entry : sets.Members()) members.push_back(entry.first);
-  for (uint32_t member : members) byRoot[sets.Find(member)].push_back(member);
-  std::vector<VariantGroup> groups;
-  for (auto& entry : byRoot) {
-    if (entry.second.size() >= 2) groups.push_back(std::move(entry.second));
-  }
-  return groups;
+std::vector<VariantGroup> UnihanVariantGroups(std::string_view text) {
+  VariantMerge merge;
+  merge.Add("unihan", UnihanVariantPairs(text));
+  return merge.Groups();
 }
 
 std::string VariantLines(const std::vector<VariantGroup>& groups) {
@@ -201,23 +170,12 @@ bool ReadMaybeBzip2(const std::filesystem::path& path, std::string& text, std::s
 #endif
 }
 
-bool BuildVariantFile(const std::filesystem::path& unihan, const std::filesystem::path& out,
-                      size_t& groupCount, std::string& error) {
-  std::string text;
-  if (!ReadMaybeBzip2(unihan, text, error)) return false;
-  const std::vector<VariantGroup> groups = UnihanVariantGroups(text);
-  if (groups.size() > kMaxVariantGroups) {
-    error = "the Unihan data makes " + WithThousands(groups.size()) + " variant groups; at most " +
-            WithThousands(kMaxVariantGroups) + " are allowed";
-    return false;
-  }
-  // Written beside the output and renamed over it once complete, so a full
-  // disk or a kill leaves the previous file, never a truncated one.
-  const std::string fileText = VariantLines(groups);
+bool ReplaceFileWith(const std::filesystem::path& out, const std::string& text,
+                     std::string& error) {
   std::filesystem::path part = out;
   part += ".part";
   std::ofstream file(part, std::ios::binary | std::ios::trunc);
-  file.write(fileText.data(), static_cast<std::streamsize>(fileText.size()));
+  file.write(text.data(), static_cast<std::streamsize>(text.size()));
   file.close();
   std::error_code ec;
   if (!file) {
@@ -231,6 +189,5 @@ bool BuildVariantFile(const std::filesystem::path& unihan, const std::filesystem
     std::filesystem::remove(part, ec);
     return false;
   }
-  groupCount = groups.size();
   return true;
 }

@@ -1,17 +1,21 @@
-// `morvane-build variants`: the variant file from the Unihan variant data.
+// `morvane-build variants`: reading the Unihan variant data; writing the
+// variant file.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "index/variants.h"
 
-// The groups of a Unihan_Variants.txt text: characters joined (in either
-// direction, transitively) by kSimplifiedVariant, kTraditionalVariant and
-// kZVariant entries. Each group lists its members in ascending order; groups
-// are ordered by their smallest member; single characters make no group.
+// The pairs of a Unihan_Variants.txt text: each kSimplifiedVariant,
+// kTraditionalVariant and kZVariant value with its character.
+std::vector<std::pair<char32_t, char32_t>> UnihanVariantPairs(std::string_view text);
+// Their groups: characters joined (in either direction, transitively) by
+// those pairs. Each group lists its members in ascending order; groups are
+// ordered by their smallest member; single characters make no group.
 std::vector<VariantGroup> UnihanVariantGroups(std::string_view text);
 
 // One line per group: members as upper-case hexadecimal separated by ',',
@@ -22,7 +26,6 @@ std::string VariantLines(const std::vector<VariantGroup>& groups);
 // "BZh"). False with a message.
 bool ReadMaybeBzip2(const std::filesystem::path& path, std::string& text, std::string& error);
 
-// The whole subcommand: false with a message (also when there are more than
-// kMaxVariantGroups groups). groupCount receives the number written.
-bool BuildVariantFile(const std::filesystem::path& unihan, const std::filesystem::path& out,
-                      size_t& groupCount, std::string& error);
+// Writes text to out through out + ".part", renamed over out once complete,
+// so a full disk or a kill leaves the previous file, never a truncated one.
+bool ReplaceFileWith(const std::filesystem::path& out, const std::string& text, std::string& error);

@@ -113,15 +113,34 @@ void HitWriter::Number(uint64_t value) {
   buffer_.append(digits, result.ptr);
 }
 
-void HitWriter::Begin(std::string_view keyword, uint64_t documents, uint64_t places) {
-  if (!json_) return;
+void HitWriter::Begin(std::string_view keyword, uint64_t documents, uint64_t places,
+                      const Query& query, const SpellingReport& spellings) {
+  if (!json_) {
+    const std::u16string line = SpellingSummary(query, spellings);
+    spellingLine_ = line.empty() ? std::string() : Utf16ToUtf8Replacing(u"異体字：" + line);
+    return;
+  }
   buffer_ += "{\"keyword\":";
   AppendJsonString(keyword, buffer_);
   buffer_ += ",\"documents\":";
   Number(documents);
   buffer_ += ",\"places\":";
   Number(places);
-  buffer_ += ",\"results\":[";
+  buffer_ += ",\"spellings\":[";
+  bool firstSpelling = true;
+  for (const Spelling& spelling : spellings.spellings) {
+    buffer_ += firstSpelling ? "{\"term\":" : ",{\"term\":";
+    firstSpelling = false;
+    Number(spelling.term);
+    buffer_ += ",\"spelling\":";
+    AppendJsonString(Utf16ToUtf8Replacing(spelling.text), buffer_);
+    buffer_ += ",\"documents\":";
+    Number(spelling.documents.size());
+    buffer_ += ",\"hits\":";
+    Number(spelling.hits);
+    buffer_ += '}';
+  }
+  buffer_ += "],\"results\":[";
 }
 
 void HitWriter::Add(uint32_t recordIndex, uint32_t hits, std::string_view name) {
@@ -198,6 +217,10 @@ void HitWriter::End(std::string_view summary) {
   if (json_) {
     buffer_ += "]}\n";
   } else {
+    if (!spellingLine_.empty()) {
+      buffer_ += spellingLine_;
+      buffer_ += '\n';
+    }
     buffer_ += summary;
     buffer_ += '\n';
   }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "index/query.h"
+#include "index/spellings.h"
 #include "views/resultlist.h"
 
 // Appends text as a JSON string (quotes included). Invalid UTF-8 sequences
@@ -22,14 +24,18 @@ class HitWriter {
   HitWriter(const HitWriter&) = delete;
   HitWriter& operator=(const HitWriter&) = delete;
 
-  // The opening of the JSON object: keyword, documents, places, then the
-  // results follow; nothing for plain output.
-  void Begin(std::string_view keyword, uint64_t documents, uint64_t places);
+  // The opening of the JSON object: keyword, documents, places, spellings
+  // (what a variant search searched: an array of {"term", "spelling",
+  // "documents", "hits"}, empty without variants), then the results follow.
+  // Plain output keeps the spellings' line (SpellingSummary) for End.
+  void Begin(std::string_view keyword, uint64_t documents, uint64_t places, const Query& query,
+             const SpellingReport& spellings);
   // One result without range (recordIndex, hits, name).
   void Add(uint32_t recordIndex, uint32_t hits, std::string_view name);
   // One result of a range search.
   void Add(const SearchNodeTag& entry, std::string_view name);
-  // The summary line (plain), or the end of the JSON object.
+  // The spellings' line when there is one and the summary line (plain), or
+  // the end of the JSON object.
   void End(std::string_view summary);
 
  private:
@@ -55,6 +61,7 @@ class HitWriter {
   std::ostream& out_;
   bool json_;
   bool first_ = true;
+  std::string spellingLine_;
   std::string buffer_;
   LastName category_, book_, volume_;
 };

@@ -18,7 +18,9 @@ constexpr char kFooter[] = R"(Keyword:
   The KEYWORD words are joined with one space; U+3000 (ideographic space)
   counts as a space too. Spaces separate terms. A term is a phrase of Chinese
   characters or kana and may hold '?' (any one character) and '*' (0 to 300
-  characters). Characters without an index key (punctuation) are ignored.
+  characters). Characters without an index key are ignored, and so is
+  punctuation in a collection whose morvane-build.txt says "positions
+  sections" (a term of punctuation only is then rejected).
   A keyword holding other characters below U+0100 (Latin letters, digits,
   ASCII punctuation) is rejected.
 
@@ -33,7 +35,12 @@ Output:
   volume and page number), separated by tabs, then the summary line.
   --json prints one object instead:
     {"keyword": ..., "documents": N, "places": M,
+     "spellings": [{"term": t, "spelling": ..., "documents": n, "hits": h}, ...],
      "results": [{"recordIndex": i, "name": ..., "hits": h}, ...]}
+  "spellings" lists, after a search with --variants, every variant form of
+  each term (t counts the terms from 0) with the results that hold that form
+  itself (n pages, h matches); it is empty without --variants. The plain
+  output prints them in one line before the summary ("異体字：…").
   with --range each result adds "category", "bookTitle", "volumeName" and
   "pageNumber" (and "pageLabel", the page's own name, where the collection
   has one), and documents and places count inside the range.

@@ -11,6 +11,7 @@
 #include "stepclock.h"
 #include "index/context.h"
 #include "index/index.h"
+#include "index/spellings.h"
 #include "text/codeconverter.h"
 #include "views/catalog.h"
 #include "views/resultexport.h"
@@ -276,6 +277,14 @@ int SearchOpenCollection(CIndex& index, const CCatalog& catalog, const std::u16s
   }
 
   const Query query = index.MakeQuery(keyword, request.variants);
+  if (query.Rejection() == QueryRejection::punctuation) {
+    // Only a collection built with the sections rule drops punctuation.
+    err << kProgram << "the keyword is rejected: the term starting with \""
+        << Utf16ToUtf8Replacing(std::u16string(1, query.RejectedUnit()))
+        << "\" holds only punctuation, which this collection ignores (a phrase matches with or "
+           "without it)\n";
+    return exitRejected;
+  }
   if (request.compose) return ComposePage(index, request, query, out, err);
 
   index.Search(query, request.any);
@@ -303,7 +312,9 @@ int SearchOpenCollection(CIndex& index, const CCatalog& catalog, const std::u16s
     mark("result list");
     const NameTable names(index, records);
     mark("names");
-    writer.Begin(keywordText, entries.size(), places);
+    const SpellingReport spellings = SearchSpellings(index, query, records);
+    mark("spellings");
+    writer.Begin(keywordText, entries.size(), places, query, spellings);
     for (size_t i = 0; i < entries.size(); ++i) writer.Add(entries[i], names[i]);
     writer.End(Utf16ToUtf8Replacing(
         ResultSummary(static_cast<int>(entries.size()), static_cast<int>(places))));
@@ -312,7 +323,9 @@ int SearchOpenCollection(CIndex& index, const CCatalog& catalog, const std::u16s
     for (size_t i = 0; i < documents && i < hits.hitCounts.size(); ++i) places += hits.hitCounts[i];
     // The hit list is in index order, the order the store's names are read
     // in best: each result is written as its name is read.
-    writer.Begin(keywordText, documents, places);
+    const SpellingReport spellings = SearchSpellings(index, query, hits.hitDocuments);
+    mark("spellings");
+    writer.Begin(keywordText, documents, places, query, spellings);
     index.Store().VisitRecordNames(hits.hitDocuments, [&](size_t i, std::string_view name) {
       writer.Add(hits.hitDocuments[i], i < hits.hitCounts.size() ? hits.hitCounts[i] : 0, name);
     });
