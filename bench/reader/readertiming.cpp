@@ -2,8 +2,10 @@
 // with --timing (src/support/timing.h). Starts the reader on a collection (no
 // splash), then repeats: a search for a keyword in the largest category
 // (click to list painted), opening a result (click to hit page painted) and
-// opening a catalog volume (click to page painted). Prints the median of
-// every step. Run under Xvfb (scripts/bench-reader) or offscreen.
+// opening a catalog volume (click to page painted). Then, on a hit page with
+// several hits, F3 / Alt+F3 in horizontal and vertical writing and the switch
+// between the two (menu item to page painted). Prints the median of every
+// step. Run under Xvfb (scripts/bench-reader) or offscreen.
 //
 //   bench_reader_timing --data DIR [--keyword TEXT] [--runs N]
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QAction>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -28,7 +31,9 @@
 #include "support/timing.h"
 #include "controls/keywordfield.h"
 #include "controls/sortlistctrl.h"
+#include "resources/commands.h"
 #include "support/messagebox.h"
+#include "views/bookview.h"
 #include "views/leftform.h"
 
 namespace {
@@ -126,6 +131,59 @@ int main(int argc, char* argv[]) {
   for (const CTiming::Entry& mark : CTiming::Marks()) {
     if (!steps.count(mark.name)) order.push_back(mark.name);
     steps[mark.name].push_back(mark.ms);
+  }
+
+  // The reading modes, on the result with the most hits among the first ten.
+  auto take = [&](size_t from, const std::string& name, const std::string& label) {
+    if (!WaitForMark(from, name, 10000)) {
+      std::fprintf(stderr, "%s not marked\n", label.c_str());
+      return;
+    }
+    const auto& marks = CTiming::Marks();
+    for (size_t i = from; i < marks.size(); ++i) {
+      if (marks[i].name != name) continue;
+      if (!steps.count(label)) order.push_back(label);
+      steps[label].push_back(marks[i].ms);
+      return;
+    }
+  };
+  CReaderState& state = form->State();
+  int best = -1;
+  int bestHits = 0;
+  for (int row = 0; row < std::min(10, form->ResultList()->RowCount()); ++row) {
+    const size_t from = CTiming::Marks().size();
+    form->ResultList()->SelectRow(row);
+    WaitForMark(from, "hit page: painted", 10000);
+    if (state.HitsOnPage() > bestHits) {
+      best = row;
+      bestHits = state.HitsOnPage();
+    }
+  }
+  QAction* vertical = frame->VerticalAction();
+  if (best >= 0 && bestHits >= 2 && vertical != nullptr) {
+    size_t from = CTiming::Marks().size();
+    form->ResultList()->SelectRow(best);
+    WaitForMark(from, "hit page: painted", 10000);
+    QTest::qWait(300);
+    std::printf("Reading modes on a hit page with %d hits\n\n", bestHits);
+    auto step = [&](const std::string& label) {
+      const size_t at = CTiming::Marks().size();
+      frame->OnCommand(state.CanNextHit() ? cmd::kNextHit : cmd::kPreviousHit);
+      take(at, "hit step: painted", label);
+      QTest::qWait(100);
+    };
+    for (int r = 0; r < n; ++r) {
+      step("horizontal F3 / Alt+F3: painted");
+      from = CTiming::Marks().size();
+      vertical->trigger();
+      take(from, "reading mode: painted", "switch to vertical: painted");
+      QTest::qWait(100);
+      step("vertical F3 / Alt+F3: painted");
+      from = CTiming::Marks().size();
+      vertical->trigger();
+      take(from, "reading mode: painted", "switch to horizontal: painted");
+      QTest::qWait(100);
+    }
   }
   std::printf("| Step (ms from the user's action) | Median ms | Runs |\n|---|---|---|\n");
   for (const std::string& name : order) {

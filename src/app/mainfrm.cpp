@@ -28,6 +28,7 @@
 #include <QtDebug>
 
 #include "support/messagebox.h"
+#include "support/timing.h"
 #include "app/helpwnd.h"
 #include "app/splash.h"
 #include "support/titles.h"
@@ -40,6 +41,7 @@
 #include "views/bookmarks.h"
 #include "views/bookview.h"
 #include "views/currenthit.h"
+#include "views/readinglayers.h"
 #include "views/leftform.h"
 #include "views/navigation.h"
 #include "views/readerstate.h"
@@ -93,6 +95,7 @@ bool CMainFrame::OnCreate() {
   addToolBar(Qt::TopToolBarArea, m_toolBar);
   ConnectReaderState();
   CreateReadingCommands();
+  CreateLayerCommands();
 
   setWindowTitle(QString::fromLatin1(kFrameTitle));
   QIcon icon = ArtworkIcon(kIconMain);
@@ -122,6 +125,7 @@ void CMainFrame::CreateBookView() {
   m_splitter->setStretchFactor(1, 1);
   m_splitter->setSizes(sizes);
   ConnectBookView();
+  ApplyLayers();
   m_bookView->OnInitialUpdate();
   if (!pendingPage_.isEmpty()) m_bookView->Navigate2(std::exchange(pendingPage_, QString()));
   UpdateCommandUI();
@@ -239,7 +243,8 @@ void CMainFrame::ShowHitCounter() {
     counter->clear();
     return;
   }
-  counter->setText(QStringLiteral("%1 / %2").arg(state.CurrentHit() + 1).arg(state.HitsOnPage()));
+  counter->setText(QStringLiteral("%1 / %2").arg(state.CurrentHit() + 1).arg(state.HitsOnPage()) +
+                   HiddenHitNote());
 }
 
 void CMainFrame::MarkCurrentHit() {
@@ -247,9 +252,17 @@ void CMainFrame::MarkCurrentHit() {
   if (!state.ShowsResultPage()) return;
   const QUrl url = m_bookView->url();
   if (url.toLocalFile() != state.CurrentResultFile() || url.fragment().size() != 4) return;
-  m_bookView->page()->runJavaScript(
-      QString::fromStdString(CurrentHitScript(url.fragment().toInt())),
-      QWebEngineScript::ApplicationWorld);
+  const int hit = url.fragment().toInt();
+  QString script = QString::fromStdString(CurrentHitScript(hit));
+  // In columns the jump to the anchor may leave the mark at the view's
+  // edge or outside it (the anchor is an empty element before the mark).
+  if (m_bookView->Layers().vertical) script += ";" + QString::fromStdString(HitIntoViewScript(hit));
+  m_bookView->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                                    [this](const QVariant&) {
+                                      if (!std::exchange(timingHitStep_, false)) return;
+                                      CTiming::Mark("marked");
+                                      CTiming::MarkNextPaint(m_bookView, "painted");
+                                    });
 }
 
 void CMainFrame::OnOpenInCatalog() {
@@ -390,9 +403,17 @@ void CMainFrame::OnPreviousVolume() {
   }
 }
 
-void CMainFrame::OnNextHit() { m_leftForm->State().NextHit(); }
+void CMainFrame::OnNextHit() {
+  CTiming::Begin("hit step");
+  timingHitStep_ = true;
+  m_leftForm->State().NextHit();
+}
 
-void CMainFrame::OnPreviousHit() { m_leftForm->State().PreviousHit(); }
+void CMainFrame::OnPreviousHit() {
+  CTiming::Begin("hit step");
+  timingHitStep_ = true;
+  m_leftForm->State().PreviousHit();
+}
 
 void CMainFrame::OnGoToPage() {
   CReaderState& state = m_leftForm->State();

@@ -107,6 +107,14 @@ class CMainFrame : public QMainWindow {
   // reported by a message when it fails.
   void SavePdfTo(const QString& path);
 
+  // 表示 → 縦書き, 句読点を表示, 注釈を表示 (mainfrmlayers.cpp): the
+  // reading view's modes, remembered in the settings.
+  QAction* VerticalAction() const { return verticalAction_; }
+  QAction* PunctuationAction() const { return punctuationAction_; }
+  QAction* AnnotationsAction() const { return annotationsAction_; }
+  // Hit anchors of the result page shown that lie in hidden annotations.
+  int HiddenHits() const { return hiddenHits_; }
+
   // The help window, once it was opened.
   CHelpWnd* HelpWindow() const { return helpWindow_; }
 
@@ -137,6 +145,19 @@ class CMainFrame : public QMainWindow {
   // Gives the hit anchor the reading view was moved to its own look.
   void MarkCurrentHit();
   void NoteFocus(QWidget* now);
+  // The reading modes' menu items, checked as the settings say.
+  void CreateLayerCommands();
+  // The modes the menu items show, to the reading view and the settings.
+  void ApplyLayers();
+  // Counts the hits of the result page shown that hidden annotations hold;
+  // the hit counter then says so.
+  void CountHiddenHits();
+  // The hit counter's note on hits in hidden annotations, or nothing.
+  QString HiddenHitNote() const;
+  // PageDown / Space (forward) or PageUp / Shift+Space in vertical writing:
+  // the page scrolls a screen to the left or right; at its end a catalog
+  // page turns when catalogPage is set. True when the key was used.
+  bool TurnVerticalPage(bool forward, bool catalogPage);
 
   QString dataFolder_;
   QString programFolder_;
@@ -152,4 +173,9 @@ class CMainFrame : public QMainWindow {
   QMenu* bookmarkMenu_ = nullptr;
   std::unique_ptr<CBookmarks> bookmarks_;
   CHelpWnd* helpWindow_ = nullptr;
+  QAction* verticalAction_ = nullptr;
+  QAction* punctuationAction_ = nullptr;
+  QAction* annotationsAction_ = nullptr;
+  int hiddenHits_ = 0;
+  bool timingHitStep_ = false;  // an F3 / Alt+F3 whose mark is still to come
 };

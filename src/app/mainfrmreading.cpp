@@ -183,10 +183,10 @@ bool CMainFrame::TurnPageByKey(QObject* target, const QKeyEvent& key) {
   // Only the page of the catalog position turns: a hit page elsewhere does not.
   CReaderState& state = m_leftForm->State();
   const CatalogPosition shown = FindCatalogPosition(state.Catalog(), state.ShownDocument());
-  if (shown.record == 0 || shown.record != state.CurrentRecord() ||
-      shown.page != state.CurrentPageNumber()) {
-    return false;
-  }
+  const bool catalogPage = shown.record != 0 && shown.record == state.CurrentRecord() &&
+                           shown.page == state.CurrentPageNumber();
+  if (m_bookView->Layers().vertical) return TurnVerticalPage(forward, catalogPage);
+  if (!catalogPage) return false;
   const double top = m_bookView->page()->scrollPosition().y();
   const double height = m_bookView->page()->contentsSize().height();
   const double visible = m_bookView->height();

@@ -174,7 +174,8 @@ bool CBookView::PreTranslateMessage(QObject* target, QEvent* event) {
     }
     case QEvent::Wheel: {
       auto* wheel = static_cast<QWheelEvent*>(event);
-      if (!(wheel->modifiers() & Qt::ControlModifier) || !Contains(target)) return false;
+      if (!(wheel->modifiers() & Qt::ControlModifier)) return ScrollSideways(target, *wheel);
+      if (!Contains(target)) return false;
       const int delta = wheel->angleDelta().y();
       if (delta > 0) ZoomIn();
       if (delta < 0) ZoomOut();

@@ -5,16 +5,20 @@
 // Right button presses never reach the page; the keys that copy (Ctrl+C,
 // Ctrl+Insert) copy through the limit like the menu's コピー, and Ctrl+A
 // selects all. Its text size (a zoom factor) applies to every page it shows;
-// Ctrl+wheel steps it.
+// Ctrl+wheel steps it. Its reading modes (vertical writing, punctuation and
+// annotations shown or hidden) apply to every page it shows; in vertical
+// writing the wheel scrolls the page sideways.
 #pragma once
 
 #include <memory>
 
 #include "views/htmlctrl.h"
+#include "views/readinglayers.h"
 
 class QKeyEvent;
 class QMenu;
 class QPrinter;
+class QWheelEvent;
 
 class CBookView : public CHtmlView {
   Q_OBJECT
@@ -55,6 +59,11 @@ class CBookView : public CHtmlView {
   void ZoomIn();
   void ZoomOut();
   void ZoomReset();
+  // The reading modes (bookviewlayers.cpp): for the pages to come and the
+  // page on screen, which is drawn again without being loaded again.
+  const ReadingLayers& Layers() const { return layers_; }
+  void SetLayers(const ReadingLayers& layers);
+
   // The printer the print commands share (page setup changes it).
   QPrinter& Printer();
 
@@ -72,14 +81,21 @@ class CBookView : public CHtmlView {
   void copyCut(int selected, int kept);
   // A PDF written by SavePdf, or not.
   void pdfSaved(const QString& path, bool success);
+  // The page on screen has taken the reading modes set last.
+  void layersApplied();
 
  private:
   bool Contains(QObject* target) const;
   void ShowContextMenu(const QPoint& globalPosition);
 
   static bool IsCopyKey(const QKeyEvent& key);
+  // In vertical writing a wheel turned up or down scrolls the page to the
+  // right or left: sends target the same event turned sideways. True when
+  // it did (the event is then consumed).
+  bool ScrollSideways(QObject* target, const QWheelEvent& wheel);
 
   QMenu* contextMenu_ = nullptr;
   double textZoom_ = 1.0;
+  ReadingLayers layers_;
   std::unique_ptr<QPrinter> printer_;
 };

@@ -209,6 +209,33 @@ void CReaderSettings::SetTextZoom(double factor) {
                       std::clamp(factor, kMinTextZoom, kMaxTextZoom));
 }
 
+namespace {
+// "true" / "false" as the store writes booleans; anything else is fallback.
+bool StoredFlag(const QSettings& settings, const QString& key, bool fallback) {
+  const QString text = settings.value(key).toString();
+  if (text == QLatin1String("true")) return true;
+  if (text == QLatin1String("false")) return false;
+  return fallback;
+}
+}  // namespace
+
+ReadingLayers CReaderSettings::Layers() const {
+  const ReadingLayers defaults;
+  ReadingLayers layers;
+  layers.vertical = StoredFlag(*settings_, QStringLiteral("View/Vertical"), defaults.vertical);
+  layers.punctuation =
+      StoredFlag(*settings_, QStringLiteral("View/Punctuation"), defaults.punctuation);
+  layers.annotations =
+      StoredFlag(*settings_, QStringLiteral("View/Annotations"), defaults.annotations);
+  return layers;
+}
+
+void CReaderSettings::SetLayers(const ReadingLayers& layers) {
+  settings_->setValue(QStringLiteral("View/Vertical"), layers.vertical);
+  settings_->setValue(QStringLiteral("View/Punctuation"), layers.punctuation);
+  settings_->setValue(QStringLiteral("View/Annotations"), layers.annotations);
+}
+
 QString CReaderSettings::CollectionFolder() const {
   return settings_->value(QStringLiteral("Data/Collection")).toString();
 }

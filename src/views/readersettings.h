@@ -13,6 +13,8 @@
 //   Search/Or, Search/Target, Search/Variants, Search/Keyword
 //                        the search options and the keyword field's text
 //   View/TextZoom        the reading view's text size, a factor
+//   View/Vertical, View/Punctuation, View/Annotations
+//                        the reading view's modes (readinglayers.h), booleans
 //   Data/Collection      the collection folder picked with 開く…
 //
 // (*) These name catalog records and belong to one collection: while a
@@ -35,6 +37,8 @@
 
 #include <QByteArray>
 #include <QVariant>
+
+#include "views/readinglayers.h"
 
 class QSettings;
 
@@ -118,6 +122,10 @@ class CReaderSettings {
   // kMinTextZoom ... kMaxTextZoom.
   double TextZoom() const;
   void SetTextZoom(double factor);
+
+  // The defaults for what is not stored or not a boolean.
+  ReadingLayers Layers() const;
+  void SetLayers(const ReadingLayers& layers);
 
   QString CollectionFolder() const;
   void SetCollectionFolder(const QString& folder);
