@@ -147,6 +147,10 @@ TEST(ImportKanripo, BrokenTextsNameFileAndLineAndLeaveNoOutput) {
       {"page marker inside a note", Volume("(a<pb:KR1h9999_X_001-1b>b)\n"),
        file + "4: a page marker inside a note"},
       {"broken entity", Volume("子&KR0858曰\n"), file + "4: a & that starts no entity"},
+      // Regression: C1 controls and DEL passed the import, and the build
+      // then refused the source line instead of naming the file.
+      {"C1 control character", Volume("子\xC2\x85曰\n"), file + "4: the line holds a control"},
+      {"DEL", Volume("子\x7F曰\n"), file + "4: the line holds a control character"},
       {"empty page marker", Volume("<pb:>\n"), file + "4: a broken page marker"},
       {"too many pages", Volume(manyPages), file + "65539: more than 65,535 pages"},
   };

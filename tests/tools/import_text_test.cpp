@@ -167,6 +167,9 @@ TEST(ImportText, BrokenFoldersAndFilesGiveClearErrors) {
        "c: the layout mixes ROOT/book/volume.txt and ROOT/category/book/volume.txt"},
       {"folder in a book", {{"c/b/v.txt", "x"}, {"c/b/deeper/v.txt", "x"}}, "a folder inside a book"},
       {"control character", {{"b/v.txt", "子\x07曰"}}, "v.txt:1: the line holds a control character"},
+      // Regression: a C1 control passed the import, and the build then
+      // refused the source line instead of naming the file.
+      {"C1 control character", {{"b/v.txt", "子\n\xC2\x85"}}, "v.txt:2: the line holds a control"},
       {"long label", {{"b/v.txt", "<pb:123456789012345678901234567890123>\n"}},
        "v.txt:1: a page label longer than 32"},
       {"too many pages", {{"b/v.txt", manyPages}}, "v.txt:1: more than 65,535 pages"},

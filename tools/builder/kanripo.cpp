@@ -80,19 +80,21 @@ bool StartsWith(std::string_view text, std::string_view head) {
   return text.substr(0, head.size()) == head;
 }
 
-// The offset of the first byte that is not part of valid UTF-8 text, or is a
-// control character other than tab, line feed and carriage return;
-// text.size() when there is none. (One pass over the file: checking line by
+// The offset of the first byte that is not part of valid UTF-8 text, or
+// starts a control character other than tab, line feed and carriage return
+// (C1 controls and DEL included: the source refuses them); text.size() when
+// there is none. (One pass over the file: checking line by
 // line cost a tenth of an import.)
 size_t FirstBadByte(std::string_view text) {
   const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = begin + text.size();
   const auto* p = begin;
   while (p < end) {
-    if (*p >= 0x20 && *p < 0x80) {
+    if (*p >= 0x20 && *p < 0x7F) {
       ++p;
       continue;
     }
+    if (*p == 0x7F || (*p == 0xC2 && end - p > 1 && p[1] < 0xA0)) break;
     if (*p < 0x20) {
       if (*p != '\t' && *p != '\n' && *p != '\r') break;
       ++p;
@@ -151,9 +153,13 @@ class VolumeReader {
       std::string_view text = bytes.substr(from, end - from);
       if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
       if (bad < end) {
-        return static_cast<unsigned char>(bytes[bad]) < 0x20
-                   ? Fail(line_, "the line holds a control character")
-                   : Fail(line_, "not UTF-8 text (is this a Kanripo volume?)");
+        const auto b = static_cast<unsigned char>(bytes[bad]);
+        const bool control =
+            b < 0x20 || b == 0x7F ||
+            (b == 0xC2 && bad + 1 < bytes.size() && static_cast<unsigned char>(bytes[bad + 1]) >= 0x80 &&
+             static_cast<unsigned char>(bytes[bad + 1]) < 0xA0);
+        return control ? Fail(line_, "the line holds a control character")
+                       : Fail(line_, "not UTF-8 text (is this a Kanripo volume?)");
       }
       if (!Line(text)) return false;
       from = end + 1;

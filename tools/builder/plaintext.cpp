@@ -335,9 +335,13 @@ class VolumePages {
   }
 
   bool Line(std::string_view line) {
-    for (char c : line) {
-      const auto b = static_cast<unsigned char>(c);
-      if ((b < 0x20 && c != '\t' && c != '\f') || b == 0x7F) {
+    for (size_t i = 0; i < line.size(); ++i) {
+      const auto b = static_cast<unsigned char>(line[i]);
+      // C0 but tab and form feed, DEL, and C1 (U+0080..U+009F): the source
+      // refuses them.
+      const bool c1 = b == 0xC2 && i + 1 < line.size() &&
+                      static_cast<unsigned char>(line[i + 1]) < 0xA0;
+      if ((b < 0x20 && b != '\t' && b != '\f') || b == 0x7F || c1) {
         return Fail("the line holds a control character");
       }
     }
