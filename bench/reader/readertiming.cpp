@@ -184,6 +184,10 @@ int main(int argc, char* argv[]) {
       take(from, "reading mode: painted", "switch to horizontal: painted");
       QTest::qWait(100);
     }
+  } else {
+    std::fprintf(stderr,
+                 "no result page with two hits among the first ten: reading modes not measured "
+                 "(try --keyword 月)\n");
   }
   std::printf("| Step (ms from the user's action) | Median ms | Runs |\n|---|---|---|\n");
   for (const std::string& name : order) {
