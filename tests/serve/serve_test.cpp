@@ -266,6 +266,7 @@ TEST_F(Serve, ResultListPagesWithSummaryAndContext) {
 
 TEST_F(Serve, CatalogPagesStepThroughPagesAndVolumes) {
   const nlohmann::json catalog = Json("/api/catalog");
+  EXPECT_EQ(Get("/api/catalog").body, Search({"--catalog", "--json"}).out);
   EXPECT_EQ(catalog["records"], 10);
   EXPECT_EQ(catalog["catalog"][0]["name"], "經");
 

@@ -1,5 +1,9 @@
 #include "opencollection.h"
 
+#include <sstream>
+
+#include "search.h"
+
 namespace {
 
 std::atomic<uint64_t> openedCollections{0};
@@ -37,6 +41,9 @@ std::shared_ptr<OpenCollection> OpenCollection::Open(const std::filesystem::path
     error = "cannot read the catalog " + (folder / kCatalogFileName).string();
     return nullptr;
   }
+  std::ostringstream catalogJson;
+  WriteCatalogJson(collection->catalog_, catalogJson);
+  collection->catalogJson_ = catalogJson.str();
   std::string backError;
   if (!first.ReadCollectionFile("Back.gif", collection->backGif_, backError, kMostBackGifBytes)) {
     collection->backGif_.clear();

@@ -47,6 +47,8 @@ class OpenCollection : public std::enable_shared_from_this<OpenCollection> {
   ~OpenCollection();
 
   const CCatalog& Catalog() const { return catalog_; }
+  // The catalog tree as morvane-search --catalog --json prints it, made once.
+  const std::string& CatalogJson() const { return catalogJson_; }
   // The collection's own Back.gif, empty when it has none.
   const std::string& BackGif() const { return backGif_; }
   int32_t RecordCount() const { return recordCount_; }
@@ -83,6 +85,7 @@ class OpenCollection : public std::enable_shared_from_this<OpenCollection> {
 
   CFolder folder_;
   CCatalog catalog_;
+  std::string catalogJson_;
   std::string backGif_;
   int32_t recordCount_ = 0;
   int32_t headerValue_ = 0;

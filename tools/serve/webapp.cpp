@@ -163,10 +163,8 @@ std::optional<WebResponse> ReadSearchQuery(const QueryParams& params,
 }
 
 WebResponse ApiCatalog(const OpenCollection& collection) {
-  std::ostringstream out;
-  WriteCatalogJson(collection.Catalog(), out);
   WebResponse response = JsonAnswer(200, Json::object());
-  response.body = out.str();
+  response.body = collection.CatalogJson();
   return response;
 }
 
