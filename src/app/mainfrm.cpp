@@ -29,6 +29,7 @@
 
 #include "support/messagebox.h"
 #include "support/timing.h"
+#include "app/collectioncheck.h"
 #include "app/helpwnd.h"
 #include "app/splash.h"
 #include "support/titles.h"
@@ -168,8 +169,24 @@ void CMainFrame::CreateMenus() {
     }
     actions_[id] = action;
   }
+  bool first = true;
   for (const MenuInfo& menuInfo : MainMenu()) {
     QMenu* menu = menuBar()->addMenu(QString::fromUtf8(menuInfo.title));
+    if (first) {
+      // ファイル: the check of the open collection's files, first.
+      QAction* check = menu->addAction(QStringLiteral("データを検査…"));
+      check->setObjectName(QStringLiteral("actionCheckCollection"));
+      connect(check, &QAction::triggered, this, [this] {
+        const CIndex& index = m_leftForm->State().Index();
+        if (!index.HoldsFolder()) {
+          ShowMessage(this, QStringLiteral("データが開かれていません。"));
+          return;
+        }
+        CheckCollection(this, index.FolderPath());
+      });
+      menu->addSeparator();
+      first = false;
+    }
     connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
     for (int id : menuInfo.items) {
       if (id == 0) {

@@ -84,6 +84,8 @@ CLeftForm::CLeftForm(const QString& dataFolder, QWidget* parent)
   connect(tree_, &QTreeWidget::itemSelectionChanged, this, &CLeftForm::SelectCatalogNode);
   // The tree follows the volume commands.
   connect(&state_, &CReaderState::volumeSelected, this, &CLeftForm::SelectTreeItem);
+  connect(&state_, &CReaderState::damageFound, this,
+          [this](const QString& message) { ShowMessage(this, message); });
   connect(&state_, &CReaderState::catalogPositionChanged, this, &CLeftForm::MarkTreeItem);
   // The window's title names the page being read.
   connect(&state_, &CReaderState::navigateRequested, this,

@@ -386,6 +386,10 @@ void CLeftForm::RunSearch() {
       LayOutControls();
       CTiming::Mark("list filled");
       CTiming::MarkNextPaint(resultList_, "list painted");
+      // Damage is told once per search, after its results are in place.
+      if (const std::u16string damage = Search().TakeDamageMessage(Index()); !damage.empty()) {
+        ShowMessage(this, QString::fromStdU16String(damage));
+      }
       break;
     }
   }
