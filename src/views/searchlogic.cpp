@@ -71,6 +71,8 @@ std::u16string UnsearchableTermMessage(const Query& query) {
     }
   }
   return {};
+}
+
 std::u16string DamageMessage(const std::vector<CollectionDamage>& damage) {
   std::u16string message = u"データが壊れています。検索結果は不完全かもしれません。";
   std::vector<std::string> files;

@@ -36,8 +36,10 @@ inline constexpr int kRecordNameWidth = 40;
 //      "positions sections" by default: punctuation takes no position and
 //      a heading begins after a gap; "positions specified" (--positions
 //      specified) writes the positions of version 5
+//   7  "file SIZE CHECKSUM NAME" lines after them: every other file of the
+//      folder with its size and XXH3-64 checksum (index/buildstamp.h)
 // The stamp is "key value" lines; readers pass over keys they do not know.
-inline constexpr int kCollectionFormatVersion = 6;
+inline constexpr int kCollectionFormatVersion = 7;
 inline constexpr char kFormatStampName[] = "morvane-build.txt";
 std::string FormatStampText(PositionRule rule = PositionRule::sections);
 
