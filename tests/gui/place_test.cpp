@@ -177,8 +177,10 @@ class PlaceTest : public QObject {
     QFETCH(int, shownPage);
     {
       QSettings store = Store();
-      store.setValue("Place/Record", record);
-      store.setValue("Place/Page", page);
+      // The place is kept with its collection.
+      const QString section = CReaderSettings::CollectionSection(CollectionKey(collection_.Folder()));
+      store.setValue(section + "/Place/Record", record);
+      store.setValue(section + "/Place/Page", page);
       store.setValue("View/TextZoom", "not a size");
       store.setValue("SplitterWnd/Panes_0", "-1 x -1 5");
       store.setValue("Window/Geometry", QByteArray("broken"));

@@ -141,9 +141,8 @@ class ReadingTest : public QObject {
     QCOMPARE(List()->RowText(row, 1), QStringLiteral("書經"));
     QCOMPARE(List()->RowText(row, 2), QStringLiteral("卷一"));
     QCOMPARE(List()->RowText(row, 3), QStringLiteral("8"));
-    // Equal pages (page 1 of 詩經卷一 and 卷二) come in collection order.
-    QCOMPARE(List()->ItemData(0), 0);
-    QCOMPARE(List()->ItemData(1), 5);
+    // Collection order (issue 23, item 8).
+    for (int i = 1; i < List()->RowCount(); ++i) QCOMPARE(List()->ItemData(i), i);
 
     Restart();
     QCOMPARE(Form()->RangeLabel()->text(), QStringLiteral("全体"));
@@ -161,7 +160,10 @@ class ReadingTest : public QObject {
     List()->SelectRow(row);
     const QString result = State().CurrentResultFile();
     QTRY_COMPARE_WITH_TIMEOUT(View()->url().toLocalFile(), result, kTimeout);
-    QCOMPARE(State().CurrentRecord(), 0);
+    // The hit page is the page shown: the page box and slider describe it
+    // (issue 23, fault 3).
+    QCOMPARE(State().CurrentRecord(), kShuVolume1);
+    QCOMPARE(Frame()->m_toolBar->pageBox->text(), QStringLiteral("12/9"));
     Form()->OpenResultInCatalog(row);
     QCOMPARE(State().CurrentRecord(), kShuVolume1);
     QCOMPARE(State().CurrentPageNumber(), 9);

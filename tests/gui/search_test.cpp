@@ -82,7 +82,13 @@ class SearchTest : public QObject {
   CKeywordField* Keyword() const { return Form()->KeywordField(); }
   QWidget* Control(int id) const { return Form()->Control(id); }
   QLineEdit* PageBox() const { return static_cast<QLineEdit*>(Control(1058)); }
-  QString Summary() const { return static_cast<QLabel*>(Control(1030))->text(); }
+  // The summary's first line (a ranged search names its range on a second).
+  QString Summary() const {
+    return static_cast<QLabel*>(Control(1030))->text().section(QLatin1Char('\n'), 0, 0);
+  }
+  QString SummaryRange() const {
+    return static_cast<QLabel*>(Control(1030))->text().section(QLatin1Char('\n'), 1);
+  }
   bool Enabled(int id) const { return Frame()->IsCommandEnabled(id); }
 
   void OpenSearchTab() {
@@ -201,6 +207,7 @@ class SearchTest : public QObject {
     OpenSearchTab();
     Search(QStringLiteral("漢"));
     QCOMPARE(Summary(), QStringLiteral("全部で 250 頁で、250 箇所でした。"));
+    QCOMPARE(SummaryRange(), QStringLiteral("範囲：經"));
     QCOMPARE(Form()->Search().totalPages, 3);
     QCOMPARE(List()->RowCount(), 100);
     auto* previous = static_cast<CToolTipResourceButton*>(Control(1055));
@@ -218,7 +225,9 @@ class SearchTest : public QObject {
     QCOMPARE(next->geometry(), QRect(w - 32 - 5, y, 32, 32));
     const int x = (w - 139) / 2 + 37;
     QCOMPARE(PageBox()->geometry(), QRect(x, y + 6, 35, 20));
-    QCOMPARE(List()->geometry(), QRect(5, 250, w - 10, h - 254 - 34));
+    // The summary's second line (the range) moves the list down one line.
+    QCOMPARE(Control(1030)->geometry(), QRect(5, 235, w - 10, 30));
+    QCOMPARE(List()->geometry(), QRect(5, 265, w - 10, h - 269 - 34));
 
     QTest::mouseClick(next, Qt::LeftButton);
     QTest::mouseClick(next, Qt::LeftButton);
@@ -283,7 +292,7 @@ class SearchTest : public QObject {
     QCOMPARE(Summary(), QStringLiteral("全部で 0 頁で、0 箇所でした。"));
     QCOMPARE(List()->RowCount(), 0);
     for (int id : {1055, 1057, 1058, 1059}) QVERIFY(!Control(id)->isVisible());
-    QCOMPARE(List()->geometry().height(), Form()->height() - 254);
+    QCOMPARE(List()->geometry().height(), Form()->height() - 269);
     Keyword()->setText(QStringLiteral("典"));
     PressEnter(Keyword());
     QCOMPARE(Summary(), QStringLiteral("全部で 100 頁で、100 箇所でした。"));
@@ -337,25 +346,36 @@ class SearchTest : public QObject {
     QVERIFY(TakeMessages().isEmpty());
   }
 
-  void pageHeaderSortsShownRows() {
+  void RegressionHeadersSortEveryResultPage() {
+    // Issue 23, item 8: the header sorted only the 100 rows shown; the next
+    // result page came unsorted. The list starts in collection order.
     OpenSearchTab();
     Search(QStringLiteral("漢"));
-    // Reverse the rows, then let the header put them back in page order.
+    for (int row = 1; row < List()->RowCount(); ++row) {
+      QVERIFY(List()->ItemData(row - 1) < List()->ItemData(row));
+    }
     QHeaderView* header = List()->header();
     const auto click = [header](int column) {
       const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
       QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
     };
-    QList<QTreeWidgetItem*> rows;
-    while (List()->topLevelItemCount() > 0) rows.prepend(List()->takeTopLevelItem(0));
-    List()->addTopLevelItems(rows);
-    QVERIFY(List()->RowText(0, 3).toInt() > List()->RowText(99, 3).toInt());
-    click(1);
-    QVERIFY(List()->RowText(0, 3).toInt() > List()->RowText(99, 3).toInt());
     click(3);
-    for (int row = 1; row < List()->RowCount(); ++row) {
-      QVERIFY(List()->RowText(row - 1, 3).toInt() <= List()->RowText(row, 3).toInt());
+    QVERIFY(header->isSortIndicatorShown());
+    int last = 0;
+    for (int page = 1; page <= Form()->Search().totalPages; ++page) {
+      for (int row = 0; row < List()->RowCount(); ++row) {
+        QVERIFY(List()->RowText(row, 3).toInt() >= last);
+        last = List()->RowText(row, 3).toInt();
+      }
+      if (page < Form()->Search().totalPages) {
+        QTest::mouseClick(static_cast<QPushButton*>(Control(1057)), Qt::LeftButton);
+        QCOMPARE(header->sortIndicatorSection(), 3);
+      }
     }
+    // A second click reverses the whole set: its first row is the largest page.
+    click(3);
+    QCOMPARE(Form()->Search().currentPage, 1);
+    QCOMPARE(List()->RowText(0, 3).toInt(), last);
   }
 
   void resultFilesAlternateAndOpenAtFirstHit() {
