@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QSpinBox>
 #include <QSaveFile>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -29,7 +30,9 @@
 #include "controls/sortlistctrl.h"
 #include "controls/tooltipresourcebutton.h"
 #include "resources/artwork.h"
+#include "views/distributionview.h"
 #include "views/leftform.h"
+#include "views/refinebar.h"
 #include "views/history.h"
 #include "views/resultrows.h"
 
@@ -58,6 +61,10 @@ constexpr int kVariantCheck = 1061;
 constexpr int kSeparator = 1062;
 // Not in the dialog: the "全体" button beside the range label.
 constexpr int kWholeButton = 2001;
+// Nor these: the near method with its n, and the row of sharper questions.
+constexpr int kModeNear = 2003;
+constexpr int kNearBox = 2004;
+constexpr int kRefineBar = 2005;
 
 // Every search-page control, hidden on the catalog tab.
 constexpr int kSearchPageControls[] = {
@@ -65,7 +72,7 @@ constexpr int kSearchPageControls[] = {
     kModeGroup,      kSummary,        kRangeGroup,        kRangeLabel,   kKeyword,
     kTargetFullText, kTargetMainText, kTargetAnnotations, kTargetGroup,  kPreviousPageButton,
     kNextPageButton, kResultPageBox,  kPageCount,         kVariantCheck, kSeparator,
-    kResultListId,   kWholeButton};
+    kResultListId,   kWholeButton,    kModeNear,          kNearBox,      kRefineBar};
 constexpr int kPageControls[] = {kPreviousPageButton, kNextPageButton, kResultPageBox, kPageCount};
 
 const QString kPromptText = QStringLiteral("キーワードを入力して下さい。");
@@ -124,6 +131,18 @@ void CLeftForm::BuildSearchPage(QWidget*) {
                               kModeOr, new QRadioButton(QStringLiteral("or"), this), "radio1020")),
                           1);
 
+  modeButtons_->addButton(
+      static_cast<QRadioButton*>(
+          add(kModeNear, new QRadioButton(QStringLiteral("近接"), this), "radioNear")),
+      kSearchModeNear);
+  controls_[kModeNear]->setToolTip(
+      QStringLiteral("どの語の当たりも、他の語の当たりから n 字以内にあるものを数える"));
+  nearBox_ = static_cast<QSpinBox*>(add(kNearBox, new QSpinBox(this), "spinNear"));
+  nearBox_->setRange(0, static_cast<int>(kMaxNear));
+  nearBox_->setValue(static_cast<int>(kDefaultNear));
+  nearBox_->setToolTip(QStringLiteral("近接：当たりの間の字数の上限"));
+  refineBar_ = static_cast<CRefineBar*>(add(kRefineBar, new CRefineBar(this), "refineBar"));
+
   targetButtons_ = new QButtonGroup(this);
   const struct {
     int id;
@@ -176,6 +195,9 @@ void CLeftForm::BuildSearchPage(QWidget*) {
   nextButton_->SetButtonTip(QStringLiteral("Next Page"), true);
 
   connect(searchButton, &QPushButton::clicked, this, &CLeftForm::RunSearch);
+  connect(refineBar_, &CRefineBar::searchWithinRequested, this, &CLeftForm::RunSearchWithin);
+  connect(refineBar_, &CRefineBar::distributionRequested, this, &CLeftForm::ShowDistribution);
+  connect(&state_, &CReaderState::searchResultsChanged, this, &CLeftForm::RefreshResults);
   connect(targetButtons_, &QButtonGroup::idClicked, this, &CLeftForm::SwitchIndex);
   connect(wholeButton_, &QPushButton::clicked, this, [this] {
     state_.SetWholeCollectionRange();
@@ -208,12 +230,17 @@ QWidget* CLeftForm::Control(int id) const {
 }
 
 void CLeftForm::ReadOptions() {
-  Search().searchMode = modeButtons_->checkedId() == 1 ? 1 : 0;
+  const int mode = modeButtons_->checkedId();
+  Search().searchMode = mode == 1 || mode == kSearchModeNear ? mode : 0;
   Search().variantFlag = variantCheck_->isChecked();
+  Search().nearDistance = static_cast<uint32_t>(nearBox_->value());
+  Search().excludedWords = refineBar_->ExcludedWords().toStdU16String();
+  Search().notPartOfWords = refineBar_->NotPartOfWords().toStdU16String();
 }
 
 void CLeftForm::WriteOptions() {
-  modeButtons_->button(Search().searchMode == 1 ? 1 : 0)->setChecked(true);
+  const int mode = Search().searchMode;
+  modeButtons_->button(mode == 1 || mode == kSearchModeNear ? mode : 0)->setChecked(true);
   variantCheck_->setChecked(Search().variantFlag);
 }
 
@@ -245,6 +272,8 @@ void CLeftForm::LayOutControls() {
     place(kModeGroup, 5, 100, w - 10, 40);
     place(kModeAnd, 10, 115, 50, 20);
     place(kModeOr, w - 70, 115, 50, 20);
+    place(kModeNear, 70, 115, 55, 20);
+    place(kNearBox, 126, 113, 52, 22);
     place(kTargetGroup, 5, 145, w - 10, 40);
     place(kTargetFullText, 10, 160, 60, 20);
     place(kTargetMainText, 97, 160, 60, 20);
@@ -252,7 +281,9 @@ void CLeftForm::LayOutControls() {
     place(kRangeGroup, 5, 190, w - 10, 40);
     place(kRangeLabel, 10, 205, w - 70, 20);
     place(kWholeButton, w - 57, 202, 47, 24);
-    place(kSummary, 5, 235, w - 10, 15);
+    place(kRefineBar, 5, 234, w - 10, CRefineBar::kHeight);
+    const int r = CRefineBar::kHeight + 2;  // the summary and list lie below it
+    place(kSummary, 5, 235 + r, w - 10, 15);
 
     int b = 0;
     if (Search().totalPages > 0) {
@@ -269,7 +300,7 @@ void CLeftForm::LayOutControls() {
       place(kResultPageBox, x, y + 6, 35, 20);
       place(kPageCount, x + 37, y + 8, 30, 24);
     }
-    place(kResultListId, 5, 250, w - 10, h - 254 - b);
+    place(kResultListId, 5, 250 + r, w - 10, h - 254 - r - b);
   }
   window()->setWindowTitle(QString::fromLatin1(kFrameTitle));
 }
@@ -316,6 +347,7 @@ void CLeftForm::RunSearch() {
         SetPageControlsVisible(false);
       }
       LayOutControls();
+      if (distribution_ && distribution_->isVisible()) ShowDistribution();
       CTiming::Mark("list filled");
       CTiming::MarkNextPaint(resultList_, "list painted");
       break;
@@ -442,4 +474,66 @@ bool CLeftForm::eventFilter(QObject* target, QEvent* event) {
     }
   }
   return QWidget::eventFilter(target, event);
+}
+
+void CLeftForm::RunSearchWithin() {
+  if (controls_.empty()) return;
+  ReadOptions();
+  const SearchReport report = [&] {
+    BusyCursor busy;
+    return Search().RunSearchWithin(Index(), Catalog(), state_.ScopeRecord(),
+                                    keywordField_->Value());
+  }();
+  if (report.outcome == SearchOutcome::kNoValue) return;
+  if (report.outcome != SearchOutcome::kSearched) {
+    ShowMessage(this, QString::fromStdU16String(report.message));
+    return;
+  }
+  state_.ResetCurrentHit();
+  state_.MarkNarrowed();
+  RememberSearchedKeyword();
+  RefreshResults();
+}
+
+void CLeftForm::RefreshResults() {
+  if (controls_.empty()) return;
+  resultList_->DeleteAllItems();
+  summary_->setText(QString::fromStdU16String(Search().Summary()));
+  if (Search().totalPages > 0) {
+    SetPageControlsVisible(tabs_->currentIndex() == kTabSearch);
+    ShowResultPage();
+  } else {
+    SetPageControlsVisible(false);
+  }
+  WriteOptions();
+  LayOutControls();
+  if (distribution_ && distribution_->isVisible()) ShowDistribution();
+}
+
+void CLeftForm::ShowDistribution() {
+  if (distribution_ == nullptr) {
+    distribution_ = new CDistributionWindow(this);
+    distribution_->setWindowFlag(Qt::Window);
+    connect(distribution_, &CDistributionWindow::branchChosen, this,
+            [this](const ContentsNodeTag* node) {
+              if (node == nullptr || !Search().NarrowToBranch(*node)) return;
+              state_.ResetCurrentHit();
+              state_.MarkNarrowed();
+              RefreshResults();
+            });
+    connect(distribution_, &CDistributionWindow::widenRequested, this, [this] {
+      if (Search().Widen()) RefreshResults();
+    });
+  }
+  std::vector<DistributionRow> rows;
+  {
+    BusyCursor busy;  // the first call counts the collection's characters
+    rows = Search().Distribution(Index(), Catalog(), state_.ScopeRecord());
+  }
+  const QString title = QStringLiteral("「%1」 %2")
+                            .arg(QString::fromStdU16String(NormalizeKeyword(Search().keyword)),
+                                 QString::fromStdU16String(Search().Summary()));
+  distribution_->SetRows(std::move(rows), title, Search().Narrowed());
+  distribution_->show();
+  distribution_->raise();
 }
