@@ -14,6 +14,9 @@
 // the caller's text; otherwise SearchAll and SearchAny rewrite every ASCII
 // space of the text as U+3000.
 //
+// A query with refinements (query.h) is searched as its terms are, proximity
+// as "and", and the HitList found is then refined (refinement.cpp).
+//
 // The matches of one term are found by TermMatcher (termmatcher.h), whose
 // in-document tests are the phrase, gap and group matchers.
 //
@@ -39,6 +42,11 @@ int CIndex::CountTerms(std::u16string_view text) { return Query(text).WordCount(
 
 Query CIndex::MakeQuery(std::u16string_view keyword, bool variants) const {
   return Query(keyword, variants ? &variants_ : nullptr, positionRule_);
+}
+
+Query CIndex::MakeQuery(std::u16string_view keyword, bool variants,
+                        const QueryRefinements& refinements) const {
+  return Query(keyword, variants ? &variants_ : nullptr, refinements, positionRule_);
 }
 
 int CIndex::SearchAll(std::u16string& text, bool variants) {
@@ -67,12 +75,14 @@ int CIndex::Search(const Query& query, bool any) {
   }
   if (!query.Accepted()) return 0;
   StartSearchDamage();
+  if (query.Near()) any = false;  // every term must be on the page
   hitList_.hitDocuments.clear();
   hitList_.hitCounts.clear();
   hitList_.hitCount = 0;
   const std::vector<QueryTerm>& terms = query.Terms();
   if (any) {
     for (const QueryTerm& term : terms) SearchPrepared(term, 1);
+    if (query.HasRefinements()) Refine(query, any);
     return hitList_.hitCount;
   }
   // The intersection does not depend on the order of its terms, but its cost
@@ -91,6 +101,7 @@ int CIndex::Search(const Query& query, bool any) {
     }
     first = false;
   }
+  if (query.HasRefinements()) Refine(query, any);
   return hitList_.hitCount;
 }
 
@@ -216,7 +227,12 @@ int CIndex::ComposeHitPage(int32_t recordIndex, std::string& output, const Query
   }
   CheckStoredPage(recordIndex);
   CFileList::ComposedParts parts;
-  if (!store_.ComposeParts(recordIndex, query.MarkWords(), scopeMode, parts)) return 0;
+  // A query that counts matches one by one marks no words (the refinements
+  // decide which occurrences count); the composer still has to build the
+  // cell, so it gets one word no page holds: U+FFFF, a noncharacter.
+  static const std::vector<std::string> kNoWord = {"\xEF\xBF\xBF"};
+  const std::vector<std::string>& words = query.CountsMatches() ? kNoWord : query.MarkWords();
+  if (!store_.ComposeParts(recordIndex, words, scopeMode, parts)) return 0;
   if (query.Accepted()) {
     MarkCountedMatches(parts.nodes[parts.marked].text, scopeMode, query, variants_, parts.anchors);
   }

@@ -141,6 +141,8 @@ class CIndex {
   // The keyword read once, with this index's variant groups when variants
   // are on.
   Query MakeQuery(std::u16string_view keyword, bool variants) const;
+  Query MakeQuery(std::u16string_view keyword, bool variants,
+                  const QueryRefinements& refinements) const;
   // Runs an accepted query: "and" (any false) or "or"; returns the hit
   // count. A rejected query returns 0 and leaves the HitList as it is.
   int Search(const Query& query, bool any);
@@ -211,4 +213,6 @@ class CIndex {
   std::vector<std::pair<uint32_t, size_t>> termOrder_;  // (estimate, term) of an "and"
   int SearchPrepared(const QueryTerm& term, int combineMode);
   void CombineTerm(int combineMode);
+  // The refinements of a query on the HitList it found (refinement.cpp).
+  void Refine(const Query& query, bool any);
 };

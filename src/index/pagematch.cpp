@@ -6,6 +6,7 @@
 
 #include "index/groupmatcher.h"
 #include "index/index.h"
+#include "index/matchrefiner.h"
 #include "index/query.h"
 #include "index/variants.h"
 #include "store/hitmarks.h"
@@ -151,9 +152,9 @@ std::vector<PageMatch> FindPageMatches(const std::vector<PageCharacter>& text, i
   GroupMatcher matcher;
   std::vector<std::vector<uint64_t>> values;
   std::vector<PositionRun> runs;
-  for (size_t t = 0; t < query.Terms().size(); ++t) {
-    const QueryTerm& term = query.Terms()[t];
-    if (!term.Searchable()) continue;
+  // Every match of one term, as its characters' alignedPositions.
+  auto matchTerm = [&](const QueryTerm& term, auto&& onMatch) {
+    if (!term.Searchable()) return;
     const size_t M = term.characters.size();
     values.assign(M, {});
     runs.assign(M, PositionRun{});
@@ -168,16 +169,49 @@ std::vector<PageMatch> FindPageMatches(const std::vector<PageCharacter>& text, i
       possible = !values[m].empty();
       runs[m] = PositionRun{values[m].data(), values[m].size()};
     }
-    if (!possible) continue;
-    matcher.Match(runs.data(), M, term.groupEnd.data(), term.groupEnd.size(),
-                  [&](const uint64_t* aligned) {
-                    PageMatch match;
-                    match.term = t;
-                    for (size_t m = 0; m < M; ++m) {
-                      match.characters.push_back(characterAt(aligned[m] - term.Offset(m)));
-                    }
-                    matches.push_back(std::move(match));
-                  });
+    if (!possible) return;
+    matcher.Match(runs.data(), M, term.groupEnd.data(), term.groupEnd.size(), onMatch);
+  };
+  auto pageMatch = [&](size_t t, const uint64_t* aligned) {
+    const QueryTerm& term = query.Terms()[t];
+    PageMatch match;
+    match.term = t;
+    for (size_t m = 0; m < term.characters.size(); ++m) {
+      match.characters.push_back(characterAt(aligned[m] - term.Offset(m)));
+    }
+    return match;
+  };
+  if (!query.CountsMatches()) {
+    for (size_t t = 0; t < query.Terms().size(); ++t) {
+      matchTerm(query.Terms()[t],
+                [&](const uint64_t* aligned) { matches.push_back(pageMatch(t, aligned)); });
+    }
+    return matches;
+  }
+
+  // Matches counted one by one: the refiner keeps the same ones as the
+  // index does (matchrefiner.h), found over the same positions.
+  const MatchRefiner refiner(query);
+  const std::vector<QueryTerm>& terms = query.Terms();
+  const std::vector<QueryTerm>& phrases = query.PartOfPhrases();
+  std::vector<std::vector<PageMatch>> found(terms.size());
+  std::vector<std::vector<MatchSpan>> termSpans(terms.size()), phraseSpans(phrases.size());
+  for (size_t t = 0; t < terms.size(); ++t) {
+    matchTerm(terms[t], [&](const uint64_t* aligned) {
+      termSpans[t].push_back(
+          SpanOfMatch(terms[t], aligned, static_cast<uint32_t>(found[t].size())));
+      found[t].push_back(pageMatch(t, aligned));
+    });
+  }
+  for (size_t p = 0; p < phrases.size(); ++p) {
+    if (!refiner.PhraseUsed(p)) continue;
+    matchTerm(phrases[p], [&](const uint64_t* aligned) {
+      phraseSpans[p].push_back(SpanOfMatch(phrases[p], aligned, 0));
+    });
+  }
+  refiner.Refine(termSpans, phraseSpans);
+  for (size_t t = 0; t < terms.size(); ++t) {
+    for (const MatchSpan& span : termSpans[t]) matches.push_back(std::move(found[t][span.id]));
   }
   return matches;
 }

@@ -1,6 +1,7 @@
 // Query: reading a keyword once (the rules are written down in query.h).
 #include "index/query.h"
 
+#include <algorithm>
 #include <optional>
 #include <unordered_set>
 
@@ -166,6 +167,30 @@ Query::Query(std::u16string_view keyword, const VariantTable* variants, Position
     }
     start = k + 1;
   }
+}
+
+Query::Query(std::u16string_view keyword, const VariantTable* variants,
+             const QueryRefinements& refinements, PositionRule rule)
+    : Query(keyword, variants, rule) {
+  refinements_ = refinements;
+  if (refinements_.near) refinements_.near = std::min(*refinements_.near, kMaxNear);
+  // A word with a refused unit keeps its text but no characters: it finds
+  // nothing, rather than being searched without the refused units.
+  auto prepare = [variants, rule](std::u16string_view word) {
+    if (std::any_of(word.begin(), word.end(), IsRefused)) {
+      QueryTerm refused;
+      refused.text.assign(word);
+      return refused;
+    }
+    return PrepareTerm(word, variants, rule);
+  };
+  for (const std::u16string_view word : SplitWords(refinements.excluded)) {
+    excludedTerms_.push_back(prepare(word));
+  }
+  for (const std::u16string_view word : SplitWords(refinements.notPartOf)) {
+    partOfPhrases_.push_back(prepare(word));
+  }
+  if (CountsMatches()) markWords_.clear();
 }
 
 std::u16string Query::SearchedText() const {

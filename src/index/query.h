@@ -32,11 +32,30 @@
 // Hit-page words: the keyword split at ASCII space and U+3000, up to its
 // first NUL; with variants on, each word is replaced by its variant forms
 // (expanded per word, so the bound on forms holds per word); duplicates are
-// dropped, the first place kept.
+// dropped, the first place kept. A refined query (below) marks no words: its
+// hit page marks the matches it counts, one by one.
+//
+// Refinements (QueryRefinements), each text split into words like the
+// keyword and each word prepared like a term:
+// - excluded: a page holding a match of any excluded word is dropped; its
+//   counts are not otherwise touched.
+// - notPartOf: a match of a one-group term whose characters fall inside an
+//   occurrence of a longer one-group phrase (the term fits the phrase at that
+//   place: 舍利 inside 舍利弗, 直心 inside 正直心) is not counted and not
+//   marked. Terms with '*' and phrases with '*' or no longer than the term
+//   are left out of this test.
+// - near: the third method beside "and" and "or": a match counts when, for
+//   every other term, a match of that term lies within near characters of it
+//   (at most near indexed characters between the two, either order, not
+//   sharing a character). A page needs at least one counted match.
+// Refinement words that cannot be searched (refused units, too long, no keyed
+// character) find nothing: an excluded one drops no page, a phrase removes no
+// match. The reader and morvane-search check them before searching.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +104,17 @@ struct QueryTerm {
   bool PairsWithNext(size_t m) const;
 };
 
+// The most characters between matches that proximity allows.
+inline constexpr uint32_t kMaxNear = 300;
+// The reader's proximity when none is chosen.
+inline constexpr uint32_t kDefaultNear = 10;
+
+struct QueryRefinements {
+  std::u16string excluded;       // 除外語: pages holding one of its words are dropped
+  std::u16string notPartOf;      // phrases a counted match must not be part of
+  std::optional<uint32_t> near;  // proximity (at most kMaxNear); none: "and" or "or"
+};
+
 class Query {
  public:
   Query() = default;
@@ -92,6 +122,8 @@ class Query {
   // character under its own key.
   explicit Query(std::u16string_view keyword, const VariantTable* variants = nullptr,
                  PositionRule rule = PositionRule::specified);
+  Query(std::u16string_view keyword, const VariantTable* variants,
+        const QueryRefinements& refinements, PositionRule rule = PositionRule::specified);
 
   const std::u16string& Text() const { return text_; }
   bool VariantsOn() const { return variantsOn_; }
@@ -113,6 +145,16 @@ class Query {
   // The words a hit page marks, as UTF-8 (see above).
   const std::vector<std::string>& MarkWords() const { return markWords_; }
 
+  // Refinements (see above); the texts as given and their prepared words.
+  const QueryRefinements& Refinements() const { return refinements_; }
+  const std::vector<QueryTerm>& ExcludedTerms() const { return excludedTerms_; }
+  const std::vector<QueryTerm>& PartOfPhrases() const { return partOfPhrases_; }
+  std::optional<uint32_t> Near() const { return refinements_.near; }
+  // Whether matches are counted one by one (a phrase to leave out, or
+  // proximity), so that counts and hit-page marks come from the matches kept.
+  bool CountsMatches() const { return !partOfPhrases_.empty() || refinements_.near.has_value(); }
+  bool HasRefinements() const { return CountsMatches() || !excludedTerms_.empty(); }
+
  private:
   std::u16string text_;
   bool variantsOn_ = false;
@@ -123,6 +165,9 @@ class Query {
   int wordCount_ = 0;
   std::vector<QueryTerm> terms_;
   std::vector<std::string> markWords_;
+  QueryRefinements refinements_;
+  std::vector<QueryTerm> excludedTerms_;
+  std::vector<QueryTerm> partOfPhrases_;
 };
 
 // The keyword as the reader and the tools search it: every U+3000 becomes a

@@ -21,7 +21,9 @@
 #include "views/readerstate.h"
 #include "views/searchlogic.h"
 
+class CDistributionWindow;
 class CKeywordField;
+class CRefineBar;
 class CSortListCtrl;
 class CSpellingBar;
 class CToolTipResourceButton;
@@ -30,6 +32,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -99,6 +102,16 @@ class CLeftForm : public QWidget {
   QString SaveSearchResults(const QString& path);
   // The search tab with the focus in the keyword field, its text selected.
   void FocusKeywordField();
+  // 結果内検索: the keyword searched among the current result's pages.
+  void RunSearchWithin();
+  // The 分布 window of the current results (made at the first call).
+  void ShowDistribution();
+  // The result list, pager and summary after the results changed without a
+  // new search (narrowed or widened).
+  void RefreshResults();
+  CRefineBar* RefineBar() const { return refineBar_; }
+  QSpinBox* NearBox() const { return nearBox_; }
+  CDistributionWindow* DistributionWindow() const { return distribution_; }
 
   // A control of the form by its dialog id (1001 ... 1062), or null.
   QWidget* Control(int id) const;
@@ -152,5 +165,8 @@ class CLeftForm : public QWidget {
   QCheckBox* variantCheck_ = nullptr;                 // 1061
   QButtonGroup* modeButtons_ = nullptr;               // 1019, 1020
   QButtonGroup* targetButtons_ = nullptr;             // 1042, 1043, 1044
-  std::vector<QTreeWidgetItem*> items_;               // by catalog record index
+  QSpinBox* nearBox_ = nullptr;                       // the n of the near method
+  CRefineBar* refineBar_ = nullptr;  // 除外語, 除外句, 結果内検索, 分布
+  CDistributionWindow* distribution_ = nullptr;
+  std::vector<QTreeWidgetItem*> items_;  // by catalog record index
 };

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QSpinBox>
 #include <QSaveFile>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -29,7 +30,9 @@
 #include "controls/sortlistctrl.h"
 #include "controls/tooltipresourcebutton.h"
 #include "resources/artwork.h"
+#include "views/distributionview.h"
 #include "views/leftform.h"
+#include "views/refinebar.h"
 #include "views/history.h"
 #include "views/navigation.h"
 #include "views/rangesummary.h"
@@ -66,6 +69,10 @@ constexpr int kWholeButton = 2001;
 // while the whole collection has hits.
 constexpr int kWholeSearchButton = 2002;
 constexpr int kSpellingBar = 2003;
+// Nor these: the near method with its n, and the row of sharper questions.
+constexpr int kModeNear = 2004;
+constexpr int kNearBox = 2005;
+constexpr int kRefineBar = 2006;
 
 // Every search-page control, hidden on the catalog tab.
 constexpr int kSearchPageControls[] = {
@@ -73,7 +80,8 @@ constexpr int kSearchPageControls[] = {
     kModeGroup,      kSummary,        kRangeGroup,        kRangeLabel,   kKeyword,
     kTargetFullText, kTargetMainText, kTargetAnnotations, kTargetGroup,  kPreviousPageButton,
     kNextPageButton, kResultPageBox,  kPageCount,         kVariantCheck, kSeparator,
-    kResultListId,   kWholeButton,    kWholeSearchButton, kSpellingBar};
+    kResultListId,   kWholeButton,    kWholeSearchButton, kSpellingBar,
+    kModeNear,       kNearBox,        kRefineBar};
 constexpr int kPageControls[] = {kPreviousPageButton, kNextPageButton, kResultPageBox, kPageCount};
 
 const QString kPromptText = QStringLiteral("キーワードを入力して下さい。");
@@ -132,6 +140,18 @@ void CLeftForm::BuildSearchPage(QWidget*) {
                               kModeOr, new QRadioButton(QStringLiteral("or"), this), "radio1020")),
                           1);
 
+  modeButtons_->addButton(
+      static_cast<QRadioButton*>(
+          add(kModeNear, new QRadioButton(QStringLiteral("近接"), this), "radioNear")),
+      kSearchModeNear);
+  controls_[kModeNear]->setToolTip(
+      QStringLiteral("どの語の当たりも、他の語の当たりから n 字以内にあるものを数える"));
+  nearBox_ = static_cast<QSpinBox*>(add(kNearBox, new QSpinBox(this), "spinNear"));
+  nearBox_->setRange(0, static_cast<int>(kMaxNear));
+  nearBox_->setValue(static_cast<int>(kDefaultNear));
+  nearBox_->setToolTip(QStringLiteral("近接：当たりの間の字数の上限"));
+  refineBar_ = static_cast<CRefineBar*>(add(kRefineBar, new CRefineBar(this), "refineBar"));
+
   targetButtons_ = new QButtonGroup(this);
   const struct {
     int id;
@@ -189,6 +209,9 @@ void CLeftForm::BuildSearchPage(QWidget*) {
   nextButton_->SetButtonTip(QStringLiteral("Next Page"), true);
 
   connect(searchButton, &QPushButton::clicked, this, &CLeftForm::RunSearch);
+  connect(refineBar_, &CRefineBar::searchWithinRequested, this, &CLeftForm::RunSearchWithin);
+  connect(refineBar_, &CRefineBar::distributionRequested, this, &CLeftForm::ShowDistribution);
+  connect(&state_, &CReaderState::searchResultsChanged, this, &CLeftForm::RefreshResults);
   connect(targetButtons_, &QButtonGroup::idClicked, this, &CLeftForm::SwitchIndex);
   connect(wholeButton_, &QPushButton::clicked, this, [this] {
     state_.SetWholeCollectionRange();
@@ -248,12 +271,17 @@ QWidget* CLeftForm::Control(int id) const {
 }
 
 void CLeftForm::ReadOptions() {
-  Search().searchMode = modeButtons_->checkedId() == 1 ? 1 : 0;
+  const int mode = modeButtons_->checkedId();
+  Search().searchMode = mode == 1 || mode == kSearchModeNear ? mode : 0;
   Search().variantFlag = variantCheck_->isChecked();
+  Search().nearDistance = static_cast<uint32_t>(nearBox_->value());
+  Search().excludedWords = refineBar_->ExcludedWords().toStdU16String();
+  Search().notPartOfWords = refineBar_->NotPartOfWords().toStdU16String();
 }
 
 void CLeftForm::WriteOptions() {
-  modeButtons_->button(Search().searchMode == 1 ? 1 : 0)->setChecked(true);
+  const int mode = Search().searchMode;
+  modeButtons_->button(mode == 1 || mode == kSearchModeNear ? mode : 0)->setChecked(true);
   variantCheck_->setChecked(Search().variantFlag);
 }
 
@@ -285,6 +313,8 @@ void CLeftForm::LayOutControls() {
     place(kModeGroup, 5, 100, w - 10, 40);
     place(kModeAnd, 10, 115, 50, 20);
     place(kModeOr, w - 70, 115, 50, 20);
+    place(kModeNear, 70, 115, 55, 20);
+    place(kNearBox, 126, 113, 52, 22);
     place(kTargetGroup, 5, 145, w - 10, 40);
     place(kTargetFullText, 10, 160, 60, 20);
     place(kTargetMainText, 97, 160, 60, 20);
@@ -292,15 +322,17 @@ void CLeftForm::LayOutControls() {
     place(kRangeGroup, 5, 190, w - 10, 40);
     place(kRangeLabel, 10, 205, w - 70, 20);
     place(kWholeButton, w - 57, 202, 47, 24);
+    place(kRefineBar, 5, 234, w - 10, CRefineBar::kHeight);
+    const int r = CRefineBar::kHeight + 2;  // the summary and list lie below it
     // A ranged search names its range on a second summary line; the
     // spellings line of a variant search, when there is one, comes under it.
     const int summaryLines = summary_->text().contains(QLatin1Char('\n')) ? 2 : 1;
-    const int summaryBottom = 250 + (summaryLines - 1) * 15;
+    const int summaryBottom = 250 + r + (summaryLines - 1) * 15;
     if (offerWholeSearch_) {
-      place(kSummary, 5, 235, w - 100, 15 * summaryLines);
-      place(kWholeSearchButton, w - 92, 235, 87, 24);
+      place(kSummary, 5, 235 + r, w - 100, 15 * summaryLines);
+      place(kWholeSearchButton, w - 92, 235 + r, 87, 24);
     } else {
-      place(kSummary, 5, 235, w - 10, 15 * summaryLines);
+      place(kSummary, 5, 235 + r, w - 10, 15 * summaryLines);
       wholeSearchButton_->hide();
     }
     int listTop = summaryBottom;
@@ -384,6 +416,7 @@ void CLeftForm::RunSearch() {
         SetPageControlsVisible(false);
       }
       LayOutControls();
+      if (distribution_ && distribution_->isVisible()) ShowDistribution();
       CTiming::Mark("list filled");
       CTiming::MarkNextPaint(resultList_, "list painted");
       // Damage is told once per search, after its results are in place.
@@ -533,4 +566,66 @@ bool CLeftForm::eventFilter(QObject* target, QEvent* event) {
     }
   }
   return QWidget::eventFilter(target, event);
+}
+
+void CLeftForm::RunSearchWithin() {
+  if (controls_.empty()) return;
+  ReadOptions();
+  const SearchReport report = [&] {
+    BusyCursor busy;
+    return Search().RunSearchWithin(Index(), Catalog(), state_.ScopeRecord(),
+                                    keywordField_->Value());
+  }();
+  if (report.outcome == SearchOutcome::kNoValue) return;
+  if (report.outcome != SearchOutcome::kSearched) {
+    ShowMessage(this, QString::fromStdU16String(report.message));
+    return;
+  }
+  state_.ResetCurrentHit();
+  state_.MarkNarrowed();
+  RememberSearchedKeyword();
+  RefreshResults();
+}
+
+void CLeftForm::RefreshResults() {
+  if (controls_.empty()) return;
+  resultList_->DeleteAllItems();
+  summary_->setText(QString::fromStdU16String(Search().Summary()));
+  if (Search().totalPages > 0) {
+    SetPageControlsVisible(tabs_->currentIndex() == kTabSearch);
+    ShowResultPage();
+  } else {
+    SetPageControlsVisible(false);
+  }
+  WriteOptions();
+  LayOutControls();
+  if (distribution_ && distribution_->isVisible()) ShowDistribution();
+}
+
+void CLeftForm::ShowDistribution() {
+  if (distribution_ == nullptr) {
+    distribution_ = new CDistributionWindow(this);
+    distribution_->setWindowFlag(Qt::Window);
+    connect(distribution_, &CDistributionWindow::branchChosen, this,
+            [this](const ContentsNodeTag* node) {
+              if (node == nullptr || !Search().NarrowToBranch(*node)) return;
+              state_.ResetCurrentHit();
+              state_.MarkNarrowed();
+              RefreshResults();
+            });
+    connect(distribution_, &CDistributionWindow::widenRequested, this, [this] {
+      if (Search().Widen()) RefreshResults();
+    });
+  }
+  std::vector<DistributionRow> rows;
+  {
+    BusyCursor busy;  // the first call counts the collection's characters
+    rows = Search().Distribution(Index(), Catalog(), state_.ScopeRecord());
+  }
+  const QString title = QStringLiteral("「%1」 %2")
+                            .arg(QString::fromStdU16String(NormalizeKeyword(Search().keyword)),
+                                 QString::fromStdU16String(Search().Summary()));
+  distribution_->SetRows(std::move(rows), title, Search().Narrowed());
+  distribution_->show();
+  distribution_->raise();
 }

@@ -181,7 +181,18 @@ ReaderLocation CReaderState::ResultLocation(int32_t recordIndex) const {
   return location;
 }
 
+void CReaderState::MarkNarrowed() {
+  if (search_.Narrowed()) search_.wider.back().historyMark = history_.Entries().size();
+}
+
 void CReaderState::GoBack() {
+  // The pages seen in a narrowed result first (the first of them stays on
+  // screen), then the wider result.
+  if (search_.Narrowed() && history_.CurrentIndex() <= search_.wider.back().historyMark) {
+    search_.Widen();
+    emit searchResultsChanged();
+    return;
+  }
   if (const auto location = history_.Back()) ShowLocation(*location);
 }
 

@@ -111,7 +111,13 @@ class CReaderState : public QObject {
   void OpenCatalogPage(int record, int page);
 
   // Back and forward through the pages shown (catalog pages and hit pages).
-  bool CanGoBack() const { return history_.CanGoBack(); }
+  // Back also returns from a narrowed result (結果内検索, a distribution bar)
+  // to the wider one, once the pages seen since narrowing are stepped back
+  // through.
+  bool CanGoBack() const { return history_.CanGoBack() || search_.Narrowed(); }
+  // The search panel's results were just narrowed: going back returns to
+  // the wider result from here.
+  void MarkNarrowed();
   bool CanGoForward() const { return history_.CanGoForward(); }
   void GoBack();
   void GoForward();
@@ -158,6 +164,8 @@ class CReaderState : public QObject {
   // A hit page showed damage in the collection (once per search): the
   // message to show.
   void damageFound(const QString& message);
+  // Going back widened the search panel's results: the list and summary.
+  void searchResultsChanged();
 
  private:
   QString Write(ReaderPageFile which, const std::string& bytes) const;

@@ -47,10 +47,23 @@ std::u16string ExportTargetName(int scopeMode) {
 
 std::string ExportHeaderLines(ExportFormat format, const ExportSearch& search) {
   std::string out;
-  AppendLine(
-      out, format,
-      {"keyword", Utf8(search.keyword), "mode", search.any ? "or" : "and", "variants",
-       search.variants ? "on" : "off", "target", Utf8(search.target), "range", Utf8(search.range)});
+  const std::string mode = search.near  ? "near " + std::to_string(*search.near)
+                           : search.any ? "or"
+                                        : "and";
+  std::vector<std::string> fields = {"keyword",  Utf8(search.keyword),
+                                     "mode",     mode,
+                                     "variants", search.variants ? "on" : "off",
+                                     "target",   Utf8(search.target),
+                                     "range",    Utf8(search.range)};
+  for (const auto& [name, words] :
+       {std::pair<const char*, const std::u16string*>{"not", &search.excluded},
+        {"not-part-of", &search.notPartOf},
+        {"within", &search.within}}) {
+    if (words->empty()) continue;
+    fields.push_back(name);
+    fields.push_back(Utf8(*words));
+  }
+  AppendLine(out, format, fields);
   AppendLine(out, format, {"category", "book", "volume", "page", "hits", "context"});
   return out;
 }

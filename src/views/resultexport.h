@@ -2,9 +2,10 @@
 // "検索結果を保存…" command and morvane-search --tsv write it.
 //
 //   file    = header LF columns LF *(row LF)
-//   header  = "keyword" SEP keyword SEP "mode" SEP ("and" / "or")
+//   header  = "keyword" SEP keyword SEP "mode" SEP ("and" / "or" / "near " n)
 //             SEP "variants" SEP ("on" / "off") SEP "target" SEP target
-//             SEP "range" SEP range
+//             SEP "range" SEP range [SEP "not" SEP words]
+//             [SEP "not-part-of" SEP phrases] [SEP "within" SEP narrowing]
 //   columns = "category" SEP "book" SEP "volume" SEP "page" SEP "hits" SEP "context"
 //   row     = category SEP book SEP volume SEP page SEP hits SEP context
 //
@@ -16,6 +17,7 @@
 // each tab, CR and LF of a field is written as one space.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,13 @@ struct ExportSearch {
   bool variants = false;
   std::u16string target;  // "全文", "正文" or "注釈"
   std::u16string range;   // the search range's name (or path)
+  // Sharper questions, recorded only when asked: the mode "near N" for
+  // proximity, then "not", "not-part-of" and "within" (the wider result's
+  // keyword of a search within results) with their words.
+  std::optional<uint32_t> near;
+  std::u16string excluded;
+  std::u16string notPartOf;
+  std::u16string within;
 };
 
 // One row: an entry and its context line (ContextLine; empty when none).

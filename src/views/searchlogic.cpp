@@ -190,7 +190,16 @@ SearchReport SearchPanelState::RunSearch(CIndex& index, const CCatalog& catalog,
   std::u16string newKeyword = NormalizeKeyword(*fieldValue);
   if (scopeRecord == 0) return {SearchOutcome::kNoRange, kNoRangeMessage};
   if (newKeyword.empty()) return {SearchOutcome::kEmptyKeyword, kEmptyKeywordMessage};
-  Query parsed = index.MakeQuery(newKeyword, variantFlag);
+  QueryRefinements refinements;
+  refinements.excluded = NormalizeKeyword(excludedWords);
+  refinements.notPartOf = NormalizeKeyword(notPartOfWords);
+  if (searchMode == kSearchModeNear) refinements.near = nearDistance;
+  for (const std::u16string* words : {&refinements.excluded, &refinements.notPartOf}) {
+    if (const size_t at = FindUnsearchable(*words); at != std::u16string::npos) {
+      return {SearchOutcome::kRejected, RejectedKeywordMessage((*words)[at])};
+    }
+  }
+  Query parsed = index.MakeQuery(newKeyword, variantFlag, refinements);
   // The index refuses such a keyword and keeps the previous hit list; say why
   // instead of listing the previous hits again. A keyword of spaces only has
   // no term: it is as empty as no keyword at all.
@@ -212,7 +221,9 @@ SearchReport SearchPanelState::RunSearch(CIndex& index, const CCatalog& catalog,
   keyword = parsed.SearchedText();
   query = std::move(parsed);
   damageShown = false;
-  index.Search(query, searchMode != 0);
+  wider.clear();
+  narrowedBy.clear();
+  index.Search(query, searchMode == 1);
   const ContentsNodeTag* range =
       scopeRecord == kWholeCollectionRange ? &catalog.Root() : catalog.ScopeNode(scopeRecord);
   const HitList& hits = index.GetHitList();
@@ -274,7 +285,9 @@ bool SearchPanelState::KeywordDiffers(const std::optional<std::u16string>& field
 std::u16string SearchPanelState::Summary() const {
   // The whole search, also while a spelling narrows the list.
   const size_t entries = narrowedSpelling >= 0 ? allResults.size() : results.size();
-  return ResultSummary(static_cast<int>(entries), places);
+  const std::u16string summary = ResultSummary(static_cast<int>(entries), places);
+  if (Narrowed()) return narrowedBy + u"：" + summary;
+  return summary;
 }
 
 bool SearchPanelState::SortResults(CIndex& index, int column, bool descending) {
@@ -359,7 +372,11 @@ std::string SearchPanelState::ExportAllResults(CIndex& index, ExportFormat forma
                                                const std::u16string& range) const {
   ExportSearch search;
   search.keyword = query.Text();
-  search.any = searchMode != 0;
+  search.any = searchMode == 1;
+  search.near = query.Near();
+  search.excluded = query.Refinements().excluded;
+  search.notPartOf = query.Refinements().notPartOf;
+  search.within = narrowedBy;
   search.variants = query.VariantsOn();
   search.target = ExportTargetName(scopeMode);
   search.range = range;
@@ -377,4 +394,84 @@ int SearchPanelState::ComposeResultPage(CIndex& index, int32_t recordIndex,
                                         std::string& page) const {
   page.clear();
   return index.ComposeHitPage(recordIndex, page, query, scopeMode);
+}
+
+SearchReport SearchPanelState::RunSearchWithin(CIndex& index, const CCatalog& catalog,
+                                               int scopeRecord,
+                                               const std::optional<std::u16string>& fieldValue) {
+  if (!fieldValue) return {SearchOutcome::kNoValue, {}};
+  if (results.empty()) return {SearchOutcome::kEmptyKeyword, kNoResultsToNarrowMessage};
+  WiderResult saved{keyword, searchMode, query,       results,
+                    places,  totalPages, currentPage, narrowedBy};
+  std::vector<WiderResult> kept = std::move(wider);
+  const SearchReport report = RunSearch(index, catalog, scopeRecord, fieldValue);
+  if (report.outcome != SearchOutcome::kSearched) {
+    wider = std::move(kept);  // nothing ran: the result stays as it was
+    return report;
+  }
+  // The pages of the wider result, ascending, and the new results among them.
+  std::vector<int32_t> pages;
+  pages.reserve(saved.results.size());
+  for (const SearchNodeTag& entry : saved.results) pages.push_back(entry.recordIndex);
+  std::sort(pages.begin(), pages.end());
+  std::erase_if(results, [&](const SearchNodeTag& entry) {
+    return !std::binary_search(pages.begin(), pages.end(), entry.recordIndex);
+  });
+  places = 0;
+  for (const SearchNodeTag& entry : results) places += entry.hits;
+  totalPages = TotalPages(results.size());
+  currentPage = totalPages > 0 ? 1 : 0;
+  wider = std::move(kept);
+  narrowedBy = u"結果内検索（" + saved.keyword + u"）";
+  wider.push_back(std::move(saved));
+  return report;
+}
+
+bool SearchPanelState::NarrowToBranch(const ContentsNodeTag& node) {
+  if (results.empty()) return false;
+  wider.push_back(WiderResult{keyword, searchMode, query, results, places, totalPages, currentPage,
+                              narrowedBy});
+  std::erase_if(results, [&](const SearchNodeTag& entry) {
+    return !node.Holds(static_cast<uint32_t>(entry.recordIndex) + 1u);
+  });
+  places = 0;
+  for (const SearchNodeTag& entry : results) places += entry.hits;
+  totalPages = TotalPages(results.size());
+  currentPage = totalPages > 0 ? 1 : 0;
+  narrowedBy = u"分布で絞り込み（" + node.name + u"）";
+  return true;
+}
+
+bool SearchPanelState::Widen() {
+  if (wider.empty()) return false;
+  WiderResult& back = wider.back();
+  keyword = std::move(back.keyword);
+  searchMode = back.searchMode;
+  query = std::move(back.query);
+  results = std::move(back.results);
+  places = back.places;
+  totalPages = back.totalPages;
+  currentPage = back.currentPage;
+  narrowedBy = std::move(back.narrowedBy);
+  wider.pop_back();
+  return true;
+}
+
+std::vector<DistributionRow> SearchPanelState::Distribution(CIndex& index, const CCatalog& catalog,
+                                                            int scopeRecord) {
+  if (charactersScope != scopeMode || characters.Empty()) {
+    characters.Count(index, scopeMode);
+    charactersScope = scopeMode;
+  }
+  const ContentsNodeTag* range =
+      scopeRecord == kWholeCollectionRange ? &catalog.Root() : catalog.ScopeNode(scopeRecord);
+  if (range == nullptr) return {};
+  std::vector<uint32_t> documents, counts;
+  documents.reserve(results.size());
+  counts.reserve(results.size());
+  for (const SearchNodeTag& entry : results) {
+    documents.push_back(static_cast<uint32_t>(entry.recordIndex));
+    counts.push_back(static_cast<uint32_t>(entry.hits));
+  }
+  return BuildDistribution(*range, documents, counts, characters);
 }

@@ -18,7 +18,9 @@
 #include "index/context.h"
 #include "index/index.h"
 #include "index/spellings.h"
+#include "index/charactercount.h"
 #include "views/catalog.h"
+#include "views/distribution.h"
 #include "views/resultexport.h"
 #include "views/resultlist.h"
 
@@ -35,6 +37,13 @@ inline constexpr char16_t kPunctuationTermMessage[] =
 // The message that the collection is damaged and a result may be
 // incomplete, naming the damaged files.
 std::u16string DamageMessage(const std::vector<CollectionDamage>& damage);
+
+// The third search method beside "and" (0) and "or" (1): proximity ("近接"),
+// with the panel's n.
+inline constexpr int kSearchModeNear = 2;
+// A search within results that has no results to search in.
+inline constexpr char16_t kNoResultsToNarrowMessage[] =
+    u"結果内検索をするには、先に検索をして下さい。";
 
 // The search range value that stands for the whole collection ("全体").
 inline constexpr int kWholeCollectionRange = -1;
@@ -151,6 +160,21 @@ struct SearchReport {
   std::u16string message;  // the text to show; empty for kNoValue and kSearched
 };
 
+// What a search within results replaces and a step back restores.
+struct WiderResult {
+  std::u16string keyword;
+  int searchMode = 0;
+  Query query;
+  std::vector<SearchNodeTag> results;
+  int places = 0;
+  int totalPages = 0;
+  int currentPage = 0;
+  std::u16string narrowedBy;
+  // The reader's history length when this result was narrowed: stepping
+  // back (Alt+Left) from the pages seen since returns to it.
+  std::size_t historyMark = 0;
+};
+
 // The state of the search panel and its operations on the index.
 struct SearchPanelState {
   std::u16string keyword;  // as rewritten by the index (terms split by U+3000)
@@ -180,6 +204,40 @@ struct SearchPanelState {
   SpellingReport spellings;
   int narrowedSpelling = -1;  // index into spellings.spellings, -1 for all
   std::vector<SearchNodeTag> allResults;
+
+  // Sharper questions, read by the next search: 除外語 (pages holding one of
+  // its words are dropped), phrases a counted hit must not be part of, and
+  // the n of the near method (searchMode kSearchModeNear).
+  std::u16string excludedWords;
+  std::u16string notPartOfWords;
+  uint32_t nearDistance = kDefaultNear;
+
+  // 結果内検索: the keyword of the field searched among the pages of the
+  // current result (each page kept that the new keyword finds, with the new
+  // keyword's hits; the range is the one given). The wider results are kept,
+  // the innermost last; a new search over the range forgets them.
+  SearchReport RunSearchWithin(CIndex& index, const CCatalog& catalog, int scopeRecord,
+                               const std::optional<std::u16string>& fieldValue);
+  bool Narrowed() const { return !wider.empty(); }
+  // The results narrowed to one catalog branch (a bar of the distribution):
+  // the entries whose page the node holds; the wider result is kept as for
+  // a search within results. False (nothing changes) without results.
+  bool NarrowToBranch(const ContentsNodeTag& node);
+  // Back to the result the last search within results narrowed; false when
+  // there is none.
+  bool Widen();
+  std::vector<WiderResult> wider;
+  // While narrowed, what the summary says first: "結果内検索（<the wider
+  // keyword>）" or "分布で絞り込み（<the branch>）".
+  std::u16string narrowedBy;
+
+  // The distribution of the current results over the catalog at or below
+  // the range (分布). The characters of each branch are counted once per
+  // collection and target (charactercount.h), at the first call.
+  std::vector<DistributionRow> Distribution(CIndex& index, const CCatalog& catalog,
+                                            int scopeRecord);
+  CharacterCounts characters;
+  int charactersScope = -1;  // the scopeMode characters were counted for; -1 none
 
   // Runs a search with the current searchMode and variantFlag inside the
   // range of catalog record scopeRecord (kWholeCollectionRange: the whole

@@ -14,6 +14,11 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QComboBox>
+#include <QAction>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,8 +42,10 @@
 #include "support/tempdir.h"
 #include "views/bookview.h"
 #include "views/catalog.h"
+#include "views/distributionview.h"
 #include "views/leftform.h"
 #include "views/spellingbar.h"
+#include "views/refinebar.h"
 
 namespace {
 
@@ -161,11 +168,14 @@ class SearchTest : public QObject {
     QCOMPARE(Control(1011)->geometry(), QRect(w - 50, 45, 45, 25));
     QCOMPARE(Control(1042)->geometry(), QRect(10, 160, 60, 20));
     QCOMPARE(Control(1044)->geometry(), QRect(189, 160, 60, 20));
-    QCOMPARE(Control(1030)->geometry(), QRect(5, 235, w - 10, 15));
+    // The row of sharper questions lies between the range and the summary.
+    const int r = CRefineBar::kHeight + 2;
+    QCOMPARE(Form()->RefineBar()->geometry(), QRect(5, 234, w - 10, CRefineBar::kHeight));
+    QCOMPARE(Control(1030)->geometry(), QRect(5, 235 + r, w - 10, 15));
     // No result pages: no page controls, the list takes their room.
     for (int id : {1055, 1057, 1058, 1059}) QVERIFY(!Control(id)->isVisible());
     QVERIFY(!Control(1001)->isVisible());
-    QCOMPARE(List()->geometry(), QRect(5, 250, w - 10, h - 254));
+    QCOMPARE(List()->geometry(), QRect(5, 250 + r, w - 10, h - 254 - r));
     QCOMPARE(Frame()->windowTitle(), QString::fromLatin1(kFrameTitle));
     // Back on the catalog tab every search control is hidden again.
     Form()->Tabs()->setCurrentIndex(0);
@@ -226,8 +236,9 @@ class SearchTest : public QObject {
     const int x = (w - 139) / 2 + 37;
     QCOMPARE(PageBox()->geometry(), QRect(x, y + 6, 35, 20));
     // The summary's second line (the range) moves the list down one line.
-    QCOMPARE(Control(1030)->geometry(), QRect(5, 235, w - 10, 30));
-    QCOMPARE(List()->geometry(), QRect(5, 265, w - 10, h - 269 - 34));
+    const int r = CRefineBar::kHeight + 2;
+    QCOMPARE(Control(1030)->geometry(), QRect(5, 235 + r, w - 10, 30));
+    QCOMPARE(List()->geometry(), QRect(5, 265 + r, w - 10, h - 269 - r - 34));
 
     QTest::mouseClick(next, Qt::LeftButton);
     QTest::mouseClick(next, Qt::LeftButton);
@@ -292,7 +303,7 @@ class SearchTest : public QObject {
     QCOMPARE(Summary(), QStringLiteral("全部で 0 頁で、0 箇所でした。"));
     QCOMPARE(List()->RowCount(), 0);
     for (int id : {1055, 1057, 1058, 1059}) QVERIFY(!Control(id)->isVisible());
-    QCOMPARE(List()->geometry().height(), Form()->height() - 269);
+    QCOMPARE(List()->geometry().height(), Form()->height() - 269 - (CRefineBar::kHeight + 2));
     Keyword()->setText(QStringLiteral("典"));
     PressEnter(Keyword());
     QCOMPARE(Summary(), QStringLiteral("全部で 100 頁で、100 箇所でした。"));
@@ -438,6 +449,69 @@ class SearchTest : public QObject {
     const QString missing = out.filePath(QStringLiteral("none/漢.csv"));
     QVERIFY(!Form()->SaveSearchResults(missing).isEmpty());
     QVERIFY(!QFile::exists(missing));
+    QVERIFY(TakeMessages().isEmpty());
+  }
+
+  // 除外語 and the near method count as the engine does and the hit page
+  // marks what was counted; 結果内検索 and a distribution bar narrow the
+  // list, Alt+Left and "全体に戻る" widen it again; the chart and table save.
+  void sharperQuestionsNarrowingAndDistribution() {
+    OpenSearchTab();
+    Form()->RefineBar()->ExcludedField()->setText(QStringLiteral("典"));
+    Search(QStringLiteral("漢"));
+    QCOMPARE(Summary(), QStringLiteral("全部で 150 頁で、150 箇所でした。"));
+    Form()->RefineBar()->ExcludedField()->clear();
+    Form()->NearBox()->setValue(1);
+    Keyword()->setText(QStringLiteral("漢 典"));
+    static_cast<QRadioButton*>(Control(2003))->setChecked(true);
+    QTest::mouseClick(static_cast<QPushButton*>(Control(1011)), Qt::LeftButton);
+    QCOMPARE(Summary(), QStringLiteral("全部で 100 頁で、200 箇所でした。"));
+    List()->SelectRow(0);
+    QCOMPARE(Form()->State().HitsOnPage(), 2);
+
+    Search(QStringLiteral("漢"));
+    Keyword()->setText(QStringLiteral("典"));
+    QTest::mouseClick(Form()->RefineBar()->WithinButton(), Qt::LeftButton);
+    QCOMPARE(Summary(), QStringLiteral("結果内検索（漢）：全部で 100 頁で、100 箇所でした。"));
+    QCOMPARE(List()->RowCount(), 100);
+    auto* back = Frame()->findChild<QAction*>(QStringLiteral("actionBack"));
+    QVERIFY(back != nullptr);
+    Frame()->UpdateCommandUI();
+    QVERIFY(back->isEnabled());
+    back->trigger();
+    QCOMPARE(Summary(), QStringLiteral("全部で 250 頁で、250 箇所でした。"));
+
+    QTest::mouseClick(Form()->RefineBar()->DistributionButton(), Qt::LeftButton);
+    CDistributionWindow* window = Form()->DistributionWindow();
+    QVERIFY(window != nullptr && window->isVisible());
+    QCOMPARE(window->Table()->rowCount(), 5);  // 經, A, A1, B, B1
+    QCOMPARE(window->Chart()->Rows().size(), size_t{1});
+    window->LevelBox()->setCurrentIndex(1);  // books: A, B
+    QCOMPARE(window->Chart()->Rows().size(), size_t{2});
+    QTRY_VERIFY(window->Chart()->height() > 45);
+    const int bar = window->Chart()->BarAt(QPoint(40, 6 + 24 + 12));
+    QCOMPARE(bar, 1);
+    QTest::mouseClick(window->Chart(), Qt::LeftButton, {}, QPoint(40, 6 + 24 + 12));
+    QCOMPARE(Summary(), QStringLiteral("分布で絞り込み（B）：全部で 50 頁で、50 箇所でした。"));
+    QCOMPARE(List()->RowCount(), 50);
+    // The window follows the narrowed result; its button widens it again.
+    QCOMPARE(window->Table()->rowCount(), 3);  // 經, B, B1
+    auto* widen = window->findChild<QPushButton*>(QStringLiteral("distributionWiden"));
+    QVERIFY(widen != nullptr && widen->isEnabled());
+    QTest::mouseClick(widen, Qt::LeftButton);
+    QCOMPARE(Summary(), QStringLiteral("全部で 250 頁で、250 箇所でした。"));
+
+    QTemporaryDir out;
+    const QString table = out.filePath(QStringLiteral("分布.tsv"));
+    QCOMPARE(window->SaveTable(table), QString());
+    QVERIFY(ReadFile(table).startsWith(
+        QStringLiteral("level\tname\tpages\tplaces\tcharacters\trate\n1\t經\t250\t250\t")));
+    const QString png = out.filePath(QStringLiteral("分布.png"));
+    QCOMPARE(window->SaveChart(png), QString());
+    QVERIFY(!QImage(png).isNull());
+    const QString svg = out.filePath(QStringLiteral("分布.svg"));
+    QCOMPARE(window->SaveChart(svg), QString());
+    QVERIFY(ReadFile(svg).contains(QStringLiteral(">B</text>")));
     QVERIFY(TakeMessages().isEmpty());
   }
 

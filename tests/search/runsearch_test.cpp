@@ -329,6 +329,102 @@ TEST_F(RunSearchTest, ResultIsComposedWithTheLastSearchedKeyword) {
   EXPECT_NE(page.find("0000"), std::string::npos);
 }
 
+// Sharper questions from the panel: 除外語, the near method with its n; the
+// export records them.
+TEST_F(RunSearchTest, ExcludedWordsAndTheNearMethod) {
+  state_.excludedWords = u"典";
+  Search(u"漢");
+  EXPECT_EQ(state_.results.size(), 150u);
+  state_.excludedWords = u"x";  // refused like a keyword
+  EXPECT_EQ(Search(u"漢").outcome, SearchOutcome::kRejected);
+  EXPECT_EQ(state_.results.size(), 150u);
+  state_.excludedWords.clear();
+
+  // 漢文典籍: one character between 漢 and 典.
+  state_.nearDistance = 1;
+  Search(u"漢 典", kSearchModeNear);
+  EXPECT_EQ(state_.results.size(), 100u);
+  EXPECT_EQ(state_.places, 200);
+  std::string page;
+  EXPECT_EQ(state_.ComposeResultPage(index_, 0, page), 2);
+  state_.nearDistance = 0;
+  Search(u"漢 典", kSearchModeNear);
+  EXPECT_TRUE(state_.results.empty());
+
+  state_.excludedWords = u"坤";
+  state_.nearDistance = 1;
+  Search(u"漢 典", kSearchModeNear);
+  const std::string exported = state_.ExportAllResults(index_, ExportFormat::tsv, u"全体");
+  EXPECT_EQ(exported.substr(0, exported.find('\n')),
+            "keyword\t漢 典\tmode\tnear 1\tvariants\ton\ttarget\t全文\trange\t全体\tnot\t坤");
+}
+
+// 結果内検索: the new keyword among the pages of the current result; the
+// summary says so; stepping back restores the wider result.
+TEST_F(RunSearchTest, SearchWithinResultsAndBack) {
+  EXPECT_EQ(state_.RunSearchWithin(index_, catalog_, kAll, std::u16string(u"典")).message,
+            kNoResultsToNarrowMessage);
+  Search(u"漢");
+  state_.NextPage();
+  EXPECT_EQ(state_.RunSearchWithin(index_, catalog_, kAll, std::u16string(u"典")).outcome,
+            SearchOutcome::kSearched);
+  EXPECT_EQ(state_.results.size(), 100u);
+  EXPECT_EQ(state_.places, 100);
+  EXPECT_EQ(state_.Summary(), u"結果内検索（漢）：全部で 100 頁で、100 箇所でした。");
+  // A keyword the wider result does not hold finds nothing there.
+  state_.RunSearchWithin(index_, catalog_, kAll, std::u16string(u"字"));
+  EXPECT_TRUE(state_.results.empty());
+  EXPECT_EQ(state_.wider.size(), 2u);
+
+  ASSERT_TRUE(state_.Widen());
+  EXPECT_EQ(state_.results.size(), 100u);
+  ASSERT_TRUE(state_.Widen());
+  EXPECT_EQ(state_.results.size(), 250u);
+  EXPECT_EQ(state_.currentPage, 2);  // where the reader was
+  EXPECT_EQ(state_.keyword, u"漢");
+  EXPECT_EQ(state_.Summary(), u"全部で 250 頁で、250 箇所でした。");
+  EXPECT_FALSE(state_.Widen());
+
+  // A refused keyword keeps the narrowed result; a new search forgets it.
+  state_.RunSearchWithin(index_, catalog_, kAll, std::u16string(u"典"));
+  EXPECT_EQ(state_.RunSearchWithin(index_, catalog_, kAll, std::u16string(u"a")).outcome,
+            SearchOutcome::kRejected);
+  EXPECT_TRUE(state_.Narrowed());
+  Search(u"字");
+  EXPECT_FALSE(state_.Narrowed());
+}
+
+// Regression: the count read every record's cells from the first page.
+// Characters: A 100 × 漢文典籍 + 100 × 漢文 = 600; B 50 × 漢文, 5 × 本字,
+// 5 × 本字注字, 乾坤 = 132.
+TEST_F(RunSearchTest, DistributionOfTheResults) {
+  Search(u"漢");
+  const std::vector<DistributionRow> rows = state_.Distribution(index_, catalog_, kAll);
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0].name, u"經");
+  EXPECT_EQ(rows[0].characters, 732u);
+  EXPECT_EQ(rows[1].name, u"A");
+  EXPECT_EQ(rows[1].pages, 200u);
+  EXPECT_EQ(rows[1].characters, 600u);
+  EXPECT_EQ(rows[3].name, u"B");
+  EXPECT_EQ(rows[3].places, 50u);
+  EXPECT_EQ(FormatRate(rows[3].rate), "3787.88");
+  // Another target counts its own characters: the main text of B lacks 注字.
+  ASSERT_TRUE(state_.SwitchIndex(index_, dir_->path(), kTargetMainText));
+  Search(u"漢", 0, kBookB);
+  const std::vector<DistributionRow> main = state_.Distribution(index_, catalog_, kBookB);
+  ASSERT_EQ(main.size(), 2u);
+  EXPECT_EQ(main[0].characters, 122u);
+
+  // A bar chosen: the results of its branch, and back.
+  Search(u"漢");
+  ASSERT_TRUE(state_.NarrowToBranch(*catalog_.Node(kBookB)));
+  EXPECT_EQ(state_.results.size(), 50u);
+  EXPECT_EQ(state_.Summary(), u"分布で絞り込み（B）：全部で 50 頁で、50 箇所でした。");
+  ASSERT_TRUE(state_.Widen());
+  EXPECT_EQ(state_.results.size(), 250u);
+}
+
 }  // namespace
 
 // Regression: a result page of a keyword of two terms was marked with the

@@ -114,6 +114,11 @@ TEST_F(SearchTool, ExitStatusesAndMessages) {
       {{"--data", "/nonexistent/morvane", "學"}, false, 3, "データを開けませんでした。"},
       {{"--data", "/nonexistent/morvane", "學"}, false, 3, "/nonexistent/morvane/Index-idx.h"},
       {{"--data", "/nonexistent/morvane", "--catalog"}, false, 3, "qel.dir"},
+      {{"--near", "1", "--or", "時", "之"}, true, 2, "--or"},
+      {{"--near", "301", "時"}, true, 2, "--near"},
+      {{"--not", "a", "時"}, true, 1, "--not is rejected"},
+      {{"--not-part-of", "學*而", "學"}, true, 1, "no '*'"},
+      {{"--distribution", "--json", "學"}, true, 2, "--json"},
   };
   for (const Case& c : cases) {
     std::string joined;
@@ -129,7 +134,8 @@ TEST_F(SearchTool, HelpExplainsTheOptionsAndExitStatuses) {
   const ToolRun run = Search({"--help"}, false);
   EXPECT_EQ(run.status, 0);
   for (const char* part : {"--data", "--or", "--variants", "--target", "--json", "--compose",
-                           "--range", "--catalog", "anchors: N", "Exit status", "notes"}) {
+                           "--range", "--catalog", "anchors: N", "Exit status", "notes", "--not",
+                           "--not-part-of", "--near", "--distribution"}) {
     EXPECT_NE(run.out.find(part), std::string::npos) << part;
   }
 }
@@ -282,6 +288,59 @@ TEST_F(SearchTool, CatalogTree) {
 }  // namespace
 
 namespace {
+
+// Characters per page (keyed ones, both scopes / main text only):
+// 0: 7 / 5, 1: 6 / 4, 2: 5 / 5 (。 has no key), 3: 3 / 2.
+TEST_F(SearchTool, DistributionPrintsBranchesWithHitsInCatalogOrder) {
+  const std::string header = "level\tname\tpages\tplaces\tcharacters\trate\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string out;
+  } cases[] = {
+      {{"時"},
+       header +
+           "1\t經\t1\t2\t21\t952.38\n2\t論語\t1\t2\t21\t952.38\n3\t學而第一\t1\t2\t13\t1538.46\n"},
+      {{"--target", "main", "時"},
+       header +
+           "1\t經\t1\t1\t16\t625.00\n2\t論語\t1\t1\t16\t625.00\n3\t學而第一\t1\t1\t9\t1111.11\n"},
+      {{"--range", "4", "--variants", "學"}, header + "3\t爲政第二\t2\t2\t8\t2500.00\n"},
+      {{"乎乎乎"}, header},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.begin(), "--distribution");
+    SCOPED_TRACE(arguments.back());
+    const ToolRun run = Search(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, c.out);
+  }
+}
+
+TEST_F(SearchTool, ExclusionAndProximityCountAndMarkAlike) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string hits;
+  } cases[] = {
+      {{"--not", "德", "學"}, "0:1 "},
+      {{"--not", "乎", "--not", "以", "--variants", "學"}, "0:1 3:1 "},
+      // 学 of pages 1 and 2 stands alone; the 學 of 學而 does not count.
+      {{"--variants", "--not-part-of", "學而", "學"}, "1:1 2:1 "},
+      {{"--near", "1", "時", "之"}, "0:3 "},  // across the annotation: 時習之|時者
+      {{"--near", "0", "時", "之"}, "0:2 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back() + " " + c.arguments.front());
+    const nlohmann::json json = Json(c.arguments);
+    EXPECT_EQ(Hits(json), c.hits);
+    // The hit page of the first result marks as many hits as were counted.
+    if (json["results"].empty()) continue;
+    std::vector<std::string> compose = c.arguments;
+    compose.insert(compose.begin(),
+                   {"--compose", std::to_string(json["results"][0]["recordIndex"].get<int>())});
+    const ToolRun run = Search(compose);
+    EXPECT_EQ(run.err, "anchors: " + std::to_string(json["results"][0]["hits"].get<int>()) + "\n");
+  }
+}
 
 TEST_F(SearchTool, TsvPrintsTheExportColumns) {
   ToolRun run = Search({"--tsv", "--variants", "學而"});

@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 
 #include "file/utf8path.h"
+#include "index/query.h"
 #include "search.h"
 #include "stepclock.h"
 
@@ -23,6 +24,21 @@ constexpr char kFooter[] = R"(Keyword:
   sections" (a term of punctuation only is then rejected).
   A keyword holding other characters below U+0100 (Latin letters, digits,
   ASCII punctuation) is rejected.
+
+Sharper questions:
+  --not WORDS          pages holding a match of any of these words are dropped
+                       (the counts of the pages left do not change).
+  --not-part-of PHRASES  a hit that lies inside one of these longer phrases is
+                       not counted: 舍利 --not-part-of 舍利弗 counts 舍利 but
+                       not the 舍利 of 舍利弗. Terms and phrases with '*' are
+                       left out of this test.
+  --near N             proximity, the third method beside "and" and "or": a
+                       hit counts when every other term has a hit with at most
+                       N indexed characters between the two, in either order
+                       (0 to 300; the reader's default is 10). A page needs one
+                       counted hit. Not with --or.
+  The words of --not and --not-part-of follow the keyword's rules; give an
+  option again for more words. --compose marks exactly the hits counted.
 
 Targets (the reader's search-target buttons):
   full   main text and annotations ("全文", the set "Index-idx.*")
@@ -52,6 +68,12 @@ Output:
   (about 12 characters a side, the hit in 【】). Needs the catalog.
   --compose writes the composed page of the record to stdout (UTF-8 HTML)
   and "anchors: N" to stderr.
+  --distribution prints the hits per branch of the catalog (at or below
+  --range) as tab-separated lines: a line of column names, then one line per
+  category (level 1), book (2) and volume (3) with hits, in catalog order:
+  level, name, pages, places, characters (the branch's indexed characters in
+  the target's scope, counted from its stored pages), rate (places per
+  10,000 characters, two decimals). Needs the catalog.
   --catalog prints the catalog tree: catalog record index, name, docID,
   docNo and curFileName per node, indented by level (--json: nested objects).
 
@@ -94,6 +116,26 @@ int main(int argc, char** argv) {
       app.add_option("--range", range, "search only inside this catalog record (1-based index)")
           ->type_name("RECORD");
   auto* catalogOption = app.add_flag("--catalog", catalog, "print the catalog tree and exit");
+  auto* notOption = app.add_option("--not", request.excluded,
+                                   "drop pages holding a match of this word (repeatable)")
+                        ->type_name("WORD")
+                        ->expected(1)
+                        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+                        ->allow_extra_args(false);
+  auto* partOfOption = app.add_option("--not-part-of", request.notPartOf,
+                                      "do not count a hit inside this longer phrase (repeatable)")
+                           ->type_name("PHRASE")
+                           ->expected(1)
+                           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+                           ->allow_extra_args(false);
+  int64_t near = 0;
+  auto* nearOption =
+      app.add_option("--near", near, "proximity: at most N characters between every term's hits")
+          ->check(CLI::Range(int64_t{0}, int64_t{kMaxNear}))
+          ->type_name("N");
+  auto* distributionOption = app.add_flag(
+      "--distribution", request.distribution,
+      "print the hits per category, book and volume as tab-separated lines (with the rate)");
   bool timing = false;
   app.add_flag("--timing", timing,
                "print the time of each step (start-up, index open, query, output) to stderr");
@@ -101,6 +143,12 @@ int main(int argc, char** argv) {
                                        "the keyword (several words are joined with a space)");
 
   composeOption->excludes(rangeOption);
+  distributionOption->excludes(jsonOption)->excludes(tsvOption)->excludes(composeOption);
+  catalogOption->excludes(notOption)
+      ->excludes(partOfOption)
+      ->excludes(nearOption)
+      ->excludes(distributionOption);
+  nearOption->excludes(app.get_option("--or"));
   tsvOption->excludes(jsonOption)->excludes(composeOption);
   catalogOption->excludes(composeOption)
       ->excludes(rangeOption)
@@ -134,5 +182,6 @@ int main(int argc, char** argv) {
   request.scopeMode = kTargets.at(target).second;
   if (composeOption->count() > 0) request.compose = compose;
   if (rangeOption->count() > 0) request.range = range;
+  if (nearOption->count() > 0) request.near = near;
   return RunSearch(request, std::cout, std::cerr);
 }

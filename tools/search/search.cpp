@@ -9,11 +9,13 @@
 #include "file/utf8path.h"
 #include "hitwriter.h"
 #include "stepclock.h"
+#include "index/charactercount.h"
 #include "index/context.h"
 #include "index/index.h"
 #include "index/spellings.h"
 #include "text/codeconverter.h"
 #include "views/catalog.h"
+#include "views/distribution.h"
 #include "views/resultexport.h"
 #include "views/resultlist.h"
 
@@ -100,6 +102,59 @@ int ReportDamage(const CIndex& index, int status, std::ostream& err) {
   return status == exitOk ? exitData : status;
 }
 
+// The refinement words of the command line (--not, --not-part-of) as the
+// query takes them: each option's words joined with a space. False (with the
+// exit status) when one cannot be searched.
+bool PrepareRefinements(const SearchRequest& request, QueryRefinements& refinements, int& status,
+                        std::ostream& err) {
+  auto prepare = [&](const std::vector<std::string>& words, const char* option,
+                     std::u16string& text) {
+    std::string joined;
+    for (size_t i = 0; i < words.size(); ++i) joined += (i ? " " : "") + words[i];
+    std::u16string wide;
+    if (!Utf8ToUtf16(joined, wide)) {
+      err << kProgram << option << ": not valid UTF-8\n";
+      status = exitUsage;
+      return false;
+    }
+    text = NormalizeKeyword(wide);
+    const Query words16(text);
+    if (words16.Rejection() == QueryRejection::unsearchable) {
+      err << kProgram << option << " is rejected: it holds " << CodeUnitName(words16.RejectedUnit())
+          << "; it holds Chinese characters, kana, '*', '?' and spaces\n";
+      status = exitRejected;
+      return false;
+    }
+    return true;
+  };
+  if (!prepare(request.excluded, "--not", refinements.excluded) ||
+      !prepare(request.notPartOf, "--not-part-of", refinements.notPartOf)) {
+    return false;
+  }
+  if (refinements.notPartOf.find(u'*') != std::u16string::npos) {
+    err << kProgram << "--not-part-of is rejected: a phrase holds no '*'\n";
+    status = exitRejected;
+    return false;
+  }
+  if (request.near) refinements.near = static_cast<uint32_t>(*request.near);
+  return true;
+}
+
+// The distribution of the hits over the branches at or below the range (the
+// whole collection without one), with each branch's indexed characters
+// counted from the stored pages of the target's scope.
+int PrintDistribution(CIndex& index, const SearchRequest& request, const ContentsNodeTag& range,
+                      std::ostream& out, std::ostream& err) {
+  CharacterCounts characters;
+  if (!characters.Count(index, request.scopeMode)) {
+    err << kProgram << "some pages cannot be read: their characters count 0 ("
+        << index.Store().LastError() << ")\n";
+  }
+  const HitList& hits = index.GetHitList();
+  out << DistributionTsv(BuildDistribution(range, hits.hitDocuments, hits.hitCounts, characters));
+  return exitOk;
+}
+
 bool OpenData(CIndex& index, const SearchRequest& request, std::ostream& err) {
   index.SetFailureHook([&err](const std::string& message, const std::string& reason) {
     err << kProgram << message << " (" << reason << ")\n";
@@ -171,10 +226,13 @@ int PrintTsv(CIndex& index, const SearchRequest& request, const Query& query,
              const ContentsNodeTag* range, const CCatalog& catalog, std::ostream& out) {
   ExportSearch search;
   search.keyword = query.Text();
-  search.any = request.any;
+  search.any = request.any && !request.near;
   search.variants = request.variants;
   search.target = ExportTargetName(request.scopeMode);
   search.range = range ? range->name : u"全体";
+  search.near = query.Near();
+  search.excluded = query.Refinements().excluded;
+  search.notPartOf = query.Refinements().notPartOf;
   std::vector<const ContentsNodeTag*> ranges;
   if (range) {
     ranges.push_back(range);
@@ -227,6 +285,10 @@ int RunSearch(const SearchRequest& request, std::ostream& out, std::ostream& err
   std::u16string keyword;
   int status = exitOk;
   if (!PrepareKeyword(request.keywords, keyword, status, err)) return status;
+  {
+    QueryRefinements refinements;
+    if (!PrepareRefinements(request, refinements, status, err)) return status;
+  }
   const auto mark = [&request](const char* step) {
     if (request.steps) request.steps->Mark(step);
   };
@@ -238,7 +300,7 @@ int RunSearch(const SearchRequest& request, std::ostream& out, std::ostream& err
   if (!OpenData(index, request, err)) return exitData;
   mark("index open");
   CCatalog catalog;
-  if (request.range || request.tsv) {
+  if (request.range || request.tsv || request.distribution) {
     const std::filesystem::path file = request.data / kCatalogFileName;
     if (!catalog.Load(index, request.data)) {
       err << kProgram << "cannot read the catalog " << PathToUtf8(file) << "\n";
@@ -254,6 +316,9 @@ int SearchOpenCollection(CIndex& index, const CCatalog& catalog, const std::u16s
   const auto mark = [&request](const char* step) {
     if (request.steps) request.steps->Mark(step);
   };
+  QueryRefinements refinements;
+  int status = exitOk;
+  if (!PrepareRefinements(request, refinements, status, err)) return status;
   const ContentsNodeTag* range = nullptr;
   if (request.range) {
     if (*request.range >= 1 && *request.range < catalog.NextRecord()) {
@@ -276,7 +341,7 @@ int SearchOpenCollection(CIndex& index, const CCatalog& catalog, const std::u16s
     }
   }
 
-  const Query query = index.MakeQuery(keyword, request.variants);
+  const Query query = index.MakeQuery(keyword, request.variants, refinements);
   if (query.Rejection() == QueryRejection::punctuation) {
     // Only a collection built with the sections rule drops punctuation.
     err << kProgram << "the keyword is rejected: the term starting with \""
@@ -289,6 +354,13 @@ int SearchOpenCollection(CIndex& index, const CCatalog& catalog, const std::u16s
 
   index.Search(query, request.any);
   mark("query");
+  if (request.distribution) {
+    const int printed =
+        PrintDistribution(index, request, range ? *range : catalog.Root(), out, err);
+    out.flush();
+    mark("output");
+    return printed;
+  }
   if (request.tsv) {
     const int printed = PrintTsv(index, request, query, range, catalog, out);
     out.flush();

@@ -29,10 +29,14 @@ struct SearchRequest {
   int indexKind = 0;  // the set: 0 full, 1 annotations, 2 main text
   int scopeMode = 0;  // page composition: 0 both, 1 main text, 2 annotations
   bool json = false;
-  bool tsv = false;                // the export columns (category ... context)
-  std::optional<int64_t> compose;  // recordIndex of the page to compose
-  std::optional<int64_t> range;    // catalog record index of the search range
-  StepClock* steps = nullptr;      // marks the steps with --timing
+  bool tsv = false;                    // the export columns (category ... context)
+  std::optional<int64_t> compose;      // recordIndex of the page to compose
+  std::optional<int64_t> range;        // catalog record index of the search range
+  std::vector<std::string> excluded;   // --not: UTF-8 words; pages holding one are dropped
+  std::vector<std::string> notPartOf;  // --not-part-of: phrases a hit must not be part of
+  std::optional<int64_t> near;         // --near: proximity instead of "and"/"or"
+  bool distribution = false;           // --distribution: hits per branch as TSV
+  StepClock* steps = nullptr;          // marks the steps with --timing
 };
 
 // Runs a search (or composes a page) and prints the outcome; returns the
