@@ -323,8 +323,9 @@ class SearchTest : public QObject {
     CSpellingBar* bar = Form()->SpellingBar();
     QVERIFY(bar->isVisible());
     QVERIFY(bar->text().contains(QStringLiteral("乾 1")));
-    QCOMPARE(bar->geometry().top(), 251);
-    QCOMPARE(List()->geometry().top(), 267);
+    // The summary names the range on its second line; the bar comes under it.
+    QCOMPARE(bar->geometry().top(), Control(1030)->geometry().bottom() + 2);
+    QCOMPARE(List()->geometry().top(), bar->geometry().top() + 16);
     emit bar->linkActivated(QStringLiteral("1"));  // 干 itself: no page
     QCOMPARE(List()->RowCount(), 0);
     QCOMPARE(Summary(), QStringLiteral("全部で 1 頁で、1 箇所でした。"));
@@ -334,7 +335,7 @@ class SearchTest : public QObject {
     static_cast<QCheckBox*>(Control(1061))->setChecked(false);
     Search(QStringLiteral("乾"));
     QVERIFY(!bar->isVisible());
-    QCOMPARE(List()->geometry().top(), 250);
+    QCOMPARE(List()->geometry().top(), Control(1030)->geometry().bottom() + 1);
   }
 
   void targetSwitchKeepsListAndChangesMarking() {

@@ -284,7 +284,7 @@ TEST_F(ReaderStateTest, RegressionPageCommandsFollowTheHitPageShown) {
   // another: 次の頁 went on from the catalog page, and the page box and
   // slider kept describing it.
   state_.OpenVolume(3);
-  state_.Search().keyword = u"鳥";
+  Searched(u"鳥");
   ASSERT_TRUE(state_.ShowHitPage(6));
   EXPECT_EQ(state_.CurrentRecord(), 6);
   EXPECT_EQ(state_.CurrentPageNumber(), 6);
