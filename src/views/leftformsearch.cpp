@@ -3,6 +3,7 @@
 // checks and summary, paging the results 100 at a time, the page box, the
 // Enter key, the search-target buttons and showing a selected result with
 // its hits marked. The window-free rules are in searchlogic.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -294,13 +295,17 @@ void CLeftForm::LayOutControls() {
     place(kWholeButton, w - 57, 202, 47, 24);
     // A ranged search names its range on a second summary line; the
     // spellings line of a variant search, when there is one, comes under it.
-    const int summaryLines = summary_->text().contains(QLatin1Char('\n')) ? 2 : 1;
-    const int summaryBottom = 250 + (summaryLines - 1) * 15;
+    // The first line keeps the dialog's 15 pixels; the second takes a whole
+    // line of the label's font, which is taller than that for kanji.
+    const int secondLine = summary_->text().contains(QLatin1Char('\n'))
+                               ? std::max(15, summary_->fontMetrics().lineSpacing())
+                               : 0;
+    const int summaryBottom = 250 + secondLine;
     if (offerWholeSearch_) {
-      place(kSummary, 5, 235, w - 100, 15 * summaryLines);
+      place(kSummary, 5, 235, w - 100, 15 + secondLine);
       place(kWholeSearchButton, w - 92, 235, 87, 24);
     } else {
-      place(kSummary, 5, 235, w - 10, 15 * summaryLines);
+      place(kSummary, 5, 235, w - 10, 15 + secondLine);
       wholeSearchButton_->hide();
     }
     int listTop = summaryBottom;

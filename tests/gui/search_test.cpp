@@ -3,6 +3,7 @@
 // of 100 with the pager, the Enter key, the page box, the target buttons, the
 // variant option, the page-number sort, the two result files and stepping
 // through the hits of a result page with F3 / Alt+F3.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -226,8 +227,9 @@ class SearchTest : public QObject {
     const int x = (w - 139) / 2 + 37;
     QCOMPARE(PageBox()->geometry(), QRect(x, y + 6, 35, 20));
     // The summary's second line (the range) moves the list down one line.
-    QCOMPARE(Control(1030)->geometry(), QRect(5, 235, w - 10, 30));
-    QCOMPARE(List()->geometry(), QRect(5, 265, w - 10, h - 269 - 34));
+    const int second = std::max(15, Control(1030)->fontMetrics().lineSpacing());
+    QCOMPARE(Control(1030)->geometry(), QRect(5, 235, w - 10, 15 + second));
+    QCOMPARE(List()->geometry(), QRect(5, 250 + second, w - 10, h - 254 - second - 34));
 
     QTest::mouseClick(next, Qt::LeftButton);
     QTest::mouseClick(next, Qt::LeftButton);
@@ -292,7 +294,8 @@ class SearchTest : public QObject {
     QCOMPARE(Summary(), QStringLiteral("全部で 0 頁で、0 箇所でした。"));
     QCOMPARE(List()->RowCount(), 0);
     for (int id : {1055, 1057, 1058, 1059}) QVERIFY(!Control(id)->isVisible());
-    QCOMPARE(List()->geometry().height(), Form()->height() - 269);
+    QCOMPARE(List()->geometry().height(),
+             Form()->height() - 254 - std::max(15, Control(1030)->fontMetrics().lineSpacing()));
     Keyword()->setText(QStringLiteral("典"));
     PressEnter(Keyword());
     QCOMPARE(Summary(), QStringLiteral("全部で 100 頁で、100 箇所でした。"));
