@@ -154,8 +154,9 @@ void CLeftForm::BuildSearchPage(QWidget*) {
   wholeButton_->setToolTip(QStringLiteral("コレクション全体を検索範囲にする"));
   summary_ = static_cast<QLabel*>(add(kSummary, new QLabel(this), "static1030"));
   summary_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  wholeSearchButton_ = static_cast<QPushButton*>(add(
-      kWholeSearchButton, new QPushButton(QStringLiteral("全体で検索"), this), "buttonWholeSearch"));
+  wholeSearchButton_ = static_cast<QPushButton*>(
+      add(kWholeSearchButton, new QPushButton(QStringLiteral("全体で検索"), this),
+          "buttonWholeSearch"));
   wholeSearchButton_->setToolTip(QStringLiteral("同じキーワードでコレクション全体を検索する"));
   spellingBar_ = static_cast<CSpellingBar*>(add(kSpellingBar, new CSpellingBar(this), "spellings"));
 
@@ -295,10 +296,10 @@ void CLeftForm::LayOutControls() {
     place(kWholeButton, w - 57, 202, 47, 24);
     // A ranged search names its range on a second summary line; the
     // spellings line of a variant search, when there is one, comes under it.
-    // The first line keeps the dialog's 15 pixels; the second takes a whole
-    // line of the label's font, which is taller than that for kanji.
+    // One line keeps the dialog's 15 pixels; two take the height the label
+    // lays them out in (kanji come from a taller fallback font).
     const int secondLine = summary_->text().contains(QLatin1Char('\n'))
-                               ? std::max(15, summary_->fontMetrics().lineSpacing())
+                               ? std::max(15, summary_->sizeHint().height() - 15)
                                : 0;
     const int summaryBottom = 250 + secondLine;
     if (offerWholeSearch_) {
@@ -445,9 +446,8 @@ void CLeftForm::ShowResultPage() {
     const SearchNodeTag& entry = Search().results[rows.first + i];
     AddResultRow(*resultList_, entry, Search().ResultContext(Index(), entry));
   }
-  resultList_->ShowSortIndicator(Search().sortColumn, Search().sortDescending
-                                                          ? Qt::DescendingOrder
-                                                          : Qt::AscendingOrder);
+  resultList_->ShowSortIndicator(
+      Search().sortColumn, Search().sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
   resultList_->FitColumns();
 }
 

@@ -227,7 +227,7 @@ class SearchTest : public QObject {
     const int x = (w - 139) / 2 + 37;
     QCOMPARE(PageBox()->geometry(), QRect(x, y + 6, 35, 20));
     // The summary's second line (the range) moves the list down one line.
-    const int second = std::max(15, Control(1030)->fontMetrics().lineSpacing());
+    const int second = std::max(15, Control(1030)->sizeHint().height() - 15);
     QCOMPARE(Control(1030)->geometry(), QRect(5, 235, w - 10, 15 + second));
     QCOMPARE(List()->geometry(), QRect(5, 250 + second, w - 10, h - 254 - second - 34));
 
@@ -295,7 +295,7 @@ class SearchTest : public QObject {
     QCOMPARE(List()->RowCount(), 0);
     for (int id : {1055, 1057, 1058, 1059}) QVERIFY(!Control(id)->isVisible());
     QCOMPARE(List()->geometry().height(),
-             Form()->height() - 254 - std::max(15, Control(1030)->fontMetrics().lineSpacing()));
+             Form()->height() - 254 - std::max(15, Control(1030)->sizeHint().height() - 15));
     Keyword()->setText(QStringLiteral("典"));
     PressEnter(Keyword());
     QCOMPARE(Summary(), QStringLiteral("全部で 100 頁で、100 箇所でした。"));
