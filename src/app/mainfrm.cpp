@@ -66,6 +66,7 @@ CMainFrame::CMainFrame(const QString& dataFolder, const QString& programFolder)
 }
 
 CMainFrame::~CMainFrame() {
+  *alive_ = false;
   // The panes go away with the window: no focus notes or enable updates
   // may reach them while they are being destroyed.
   idleTimer_.stop();
@@ -275,7 +276,8 @@ void CMainFrame::MarkCurrentHit() {
   // edge or outside it (the anchor is an empty element before the mark).
   if (m_bookView->Layers().vertical) script += ";" + QString::fromStdString(HitIntoViewScript(hit));
   m_bookView->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                                    [this](const QVariant&) {
+                                    [this, alive = alive_](const QVariant&) {
+                                      if (!*alive) return;
                                       if (!std::exchange(timingHitStep_, false)) return;
                                       CTiming::Mark("marked");
                                       CTiming::MarkNextPaint(m_bookView, "painted");
@@ -436,14 +438,12 @@ void CMainFrame::OnGoToPage() {
   CReaderState& state = m_leftForm->State();
   const PageRange pages = state.CurrentVolumePages();
   bool ok = false;
-  const int page = PageChooser()
-                       ? PageChooser()(pages.first, pages.last, state.CurrentPageNumber(), &ok)
-                       : QInputDialog::getInt(this, QStringLiteral("頁へ移動"),
-                                              QStringLiteral("この巻の頁（%1〜%2）：")
-                                                  .arg(pages.first)
-                                                  .arg(pages.last),
-                                              state.CurrentPageNumber(), pages.first,
-                                              pages.last, 1, &ok);
+  const int page =
+      PageChooser() ? PageChooser()(pages.first, pages.last, state.CurrentPageNumber(), &ok)
+                    : QInputDialog::getInt(
+                          this, QStringLiteral("頁へ移動"),
+                          QStringLiteral("この巻の頁（%1〜%2）：").arg(pages.first).arg(pages.last),
+                          state.CurrentPageNumber(), pages.first, pages.last, 1, &ok);
   if (ok) state.GoToPage(page);
 }
 

@@ -178,4 +178,8 @@ class CMainFrame : public QMainWindow {
   QAction* annotationsAction_ = nullptr;
   int hiddenHits_ = 0;
   bool timingHitStep_ = false;  // an F3 / Alt+F3 whose mark is still to come
+  // False from the start of the destructor on. A page that goes away with
+  // the window runs its pending script callbacks then, when the frame is no
+  // longer a CMainFrame: they look here first.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -66,7 +66,8 @@ void CMainFrame::CountHiddenHits() {
   }
   m_bookView->page()->runJavaScript(QString::fromStdString(AnnotationHitCountScript()),
                                     QWebEngineScript::ApplicationWorld,
-                                    [this](const QVariant& count) {
+                                    [this, alive = alive_](const QVariant& count) {
+                                      if (!*alive) return;
                                       hiddenHits_ = count.toInt();
                                       ShowHitCounter();
                                     });

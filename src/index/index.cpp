@@ -224,15 +224,6 @@ bool CIndex::OpenIndex(const std::filesystem::path& folder, std::u16string_view 
     openDamage_ = damage_.size();
     setName_.assign(name);
     setKind_ = indexKind;
-    // The positions rule the collection was built with. The stamp is small;
-    // a collection without one (made by another program) has the
-    // specified rule, and so has one whose stamp cannot be read.
-    {
-      std::string stamp, stampError;
-      positionRule_ = ReadCollectionFile("morvane-build.txt", stamp, stampError, 64 * 1024)
-                          ? PositionRuleOfStamp(stamp)
-                          : PositionRule::specified;
-    }
 
     if (indexKind != indexKindFull && indexKind != indexKindNotes && indexKind != indexKindMain) {
       ReportFailure("unknown index set " + std::to_string(indexKind));
@@ -297,8 +288,13 @@ bool CIndex::OpenIndex(const std::filesystem::path& folder, std::u16string_view 
 }
 
 void CIndex::CheckBuildStamp() {
+  // The stamp also gives the positions rule the collection was built with: a
+  // collection without one (made by another program) has the specified
+  // rule, and so has one whose stamp cannot be read.
+  positionRule_ = PositionRule::specified;
   std::string text, error;
   if (!ReadCollectionFile(kBuildStampName, text, error, 1 << 20)) return;  // none: not checked
+  positionRule_ = PositionRuleOfStamp(text);
   BuildStamp stamp;
   if (!ParseBuildStamp(text, stamp, error)) {
     AddDamage(damage_, {DamageKind::buildStamp, kBuildStampName, error});

@@ -36,7 +36,7 @@ CBookView::CBookView(QWidget* parent)
   connect(page(), &QWebEnginePage::pdfPrintingFinished, this, &CBookView::pdfSaved);
 }
 
-CBookView::~CBookView() = default;
+CBookView::~CBookView() { *alive_ = false; }
 
 void CBookView::OnInitialUpdate() { Navigate2(QStringLiteral("about:blank")); }
 

@@ -97,5 +97,9 @@ class CBookView : public CHtmlView {
   QMenu* contextMenu_ = nullptr;
   double textZoom_ = 1.0;
   ReadingLayers layers_;
+  // False from the start of the destructor on: the page runs its pending
+  // script callbacks as it goes away with the view, when the view is no
+  // longer a CBookView.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::unique_ptr<QPrinter> printer_;
 };

@@ -36,11 +36,13 @@ void CBookView::SetLayers(const ReadingLayers& layers) {
   // The page on screen.
   if (!ShowsPage()) return;
   CTiming::Begin("reading mode");
-  page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [this](const QVariant&) {
-    CTiming::Mark("applied");
-    CTiming::MarkNextPaint(this, "painted");
-    emit layersApplied();
-  });
+  page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                        [this, alive = alive_](const QVariant&) {
+                          if (!*alive) return;
+                          CTiming::Mark("applied");
+                          CTiming::MarkNextPaint(this, "painted");
+                          emit layersApplied();
+                        });
 }
 
 bool CBookView::ScrollSideways(QObject* target, const QWheelEvent& wheel) {

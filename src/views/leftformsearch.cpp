@@ -3,6 +3,7 @@
 // checks and summary, paging the results 100 at a time, the page box, the
 // Enter key, the search-target buttons and showing a selected result with
 // its hits marked. The window-free rules are in searchlogic.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -173,8 +174,9 @@ void CLeftForm::BuildSearchPage(QWidget*) {
   wholeButton_->setToolTip(QStringLiteral("コレクション全体を検索範囲にする"));
   summary_ = static_cast<QLabel*>(add(kSummary, new QLabel(this), "static1030"));
   summary_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  wholeSearchButton_ = static_cast<QPushButton*>(add(
-      kWholeSearchButton, new QPushButton(QStringLiteral("全体で検索"), this), "buttonWholeSearch"));
+  wholeSearchButton_ = static_cast<QPushButton*>(
+      add(kWholeSearchButton, new QPushButton(QStringLiteral("全体で検索"), this),
+          "buttonWholeSearch"));
   wholeSearchButton_->setToolTip(QStringLiteral("同じキーワードでコレクション全体を検索する"));
   spellingBar_ = static_cast<CSpellingBar*>(add(kSpellingBar, new CSpellingBar(this), "spellings"));
 
@@ -326,13 +328,17 @@ void CLeftForm::LayOutControls() {
     const int r = CRefineBar::kHeight + 2;  // the summary and list lie below it
     // A ranged search names its range on a second summary line; the
     // spellings line of a variant search, when there is one, comes under it.
-    const int summaryLines = summary_->text().contains(QLatin1Char('\n')) ? 2 : 1;
-    const int summaryBottom = 250 + r + (summaryLines - 1) * 15;
+    // One line keeps the dialog's 15 pixels; two take the height the label
+    // lays them out in (kanji come from a taller fallback font).
+    const int secondLine = summary_->text().contains(QLatin1Char('\n'))
+                               ? std::max(15, summary_->sizeHint().height() - 15)
+                               : 0;
+    const int summaryBottom = 250 + r + secondLine;
     if (offerWholeSearch_) {
-      place(kSummary, 5, 235 + r, w - 100, 15 * summaryLines);
+      place(kSummary, 5, 235 + r, w - 100, 15 + secondLine);
       place(kWholeSearchButton, w - 92, 235 + r, 87, 24);
     } else {
-      place(kSummary, 5, 235 + r, w - 10, 15 * summaryLines);
+      place(kSummary, 5, 235 + r, w - 10, 15 + secondLine);
       wholeSearchButton_->hide();
     }
     int listTop = summaryBottom;
@@ -473,9 +479,8 @@ void CLeftForm::ShowResultPage() {
     const SearchNodeTag& entry = Search().results[rows.first + i];
     AddResultRow(*resultList_, entry, Search().ResultContext(Index(), entry));
   }
-  resultList_->ShowSortIndicator(Search().sortColumn, Search().sortDescending
-                                                          ? Qt::DescendingOrder
-                                                          : Qt::AscendingOrder);
+  resultList_->ShowSortIndicator(
+      Search().sortColumn, Search().sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
   resultList_->FitColumns();
 }
 

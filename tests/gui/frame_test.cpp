@@ -358,8 +358,10 @@ class FrameTest : public QObject {
       preview->windowHandle()->close();
     });
     poll.start();
-    // A preview that does not close must not hold the test for ever.
-    QTimer::singleShot(kTimeout, this, [] {
+    // A preview that does not close must not hold the test for ever; drawing
+    // the preview under the sanitizers on a busy machine takes over 20 s, so
+    // this waits far longer than the other steps.
+    QTimer::singleShot(6 * kTimeout, this, [] {
       if (QWidget* modal = QApplication::activeModalWidget()) modal->hide();
     });
     QTest::keyClick(Form()->Tree(), Qt::Key_P, Qt::ControlModifier);

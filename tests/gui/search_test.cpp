@@ -3,6 +3,7 @@
 // of 100 with the pager, the Enter key, the page box, the target buttons, the
 // variant option, the page-number sort, the two result files and stepping
 // through the hits of a result page with F3 / Alt+F3.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -237,8 +238,9 @@ class SearchTest : public QObject {
     QCOMPARE(PageBox()->geometry(), QRect(x, y + 6, 35, 20));
     // The summary's second line (the range) moves the list down one line.
     const int r = CRefineBar::kHeight + 2;
-    QCOMPARE(Control(1030)->geometry(), QRect(5, 235 + r, w - 10, 30));
-    QCOMPARE(List()->geometry(), QRect(5, 265 + r, w - 10, h - 269 - r - 34));
+    const int second = std::max(15, Control(1030)->sizeHint().height() - 15);
+    QCOMPARE(Control(1030)->geometry(), QRect(5, 235 + r, w - 10, 15 + second));
+    QCOMPARE(List()->geometry(), QRect(5, 250 + r + second, w - 10, h - 254 - r - second - 34));
 
     QTest::mouseClick(next, Qt::LeftButton);
     QTest::mouseClick(next, Qt::LeftButton);
@@ -303,7 +305,9 @@ class SearchTest : public QObject {
     QCOMPARE(Summary(), QStringLiteral("全部で 0 頁で、0 箇所でした。"));
     QCOMPARE(List()->RowCount(), 0);
     for (int id : {1055, 1057, 1058, 1059}) QVERIFY(!Control(id)->isVisible());
-    QCOMPARE(List()->geometry().height(), Form()->height() - 269 - (CRefineBar::kHeight + 2));
+    QCOMPARE(List()->geometry().height(),
+             Form()->height() - 254 - (CRefineBar::kHeight + 2) -
+                 std::max(15, Control(1030)->sizeHint().height() - 15));
     Keyword()->setText(QStringLiteral("典"));
     PressEnter(Keyword());
     QCOMPARE(Summary(), QStringLiteral("全部で 100 頁で、100 箇所でした。"));
