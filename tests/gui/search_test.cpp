@@ -468,7 +468,7 @@ class SearchTest : public QObject {
     Form()->RefineBar()->ExcludedField()->clear();
     Form()->NearBox()->setValue(1);
     Keyword()->setText(QStringLiteral("漢 典"));
-    static_cast<QRadioButton*>(Control(2003))->setChecked(true);
+    static_cast<QRadioButton*>(Control(2004))->setChecked(true);
     QTest::mouseClick(static_cast<QPushButton*>(Control(1011)), Qt::LeftButton);
     QCOMPARE(Summary(), QStringLiteral("全部で 100 頁で、200 箇所でした。"));
     List()->SelectRow(0);
