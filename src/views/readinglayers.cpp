@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -163,7 +164,125 @@ std::string PunctuationClass() {
   return runs;
 }
 
+// The code point of the UTF-8 sequence at bytes[i] and its length; length 0
+// for a byte that does not start a whole, shortest sequence.
+char32_t DecodeAt(std::string_view bytes, size_t i, size_t& length) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(bytes[i + k]); };
+  const unsigned char lead = byte(0);
+  length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+         : lead >= 0xF0 && lead < 0xF5                  ? 4
+                                                        : 0;
+  if (length == 0 || i + length > bytes.size()) return length = 0, 0;
+  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+  for (size_t k = 1; k < length; ++k) {
+    if ((byte(k) & 0xC0) != 0x80) return length = 0, 0;
+    c = (c << 6) | (byte(k) & 0x3F);
+  }
+  if ((length == 3 && c < 0x800) || (length == 4 && (c < 0x10000 || c > 0x10FFFF))) {
+    return length = 0, 0;
+  }
+  return c;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+// Wraps each run of editorial punctuation in the text of html.
+std::string WrapPunctuation(std::string_view html) {
+  static constexpr std::string_view kRawText[] = {"style", "script", "textarea", "title"};
+  const std::string open = std::string("<span class=\"") + kPunctuationClass + "\">";
+  std::string out;
+  out.reserve(html.size() + html.size() / 8);
+  bool inRun = false;
+  const auto endRun = [&] {
+    if (inRun) out += "</span>";
+    inRun = false;
+  };
+  size_t i = 0;
+  while (i < html.size()) {
+    if (html[i] == '<') {
+      endRun();
+      const std::string_view rest = html.substr(i);
+      size_t end = std::string_view::npos;
+      if (rest.substr(0, 4) == "<!--") {
+        end = html.find("-->", i + 4);
+        end = end == std::string_view::npos ? html.size() : end + 3;
+      } else {
+        end = html.find('>', i);
+        end = end == std::string_view::npos ? html.size() : end + 1;
+        // A raw text element runs to its own end tag.
+        for (const std::string_view name : kRawText) {
+          if (StartsWithNoCase(rest.substr(1), name)) {
+            const char after = rest.size() > name.size() + 1 ? rest[name.size() + 1] : '>';
+            if (after != '>' && after != ' ' && after != '\t' && after != '\n' && after != '/') break;
+            size_t close = end;
+            while (close < html.size()) {
+              close = html.find("</", close);
+              if (close == std::string_view::npos) {
+                close = html.size();
+                break;
+              }
+              if (StartsWithNoCase(html.substr(close + 2), name)) break;
+              close += 2;
+            }
+            end = close;
+            break;
+          }
+        }
+      }
+      out.append(html.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    if (html[i] == '&') {
+      // A character reference stays whole (its ';' is not the text's).
+      size_t end = i + 1;
+      while (end < html.size() && end - i <= 32 &&
+             (html[end] == '#' || (html[end] >= '0' && html[end] <= '9') ||
+              (html[end] >= 'a' && html[end] <= 'z') || (html[end] >= 'A' && html[end] <= 'Z'))) {
+        ++end;
+      }
+      if (end < html.size() && html[end] == ';' && end > i + 1) {
+        endRun();
+        out.append(html.substr(i, end + 1 - i));
+        i = end + 1;
+        continue;
+      }
+    }
+    size_t length = 0;
+    const char32_t c = DecodeAt(html, i, length);
+    if (length == 0) {
+      endRun();
+      out.push_back(html[i++]);
+      continue;
+    }
+    if (IsEditorialPunctuation(c)) {
+      if (!inRun) out += open;
+      inRun = true;
+    } else {
+      endRun();
+    }
+    out.append(html.substr(i, length));
+    i += length;
+  }
+  endRun();
+  return out;
+}
+
 }  // namespace
+
+std::string PageWithLayers(std::string html, const ReadingLayers& layers) {
+  if (layers.IsDefault()) return html;
+  if (!layers.punctuation) html = WrapPunctuation(html);
+  return "<style>" + ReadingStyleSheet(layers) + "</style>" + html;
+}
 
 bool IsEditorialPunctuation(char32_t c) {
   const auto* end = std::end(kPunctuation);

@@ -44,6 +44,14 @@ std::string ReadingStyleSheet(const ReadingLayers& layers);
 // world, at document creation or on the page shown; returns true.
 std::string ReadingLayersScript(const ReadingLayers& layers);
 
+// A page's HTML (UTF-8) as it is drawn with the layers, for a browser that
+// runs no script of ours: the style sheet in a <style> element ahead of the
+// page, and with punctuation hidden each run of it in the text (outside
+// tags, comments and the raw text of style, script, textarea and title)
+// wrapped as the script wraps it. The default layers leave the page as it
+// is; bytes that are not UTF-8 are passed on unchanged.
+std::string PageWithLayers(std::string html, const ReadingLayers& layers);
+
 // Scrolls the hit mark after anchor number hit (0..9999) into the middle of
 // the view when it is not wholly inside it; returns true when it scrolled.
 std::string HitIntoViewScript(int hit);

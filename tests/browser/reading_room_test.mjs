@@ -199,6 +199,32 @@ async function run() {
   const sandbox = await tab.$eval('#page', (e) => e.getAttribute('sandbox'));
   check(sandbox === 'allow-same-origin', 'the frame is sandboxed without scripts', sandbox);
 
+  // 縦書き: the page again, drawn in vertical columns by the server, with
+  // the same mark current; 句読点 off hides the punctuation.
+  await tab.click('#layer-vertical');
+  await waitLoaded(tab, 'hit', '/hit/0?q=%E5%AD%90&mode=and&target=full&variants=1&vertical=1');
+  await tab.waitForFunction(() => {
+    const doc = document.getElementById('page').contentDocument;
+    return doc && doc.querySelector('[data-morvane-current]');
+  });
+  const writing = await tab.evaluate(() => {
+    const doc = document.getElementById('page').contentDocument;
+    return doc.defaultView.getComputedStyle(doc.documentElement).writingMode;
+  });
+  check(writing === 'vertical-rl', '縦書き draws the page in vertical columns', writing);
+  check(await tab.$eval('#hit-counter', (e) => e.textContent) === '2 / 3', 'the current mark stays');
+  await tab.click('#layer-punctuation');
+  await waitLoaded(tab, 'hit',
+    '/hit/0?q=%E5%AD%90&mode=and&target=full&variants=1&vertical=1&punctuation=0');
+  const punctuation = await tab.evaluate(() => {
+    const doc = document.getElementById('page').contentDocument;
+    const mark = doc.querySelector('.morvane-punct');
+    return mark ? doc.defaultView.getComputedStyle(mark).display : null;
+  });
+  check(punctuation === 'none', '句読点 off hides the punctuation', punctuation);
+  await tab.click('#layer-vertical');
+  await tab.click('#layer-punctuation');
+
   // A narrow window: the left pane above the page, nothing wider than it.
   await tab.setViewport({ width: 420, height: 800 });
   const narrowLeft = await box(tab, 'left');

@@ -8,7 +8,12 @@ namespace {
 TEST(ResultExport, CsvAndTsv) {
   SearchNodeTag plain{u"經部", u"論語", u"學而第一", 3, 2, 1, {}};
   SearchNodeTag awkward{u"a, b", u"say \"hi\"", u"Vol one", 4, 17, 12, {}};
-  const ExportSearch search{u"學 而", true, true, u"全文", u"經部"};
+  ExportSearch search;
+  search.keyword = u"學 而";
+  search.any = true;
+  search.variants = true;
+  search.target = u"全文";
+  search.range = u"經部";
   const std::vector<ExportRow> rows = {{&plain, u"子曰【學】而"}, {&awkward, u"x\ty"}};
 
   EXPECT_EQ(ExportResults(ExportFormat::csv, search, rows),

@@ -139,3 +139,49 @@ TEST(ResultSummaryTest, FillsBothNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+// Books and volumes looked up among many siblings: in document order the
+// lookup may search; out of order, overlapping or empty ranges keep the
+// first node in catalog order that holds the page.
+TEST(ResultListLookupTest, FirstNodeInOrderHoldsThePage) {
+  struct Case {
+    const char* what;
+    std::vector<CatalogRecord> records;
+    uint32_t document;  // recordIndex
+    const char16_t* book;
+    const char16_t* volume;
+  };
+  const Case cases[] = {
+      {"ordered",
+       {Rec(u"C", 1, 1, 300, 1), Rec(u"A", 2, 1, 100, 1), Rec(u"A1", 3, 1, 100, 1),
+        Rec(u"B", 2, 101, 100, 1), Rec(u"B1", 3, 101, 100, 1), Rec(u"D", 2, 201, 100, 1),
+        Rec(u"D1", 3, 201, 50, 1), Rec(u"D2", 3, 251, 50, 1)},
+       260, u"D", u"D2"},
+      {"overlapping books",
+       {Rec(u"C", 1, 1, 300, 1), Rec(u"A", 2, 1, 150, 1), Rec(u"A1", 3, 1, 150, 1),
+        Rec(u"B", 2, 100, 100, 1), Rec(u"B1", 3, 100, 100, 1)},
+       120, u"A", u"A1"},
+      {"books out of order",
+       {Rec(u"C", 1, 1, 300, 1), Rec(u"B", 2, 151, 100, 1), Rec(u"B1", 3, 151, 100, 1),
+        Rec(u"A", 2, 1, 150, 1), Rec(u"A1", 3, 1, 150, 1)},
+       20, u"A", u"A1"},
+      {"an empty book first",
+       {Rec(u"C", 1, 1, 300, 1), Rec(u"E", 2, 1, 0, 1), Rec(u"A", 2, 1, 300, 1),
+        Rec(u"A1", 3, 1, 300, 1)},
+       5, u"A", u"A1"},
+  };
+  for (const Case& c : cases) {
+    CCatalog catalog;
+    catalog.LoadRecords(c.records);
+    std::vector<uint32_t> documents{c.document}, counts{1};
+    std::vector<SearchNodeTag> results;
+    BuildResultList(&catalog.Root(), documents, counts, results);
+    ASSERT_EQ(results.size(), 1u) << c.what;
+    EXPECT_EQ(results[0].bookTitle, c.book) << c.what;
+    EXPECT_EQ(results[0].volumeName, c.volume) << c.what;
+  }
+}
+
+}  // namespace

@@ -34,3 +34,29 @@ TEST(ReadingLayers, DefaultModesLeaveThePageAsWritten) {
 }
 
 }  // namespace
+
+// The page a browser gets with the layers drawn without our script: the
+// sheet ahead of the page, punctuation runs wrapped in the text only.
+TEST(ReadingLayers, PageWithLayersWrapsPunctuationInTheTextOnly) {
+  const std::string page =
+      "<html><head><title>論語。</title><style>td{x:1;}</style></head><body>"
+      "<td background=\"Back.gif\">1.</td><td>學而，時習之。<!-- 注。 -->"
+      "<a name=\"0001\"></a><b style=\"a:b;\">不亦說乎？」</b>&nbsp;&#12290;"
+      "<font size=\"-1\" color=\"#993366\">注（a/b）</font>\xFF。</td></body></html>";
+  EXPECT_EQ(PageWithLayers(page, ReadingLayers{}), page);
+
+  const std::string vertical = PageWithLayers(page, ReadingLayers{true, true, true});
+  EXPECT_EQ(vertical, "<style>" + ReadingStyleSheet(ReadingLayers{true, true, true}) + "</style>" + page);
+
+  const std::string hidden = PageWithLayers(page, ReadingLayers{false, false, true});
+  const std::string open = "<span class=\"morvane-punct\">";
+  const std::string expected =
+      "<style>" + ReadingStyleSheet(ReadingLayers{false, false, true}) + "</style>" +
+      "<html><head><title>論語。</title><style>td{x:1;}</style></head><body>"
+      "<td background=\"Back.gif\">1" + open + ".</span></td><td>學而" + open + "，</span>時習之" +
+      open + "。</span><!-- 注。 -->"
+      "<a name=\"0001\"></a><b style=\"a:b;\">不亦說乎" + open + "？」</span></b>&nbsp;&#12290;"
+      "<font size=\"-1\" color=\"#993366\">注" + open + "（</span>a/b" + open +
+      "）</span></font>\xFF" + open + "。</span></td></body></html>";
+  EXPECT_EQ(hidden, expected);
+}

@@ -2,8 +2,9 @@
 # The Debian package as a user gets it, unpacked with dpkg-deb -x into a
 # temporary folder (nothing is installed on the machine): its files are in
 # their places, it names its runtime dependencies, its desktop entry and
-# AppStream metadata validate, and its own morvane-build and morvane-search
-# build and search a small collection.
+# AppStream metadata validate, its own morvane-build and morvane-search
+# build and search a small collection, and its morvane-serve answers a
+# search over that collection as morvane-search does.
 # Usage: unpacked_test.sh PACKAGE_DIR VERSION FIXTURE_DIR [HELP_SOURCE_DIR]
 # Exits 77 (skipped) when PACKAGE_DIR holds no package of VERSION:
 # scripts/package makes it.
@@ -29,7 +30,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # Files in their places.
-expected=(usr/bin/morvane usr/bin/morvane-build usr/bin/morvane-search
+expected=(usr/bin/morvane usr/bin/morvane-build usr/bin/morvane-search usr/bin/morvane-serve
           usr/share/morvane/main.gif
           "usr/share/applications/$app_id.desktop"
           "usr/share/metainfo/$app_id.metainfo.xml")
@@ -42,13 +43,13 @@ fi
 for file in "${expected[@]}"; do
   [[ -f "$root/$file" ]] || fail "$file is missing"
 done
-for program in morvane morvane-build morvane-search; do
+for program in morvane morvane-build morvane-search morvane-serve; do
   [[ -x "$root/usr/bin/$program" ]] || fail "usr/bin/$program is not executable"
 done
 # Nothing else: no test programs, libraries or headers of the build.
 while IFS= read -r file; do
   case "$file" in
-    usr/bin/morvane | usr/bin/morvane-build | usr/bin/morvane-search | usr/share/*) ;;
+    usr/bin/morvane | usr/bin/morvane-build | usr/bin/morvane-search | usr/bin/morvane-serve | usr/share/*) ;;
     *) fail "unexpected file in the package: $file" ;;
   esac
 done < <(cd "$root" && find . -type f -printf '%P\n')
@@ -58,13 +59,14 @@ if readelf -d "$root"/usr/bin/* | grep -E 'RPATH|RUNPATH'; then
 fi
 
 # Runtime dependencies: the Qt 6 libraries the reader links, the C++ runtime,
-# libbz2 for the builder, and the CJK font the pages are shown in.
+# libbz2 for the builder, cpp-httplib for the server, and the CJK font the
+# pages are shown in.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 # The package names alone, each between spaces.
 names=" $(sed 's/ *([^)]*)//g; s/,/ /g' <<<"$depends") "
 for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6webenginecore6 \
-               libqt6webenginewidgets6 libqt6printsupport6 libstdc++6 libbz2-1.0 fonts-noto-cjk; do
+               libqt6webenginewidgets6 libqt6printsupport6 libstdc++6 libbz2-1.0 libcpp-httplib0.11 fonts-noto-cjk; do
   [[ "$names" == *" $package "* ]] || fail "Depends lacks $package"
 done
 
@@ -102,6 +104,28 @@ for entry in "${searches[@]}"; do
   got=$("$bin/morvane-search" --data "$collection" "${arguments[@]}" 2>&1 | cut -f1-3)
   [[ "$got" == "$want" ]] || fail "morvane-search ${arguments[*]}: got"$'\n'"$got"$'\n'"wanted"$'\n'"$want"
 done
+
+# The unpacked server on the same collection: its search answer is
+# morvane-search's own --json.
+"$bin/morvane-serve" --data "$collection" --listen 127.0.0.1:0 >"$work/serve.log" 2>&1 &
+server=$!
+base=""
+for _ in $(seq 100); do
+  base=$(grep -o 'http://127.0.0.1:[0-9]*/' "$work/serve.log" | head -n 1)
+  [[ -n "$base" ]] && break
+  sleep 0.1
+done
+if [[ -n "$base" ]]; then
+  url="${base}api/search?q=%E5%AD%B8%E8%80%8C"
+  served=$(curl -sf "$url") || fail "the unpacked morvane-serve did not answer $url"
+  wanted=$("$bin/morvane-search" --data "$collection" --json 學而)
+  [[ "$served" == "$wanted" ]] || fail "morvane-serve's search differs from morvane-search --json"
+else
+  cat "$work/serve.log"
+  fail "the unpacked morvane-serve did not start"
+fi
+kill "$server" 2>/dev/null
+wait "$server" 2>/dev/null
 
 if ((failures)); then
   echo "$failures check(s) failed"

@@ -9,9 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "answercache.h"
 #include "opencollection.h"
 #include "params.h"
 #include "support/files.h"
+#include "views/readinglayers.h"
 #include "support/tempdir.h"
 #include "webapp.h"
 
@@ -156,6 +158,11 @@ TEST(QueryParamsTest, SearchOptionsAndTheirRefusals) {
       {"q=x&range=0x10", false, 0, 0, false, false},
       {"q=x&range=0000000001", false, 0, 0, false, false},  // ten digits
       {"q=" + std::string(kMaxKeywordBytes + 1, 'a'), false, 0, 0, false, false},
+      {"q=x&mode=near", true, 0, 0, false, false},
+      {"q=x&mode=near&near=300", true, 0, 0, false, false},
+      {"q=x&mode=near&near=301", false, 0, 0, false, false},
+      {"q=x&near=3", false, 0, 0, false, false},  // without mode=near
+      {"q=x&not=" + std::string(kMaxKeywordBytes + 1, 'a'), false, 0, 0, false, false},
   };
   for (const Case& c : cases) {
     QueryParams params;
@@ -169,6 +176,47 @@ TEST(QueryParamsTest, SearchOptionsAndTheirRefusals) {
     EXPECT_EQ(search.any, c.any) << c.query;
     EXPECT_EQ(search.variants, c.variants) << c.query;
   }
+}
+
+// Recent answers: found again for the same target and collection only,
+// bounded by their bytes with the least recently used leaving first.
+TEST(AnswerCacheTest, KeepsRecentAnswersWithinItsBound) {
+  const auto answer = [](size_t bytes) {
+    WebResponse response;
+    response.body.assign(bytes, 'x');
+    return response;
+  };
+  AnswerCache cache(10000);
+  cache.Keep(1, "/a", answer(900));
+  cache.Keep(1, "/b", answer(900));
+  ASSERT_NE(cache.Find(1, "/a"), nullptr);
+  EXPECT_EQ(cache.Find(1, "/a")->body.size(), 900u);
+  EXPECT_EQ(cache.Find(2, "/a"), nullptr);  // another collection
+  EXPECT_EQ(cache.Find(1, "/a?"), nullptr);
+  // Eight answers fit; "/a" is used again before three more come: "/b"
+  // and "/c" leave, the least recently used.
+  for (const char* target : {"/c", "/d", "/e", "/f", "/g", "/h"}) cache.Keep(1, target, answer(900));
+  EXPECT_EQ(cache.Count(), 8u);
+  EXPECT_NE(cache.Find(1, "/a"), nullptr);
+  for (const char* target : {"/i", "/j", "/k"}) cache.Keep(1, target, answer(900));
+  EXPECT_LE(cache.Bytes(), 10000u);
+  EXPECT_NE(cache.Find(1, "/a"), nullptr);
+  EXPECT_EQ(cache.Find(1, "/b"), nullptr);
+  EXPECT_EQ(cache.Find(1, "/c"), nullptr);
+  EXPECT_NE(cache.Find(1, "/h"), nullptr);
+  // Too large for an eighth of the bound: answered, not kept.
+  cache.Keep(1, "/big", answer(1300));
+  EXPECT_EQ(cache.Find(1, "/big"), nullptr);
+  // The same key again replaces the answer and its bytes.
+  const size_t before = cache.Bytes();
+  cache.Keep(1, "/h", answer(100));
+  EXPECT_EQ(cache.Find(1, "/h")->body.size(), 100u);
+  EXPECT_EQ(cache.Bytes(), before - 800);
+
+  AnswerCache none(0);
+  none.Keep(1, "/a", answer(1));
+  EXPECT_EQ(none.Find(1, "/a"), nullptr);
+  EXPECT_EQ(none.Count(), 0u);
 }
 
 TEST(HostTest, AnswersLoopbackNamesAndTheAllowedOnes) {
@@ -197,6 +245,10 @@ TEST_F(Serve, SearchAnswersAsTheProgramDoes) {
       {"q=白日&range=9", {"--range", "9", "白日"}},
       {"q=學&variants=1", {"--variants", "學"}},
       {"q=不?乎", {"不?乎"}},
+      {"q=不&not=樂+思", {"--not", "樂", "--not", "思", "不"}},
+      {"q=不&notpartof=不亦", {"--not-part-of", "不亦", "不"}},
+      {"q=子+學&mode=near&near=1", {"--near", "1", "子", "學"}},
+      {"q=子+學&mode=near", {"--near", "10", "子", "學"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments = c.arguments;
@@ -318,6 +370,8 @@ TEST_F(Serve, HitPagesAreComposedAsByTheProgram) {
       {0, "q=子&target=notes", {"--target", "notes", "子"}, 2},
       {1, "q=不?樂&mode=or", {"不?樂"}, 3},
       {4, "q=学&variants=1", {"--variants", "学"}, 1},
+      {2, "q=不&notpartof=不亦", {"--not-part-of", "不亦", "不"}, 2},
+      {0, "q=子+學&mode=near&near=1", {"--near", "1", "子", "學"}, 2},
   };
   for (const auto& c : cases) {
     std::vector<std::string> arguments = {"--compose", std::to_string(c.record)};
@@ -333,10 +387,36 @@ TEST_F(Serve, HitPagesAreComposedAsByTheProgram) {
     EXPECT_EQ(run.err, "anchors: " + std::to_string(c.anchors) + "\n");
     EXPECT_EQ(hit["html"], run.out);
   }
+  // The hit page's address carries the refinements the marks came from.
+  EXPECT_EQ(Json("/api/hit?record=2&q=不&notpartof=不亦")["url"],
+            "/hit/2?q=%E4%B8%8D&notpartof=%E4%B8%8D%E4%BA%A6");
   const nlohmann::json hit = Json("/api/hit?record=4&q=學而");
   EXPECT_EQ(hit["citation"], "《論語》爲政 第2頁");
   EXPECT_EQ(hit["volume"], 4);
   EXPECT_EQ(hit["url"], "/hit/4?q=%E5%AD%B8%E8%80%8C");
+}
+
+// 表示 on pages served to a browser that runs none of our script: the
+// layers' sheet ahead of the page, punctuation wrapped where it is hidden,
+// and the page's own bytes otherwise.
+TEST_F(Serve, PagesAreDrawnWithTheReadingLayers) {
+  const std::string stored = Get("/page/1").body;
+  const WebResponse vertical = Get("/page/1?vertical=1");
+  EXPECT_EQ(vertical.status, 200);
+  EXPECT_EQ(vertical.body, PageWithLayers(stored, ReadingLayers{true, true, true}));
+  EXPECT_NE(vertical.body.find("writing-mode:vertical-rl"), std::string::npos);
+  EXPECT_NE(Header(vertical, "Content-Security-Policy").find("sandbox"), std::string::npos);
+  EXPECT_EQ(Get("/page/1?vertical=0&punctuation=1&annotations=1").body, stored);
+
+  const std::string hit = Get("/hit/2?q=不").body;
+  const WebResponse hidden = Get("/hit/2?q=不&punctuation=0&annotations=0");
+  EXPECT_EQ(hidden.status, 200);
+  EXPECT_EQ(hidden.body, PageWithLayers(hit, ReadingLayers{false, false, false}));
+  EXPECT_NE(hidden.body.find("<span class=\"morvane-punct\">，</span>"), std::string::npos);
+
+  for (const char* bad : {"/page/1?vertical=2", "/page/1?punctuation=", "/hit/2?q=不&vertical=yes"}) {
+    EXPECT_EQ(Get(bad).status, 400) << bad;
+  }
 }
 
 TEST_F(Serve, ExportsEveryResultUpToItsBound) {

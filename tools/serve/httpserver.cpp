@@ -80,6 +80,11 @@ HttpServer::HttpServer(const WebApp& app, int threads, int readTimeoutSeconds)
   server_->set_keep_alive_timeout(kKeepAliveSeconds);
   server_->set_keep_alive_max_count(kKeepAliveRequests);
   server_->set_payload_max_length(kMaxBodyBytes);
+  // An answer goes out as headers, then body: without TCP_NODELAY a body
+  // that fits in a few segments waits for the client's delayed
+  // acknowledgement of the headers (40 ms on Linux) on a kept-alive
+  // connection, which made every result page take 44 ms on loopback.
+  server_->set_tcp_nodelay(true);
   const auto handle = [&app](const httplib::Request& request, httplib::Response& response) {
     WebRequest web;
     web.method = request.method;

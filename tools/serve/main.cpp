@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
   bool open = false;
   int threads = 8;
   std::vector<std::string> allowHosts;
+  size_t cacheMegabytes = 64;
   app.add_option_function<std::string>(
          "--data", [&data](const std::string& folder) { data = PathFromUtf8(folder); },
          "collection folder (as for morvane-search)")
@@ -49,6 +50,10 @@ int main(int argc, char** argv) {
   app.add_flag("--open", open, "open the reading room in the default browser");
   app.add_option("--threads", threads, "worker threads (default 8)")
       ->check(CLI::Range(1, 256))
+      ->type_name("N");
+  app.add_option("--cache-mb", cacheMegabytes,
+                 "megabytes of recent answers kept for the same request (default 64; 0: none)")
+      ->check(CLI::Range(0, 65536))
       ->type_name("N");
   app.add_option("--allow-host", allowHosts, "also answer requests for this host name (repeatable)")
       ->type_name("NAME");
@@ -78,6 +83,7 @@ int main(int argc, char** argv) {
   WebOptions options;
   options.allowedHosts = allowHosts;
   options.checkHost = address.loopback;
+  options.cacheBytes = cacheMegabytes << 20;
   WebApp web(watch, options);
   HttpServer server(web, threads);
   int port = 0;

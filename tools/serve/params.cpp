@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "index/query.h"
 #include "text/codeconverter.h"
 #include "views/catalog.h"
 
@@ -159,12 +160,32 @@ bool ReadSearch(const QueryParams& params, SearchParams& search, std::string& er
     return false;
   }
   search.keyword = *keyword;
+  bool near = false;
   if (const std::string* mode = params.Find("mode")) {
-    if (*mode != "and" && *mode != "or") {
-      error = "parameter mode must be and or or";
+    if (*mode != "and" && *mode != "or" && *mode != "near") {
+      error = "parameter mode must be and, or or near";
       return false;
     }
     search.any = *mode == "or";
+    near = *mode == "near";
+  }
+  std::optional<int64_t> distance;
+  if (!ReadNumber(params, "near", 0, kMaxNear, distance, error)) return false;
+  if (distance && !near) {
+    error = "parameter near needs mode=near";
+    return false;
+  }
+  if (near) search.near = distance.value_or(kDefaultNear);
+  for (auto [name, words] : {std::pair{"not", &search.excluded},
+                             std::pair{"notpartof", &search.notPartOf}}) {
+    if (const std::string* value = params.Find(name)) {
+      if (value->size() > kMaxKeywordBytes) {
+        error = std::string("parameter ") + name + " is longer than " +
+                std::to_string(kMaxKeywordBytes) + " bytes";
+        return false;
+      }
+      *words = *value;
+    }
   }
   if (const std::string* target = params.Find("target")) {
     // The two numberings differ, as with the reader's target buttons.
@@ -187,6 +208,22 @@ bool ReadSearch(const QueryParams& params, SearchParams& search, std::string& er
     search.variants = *variants == "1";
   }
   return ReadNumber(params, "range", 1, kMaxCatalogRecords, search.range, error);
+}
+
+bool ReadLayers(const QueryParams& params, PageLayers& layers, std::string& error) {
+  layers = PageLayers();
+  for (auto [name, flag] : {std::pair{"vertical", &layers.vertical},
+                            std::pair{"punctuation", &layers.punctuation},
+                            std::pair{"annotations", &layers.annotations}}) {
+    if (const std::string* value = params.Find(name)) {
+      if (*value != "0" && *value != "1") {
+        error = std::string("parameter ") + name + " must be 0 or 1";
+        return false;
+      }
+      *flag = *value == "1";
+    }
+  }
+  return true;
 }
 
 const char* TargetName(int scopeMode) {

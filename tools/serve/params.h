@@ -61,14 +61,32 @@ struct SearchParams {
   int indexKind = 0;             // target: full 0, notes 1, main 2
   int scopeMode = 0;             // target: full 0, main 1, notes 2
   std::optional<int64_t> range;  // catalog record index; none: the whole collection
+  std::string excluded;           // not: pages holding one of these words are dropped
+  std::string notPartOf;          // notpartof: phrases a counted hit must not be part of
+  std::optional<int64_t> near;    // mode=near: at most this many characters between terms
 };
 
-// The parameter names ReadSearch reads.
-inline constexpr std::string_view kSearchParamNames[] = {"q", "mode", "target", "variants",
-                                                         "range"};
+// The display of a stored or hit page, as the reader's 表示 menu sets it.
+struct PageLayers {
+  bool vertical = false;     // vertical=1: 縦書き
+  bool punctuation = true;   // punctuation=0: the editor's punctuation hidden
+  bool annotations = true;   // annotations=0: the annotations hidden
+};
 
-// q (required, 1 to kMaxKeywordBytes bytes), mode=and|or (and), target=
-// full|main|notes (full), variants=0|1 (0), range=1..9999 (none).
+// The parameter names ReadLayers reads.
+inline constexpr std::string_view kLayerParamNames[] = {"vertical", "punctuation", "annotations"};
+
+// vertical=0|1 (0), punctuation=0|1 (1), annotations=0|1 (1).
+bool ReadLayers(const QueryParams& params, PageLayers& layers, std::string& error);
+
+// The parameter names ReadSearch reads.
+inline constexpr std::string_view kSearchParamNames[] = {
+    "q", "mode", "target", "variants", "range", "not", "notpartof", "near"};
+
+// q (required, 1 to kMaxKeywordBytes bytes), mode=and|or|near (and), near=
+// 0..300 (10; with mode=near only), target=full|main|notes (full),
+// variants=0|1 (0), range=1..9999 (none), not and notpartof (words
+// separated by spaces, at most kMaxKeywordBytes bytes each).
 bool ReadSearch(const QueryParams& params, SearchParams& search, std::string& error);
 
 // The name of a target by its scopeMode ("full", "main", "notes").

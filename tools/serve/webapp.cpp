@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "answercache.h"
 #include "assets.h"
 #include "opencollection.h"
 #include "index/context.h"
@@ -13,6 +14,7 @@
 #include "search.h"
 #include "text/codeconverter.h"
 #include "views/navigation.h"
+#include "views/readinglayers.h"
 #include "views/resultexport.h"
 #include "views/searchlogic.h"
 
@@ -63,6 +65,12 @@ WebResponse PageAnswer(std::string html) {
   response.body = std::move(html);
   response.headers.emplace_back("Content-Security-Policy", kPagePolicy);
   return response;
+}
+
+// A page as the reading room's 表示 options draw it.
+std::string DrawnWith(std::string html, const PageLayers& layers) {
+  return PageWithLayers(std::move(html),
+                        ReadingLayers{layers.vertical, layers.punctuation, layers.annotations});
 }
 
 // A record number from the path: digits only, inside 0 .. records - 1.
@@ -124,11 +132,16 @@ std::optional<WebResponse> CheckRange(const CCatalog& catalog, const SearchParam
 std::optional<WebResponse> RunPanelSearch(OpenCollection::Lease& lease, const SearchParams& search,
                                           SearchPanelState& panel) {
   if (auto error = CheckRange(lease.Collection().Catalog(), search)) return error;
-  panel.searchMode = search.any ? 1 : 0;
+  panel.searchMode = search.near ? kSearchModeNear : search.any ? 1 : 0;
+  if (search.near) panel.nearDistance = static_cast<uint32_t>(*search.near);
   panel.variantFlag = search.variants;
   panel.scopeMode = search.scopeMode;
   std::u16string keyword;
-  if (!Utf8ToUtf16(search.keyword, keyword)) return Error(400, "parameter q is not valid UTF-8");
+  if (!Utf8ToUtf16(search.keyword, keyword) ||
+      !Utf8ToUtf16(search.excluded, panel.excludedWords) ||
+      !Utf8ToUtf16(search.notPartOf, panel.notPartOfWords)) {
+    return Error(400, "a search parameter is not valid UTF-8");
+  }
   const SearchReport report = panel.RunSearch(
       lease.Index(search.indexKind), lease.Collection().Catalog(),
       search.range ? static_cast<int>(*search.range) : kWholeCollectionRange, keyword);
@@ -177,6 +190,9 @@ WebResponse ApiSearch(OpenCollection::Lease& lease, const SearchParams& search) 
   request.scopeMode = search.scopeMode;
   request.json = true;
   request.range = search.range;
+  if (!search.excluded.empty()) request.excluded = {search.excluded};
+  if (!search.notPartOf.empty()) request.notPartOf = {search.notPartOf};
+  request.near = search.near;
   std::ostringstream out, err;
   const int status = SearchOpenCollection(lease.Index(search.indexKind),
                                           lease.Collection().Catalog(), request, out, err);
@@ -352,11 +368,25 @@ std::optional<WebResponse> ComposeHit(OpenCollection::Lease& lease, const Search
   SearchPanelState panel;
   panel.variantFlag = search.variants;
   panel.scopeMode = search.scopeMode;
-  std::u16string keyword;
-  if (!Utf8ToUtf16(search.keyword, keyword)) return Error(400, "parameter q is not valid UTF-8");
-  // The keyword as a search takes it; composing needs no hit list.
-  const Query query =
-      lease.Index(search.indexKind).MakeQuery(NormalizeKeyword(keyword), search.variants);
+  std::u16string keyword, excluded, notPartOf;
+  if (!Utf8ToUtf16(search.keyword, keyword) || !Utf8ToUtf16(search.excluded, excluded) ||
+      !Utf8ToUtf16(search.notPartOf, notPartOf)) {
+    return Error(400, "a search parameter is not valid UTF-8");
+  }
+  // The keyword as a search takes it, with the same refinements: the marks
+  // are the hits the search counted. Composing needs no hit list.
+  QueryRefinements refinements;
+  refinements.excluded = NormalizeKeyword(excluded);
+  refinements.notPartOf = NormalizeKeyword(notPartOf);
+  if (search.near) refinements.near = static_cast<uint32_t>(*search.near);
+  for (const std::u16string* words : {&refinements.excluded, &refinements.notPartOf}) {
+    if (const size_t at = FindUnsearchable(*words); at != std::u16string::npos) {
+      return Error(400, "a refinement holds a character that cannot be searched",
+                   RejectedKeywordMessage((*words)[at]));
+    }
+  }
+  const Query query = lease.Index(search.indexKind)
+                          .MakeQuery(NormalizeKeyword(keyword), search.variants, refinements);
   if (query.Rejection() == QueryRejection::unsearchable) {
     return Error(400, "the keyword holds a character that cannot be searched",
                  RejectedKeywordMessage(query.RejectedUnit()));
@@ -425,6 +455,66 @@ bool IsLoopbackName(std::string_view name) {
   return parts == 4;
 }
 
+// The answers read from the collection (everything but the catalog, which
+// is made once, and the built-in files).
+WebResponse CollectionAnswer(const std::shared_ptr<OpenCollection>& collection,
+                             std::string_view path, const QueryParams& params,
+                             const WebOptions& options) {
+  std::string error;
+  OpenCollection::Lease lease = collection->Borrow();
+  SearchParams search;
+  if (path == "/api/search") {
+    if (auto failed = ReadSearchQuery(params, {}, search)) return *failed;
+    return ApiSearch(lease, search);
+  }
+  if (path == "/api/results") {
+    if (auto failed = ReadSearchQuery(params, {"page"}, search)) return *failed;
+    return ApiResults(lease, search, params);
+  }
+  if (path == "/api/export") {
+    if (auto failed = ReadSearchQuery(params, {"format"}, search)) return *failed;
+    return ApiExport(lease, search, params, options.maxExportRows);
+  }
+  if (path == "/api/page") return ApiPage(lease, params);
+  if (path == "/api/hit") {
+    if (auto failed = ReadSearchQuery(params, {"record", "html"}, search)) return *failed;
+    return ApiHit(lease, search, params);
+  }
+  int32_t record = 0;
+  if (path.rfind("/page/", 0) == 0) {
+    if (!PathRecord(path.substr(6), collection->RecordCount(), record)) {
+      return Error(404, "no such page");
+    }
+    if (!params.OnlyThese({"vertical", "punctuation", "annotations"}, error)) {
+      return Error(400, error);
+    }
+    PageLayers layers;
+    if (!ReadLayers(params, layers, error)) return Error(400, error);
+    std::string document;
+    if (!lease.Index(0).ReadDocument(record, document)) {
+      return Error(500, "record " + std::to_string(record) +
+                            " cannot be read: " + lease.Index(0).Store().LastError());
+    }
+    return PageAnswer(DrawnWith(std::move(document), layers));
+  }
+  if (path.rfind("/hit/", 0) == 0) {
+    if (!PathRecord(path.substr(5), collection->RecordCount(), record)) {
+      return Error(404, "no such page");
+    }
+    if (auto failed =
+            ReadSearchQuery(params, {"vertical", "punctuation", "annotations"}, search)) {
+      return *failed;
+    }
+    PageLayers layers;
+    if (!ReadLayers(params, layers, error)) return Error(400, error);
+    std::string page;
+    int anchors = 0;
+    if (auto failed = ComposeHit(lease, search, record, page, anchors)) return *failed;
+    return PageAnswer(DrawnWith(std::move(page), layers));
+  }
+  return Error(404, "no such path");
+}
+
 }  // namespace
 
 bool HostAllowed(const std::string& host, const std::vector<std::string>& names) {
@@ -447,7 +537,7 @@ bool HostAllowed(const std::string& host, const std::vector<std::string>& names)
 }
 
 WebApp::WebApp(CollectionWatch& watch, WebOptions options)
-    : watch_(watch), options_(std::move(options)) {
+    : watch_(watch), options_(std::move(options)), cache_(options_.cacheBytes) {
   for (std::string& name : options_.allowedHosts) {
     std::transform(name.begin(), name.end(), name.begin(),
                    [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
@@ -503,49 +593,12 @@ WebResponse WebApp::Handle(const WebRequest& request) const {
       return ApiCatalog(*collection);
     }
 
-    OpenCollection::Lease lease = collection->Borrow();
-    SearchParams search;
-    if (path == "/api/search") {
-      if (auto failed = ReadSearchQuery(params, {}, search)) return *failed;
-      return ApiSearch(lease, search);
-    }
-    if (path == "/api/results") {
-      if (auto failed = ReadSearchQuery(params, {"page"}, search)) return *failed;
-      return ApiResults(lease, search, params);
-    }
-    if (path == "/api/export") {
-      if (auto failed = ReadSearchQuery(params, {"format"}, search)) return *failed;
-      return ApiExport(lease, search, params, options_.maxExportRows);
-    }
-    if (path == "/api/page") return ApiPage(lease, params);
-    if (path == "/api/hit") {
-      if (auto failed = ReadSearchQuery(params, {"record", "html"}, search)) return *failed;
-      return ApiHit(lease, search, params);
-    }
-    int32_t record = 0;
-    if (path.rfind("/page/", 0) == 0) {
-      if (!PathRecord(path.substr(6), collection->RecordCount(), record)) {
-        return Error(404, "no such page");
-      }
-      if (!params.OnlyThese({}, error)) return Error(400, error);
-      std::string document;
-      if (!lease.Index(0).ReadDocument(record, document)) {
-        return Error(500, "record " + std::to_string(record) +
-                              " cannot be read: " + lease.Index(0).Store().LastError());
-      }
-      return PageAnswer(std::move(document));
-    }
-    if (path.rfind("/hit/", 0) == 0) {
-      if (!PathRecord(path.substr(5), collection->RecordCount(), record)) {
-        return Error(404, "no such page");
-      }
-      if (auto failed = ReadSearchQuery(params, {}, search)) return *failed;
-      std::string page;
-      int anchors = 0;
-      if (auto failed = ComposeHit(lease, search, record, page, anchors)) return *failed;
-      return PageAnswer(std::move(page));
-    }
-    return Error(404, "no such path");
+    // The same target on the same collection is answered alike.
+    const uint64_t generation = collection->Generation();
+    if (const auto kept = cache_.Find(generation, request.target)) return *kept;
+    WebResponse answer = CollectionAnswer(collection, path, params, options_);
+    if (answer.status == 200) cache_.Keep(generation, request.target, answer);
+    return answer;
   }();
   // Nothing a response holds may be kept or guessed at by a browser.
   response.headers.emplace_back("X-Content-Type-Options", "nosniff");

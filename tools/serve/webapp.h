@@ -2,7 +2,9 @@
 // (method, raw target, Host header) in, a response out. Everything is
 // read-only and stateless: the catalog, pages and hit pages are addressed by
 // record numbers, searches by their parameters, and nothing of one request
-// is kept for the next, so several servers behind a proxy answer alike.
+// is kept for the next, so several servers behind a proxy answer alike (an
+// answer given lately may be given again for the same target while the
+// same collection is served: answercache.h).
 //
 //   GET /                      the reading room (Japanese), /app.js, /app.css
 //   GET /Back.gif              the label column's background (the
@@ -32,9 +34,12 @@
 // bound; 500 when the data is damaged.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "answercache.h"
 
 class CollectionWatch;
 
@@ -60,6 +65,8 @@ struct WebOptions {
   bool checkHost = true;
   // Most results an export writes (each needs its page read for the context).
   size_t maxExportRows = 50000;
+  // Bytes of recent answers kept to answer the same request again (0: none).
+  size_t cacheBytes = size_t{64} << 20;
 };
 
 class WebApp {
@@ -70,6 +77,7 @@ class WebApp {
  private:
   CollectionWatch& watch_;
   WebOptions options_;
+  mutable AnswerCache cache_;
 };
 
 // Whether a Host header names this machine's loopback (localhost,

@@ -136,13 +136,48 @@ function updateToolbar() {
   $('citation').textContent = state.shown ? state.shown.answer.citation : '';
 }
 
+// The 表示 options of the page: vertical writing, punctuation and
+// annotations shown or hidden, drawn by the server; kept in this browser.
+function layerQuery() {
+  return query({
+    vertical: $('layer-vertical').checked ? 1 : null,
+    punctuation: $('layer-punctuation').checked ? null : 0,
+    annotations: $('layer-annotations').checked ? null : 0,
+  });
+}
+
+function frameUrl(url) {
+  const layers = layerQuery();
+  if (!layers) return url;
+  return url + (url.includes('?') ? '&' : '?') + layers;
+}
+
+function showFrame(url) {
+  $('page').src = frameUrl(url) + (state.shown && state.shown.kind === 'hit' ? '#0000' : '');
+}
+
+function loadLayers() {
+  for (const name of ['vertical', 'punctuation', 'annotations']) {
+    const stored = localStorage.getItem('morvane.layer.' + name);
+    if (stored !== null) $('layer-' + name).checked = stored === '1';
+  }
+}
+
+function changeLayers() {
+  for (const name of ['vertical', 'punctuation', 'annotations']) {
+    localStorage.setItem('morvane.layer.' + name, $('layer-' + name).checked ? '1' : '0');
+  }
+  // The page again as drawn now; the current hit stays the current one.
+  if (state.shown) showFrame(state.shown.answer.url);
+}
+
 async function showCatalogPage(volume, page) {
   try {
     const answer = await api('/api/page', { volume: volume, page: page });
     state.catalogPlace = answer;
     state.shown = { kind: 'page', answer: answer };
     state.currentHit = 0;
-    $('page').src = answer.url;
+    showFrame(answer.url);
     updateToolbar();
   } catch (e) {
     showMessage(e.message);
@@ -155,7 +190,7 @@ async function showHitPage(recordIndex) {
     const answer = await api('/api/hit', Object.assign({ record: recordIndex }, state.search));
     state.shown = { kind: 'hit', answer: answer };
     state.currentHit = 0;
-    $('page').src = answer.url + '#0000';
+    showFrame(answer.url);
     updateToolbar();
   } catch (e) {
     showMessage(e.message);
@@ -179,7 +214,7 @@ function markCurrentHit() {
   if (!mark || mark.tagName !== 'B') return;
   mark.setAttribute('data-morvane-current', mark.getAttribute('style') || '');
   mark.setAttribute('style', 'color:#FFFFFF;background:#B00000;outline:2px solid #1E50C8;');
-  mark.scrollIntoView({ block: 'center' });
+  mark.scrollIntoView({ block: 'center', inline: 'center' });
 }
 
 function stepHit(delta) {
@@ -242,13 +277,20 @@ function openInCatalog() {
 // ---- Searching --------------------------------------------------------------
 
 function formSearch() {
-  const keyword = $('keyword').value.replace(/\u3000/g, ' ');
+  const words = (id) => {
+    const text = $(id).value.replace(/\u3000/g, ' ').trim();
+    return text === '' ? null : text;
+  };
+  const mode = document.querySelector('input[name="mode"]:checked').value;
   return {
-    q: keyword,
-    mode: document.querySelector('input[name="mode"]:checked').value,
+    q: $('keyword').value.replace(/\u3000/g, ' '),
+    mode: mode,
+    near: mode === 'near' ? Math.max(0, Math.min(300, parseInt($('near').value, 10) || 0)) : null,
     target: document.querySelector('input[name="target"]:checked').value,
     variants: $('variants').checked ? 1 : 0,
     range: state.range,
+    not: words('excluded'),
+    notpartof: words('not-part-of'),
   };
 }
 
@@ -424,6 +466,10 @@ function start() {
   $('next-hit').addEventListener('click', () => stepHit(1));
   $('copy-cited').addEventListener('click', copyWithCitation);
   $('open-in-catalog').addEventListener('click', openInCatalog);
+  for (const name of ['vertical', 'punctuation', 'annotations']) {
+    $('layer-' + name).addEventListener('change', changeLayers);
+  }
+  loadLayers();
   document.addEventListener('keydown', onKey);
   $('page').addEventListener('load', () => {
     const doc = frameDocument();
