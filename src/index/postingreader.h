@@ -31,6 +31,9 @@ struct PostingSource {
   uint32_t blockCount = 0;              // blocks holding at least one byte
   const uint32_t* nextBlock = nullptr;  // nextBlockTable
   uint32_t chainLength = 0;             // N, its number of entries
+  // Blocks follow each other in the file (block b goes on at b + 1) and
+  // there is no chain table: the pair postings, written in one stream.
+  bool contiguous = false;
 };
 
 class PostingReader {
@@ -373,6 +376,7 @@ class PostingReader {
   // Follows the chain after the current block has been consumed.
   bool Advance() {
     if (!blockFull_) return false;  // the file ended inside this block
+    if (source_->contiguous) return Enter(block_ + 1);
     if (block_ >= source_->chainLength) return false;
     return Enter(source_->nextBlock[block_]);
   }
