@@ -60,6 +60,43 @@ TermMatcher::DocumentEnd TermMatcher::MatchPhrase(uint32_t document) {
   return DocumentEnd::done;
 }
 
+TermMatcher::DocumentEnd TermMatcher::MatchRepeated(uint32_t document) {
+  Cursor& c = cursors_[0];
+  // Each position takes at least a byte: an entry of fewer bytes than the
+  // phrase has characters cannot hold it.
+  if (c.remaining <= repeatDistances_.size()) return DocumentEnd::done;
+  if (groupValues_.size() < c.remaining) groupValues_.resize(c.remaining);
+  uint64_t* values = groupValues_.data();
+  size_t n = 0;
+  const bool ok = c.reader.DecodeRun(c.remaining, 0, values, n);
+  c.remaining = 0;
+  if (!ok) return DocumentEnd::damaged;
+  const size_t K = repeatDistances_.size();
+  // One index per distance, each only moving forward.
+  repeatAhead_.assign(K, 0);
+  size_t* ahead = repeatAhead_.data();
+  uint32_t matches = 0;
+  for (size_t i = 0; i < n; ++i) {
+    bool all = true;
+    for (size_t k = 0; k < K; ++k) {
+      const uint64_t wanted = values[i] + repeatDistances_[k];
+      size_t& j = ahead[k];
+      while (j < n && values[j] < wanted) ++j;
+      if (j == n) {  // no later position has this one's partner either
+        Add(document, matches);
+        return DocumentEnd::done;
+      }
+      if (values[j] != wanted) {
+        all = false;
+        break;
+      }
+    }
+    matches += all;
+  }
+  Add(document, matches);
+  return DocumentEnd::done;
+}
+
 TermMatcher::DocumentEnd TermMatcher::MatchGroups(uint32_t document) {
   const size_t M = cursors_.size();
   size_t total = 0;
@@ -87,6 +124,24 @@ TermMatcher::DocumentEnd TermMatcher::MatchGroups(uint32_t document) {
 void TermMatcher::PlanLists(const QueryTerm& term, const IndexSet& set) {
   const size_t M = term.characters.size();
   lists_.clear();
+  repeated_ = false;
+  repeatDistances_.clear();
+  if (M > 1 && term.GroupCount() == 1 &&
+      std::all_of(term.characters.begin(), term.characters.end(),
+                  [&](const QueryCharacter& c) { return c.key == term.characters[0].key; })) {
+    // Without a variant key the pairs would serve a phrase of neighbours
+    // (人人) better: one list whose positions are the matches.
+    const bool pairsServe = set.pairs.present && term.PairsWithNext(0);
+    if (!pairsServe) {
+      repeated_ = true;
+      for (size_t m = 1; m < M; ++m) {
+        repeatDistances_.push_back(term.characters[m].termPosition -
+                                   term.characters[0].termPosition);
+      }
+      lists_.push_back({0, false, 0});
+      return;
+    }
+  }
   if (!set.pairs.present || term.GroupCount() != 1) {
     for (size_t m = 0; m < M; ++m) lists_.push_back({static_cast<uint32_t>(m), false, 0});
     return;
@@ -207,7 +262,7 @@ bool TermMatcher::Match(const QueryTerm& term, const IndexSet& set,
 template <typename Documents>
 void TermMatcher::Walk(Documents& documents) {
   const size_t M = cursors_.size();
-  if (M == 1) {
+  if (M == 1 && !repeated_) {
     // One character: every position is one match.
     Cursor& c = cursors_[0];
     while (true) {
@@ -241,7 +296,10 @@ void TermMatcher::Walk(Documents& documents) {
     if (aligned) {
       if (documents.Wanted(D)) {
         // A damaged entry ends the term; D itself was not counted.
-        if ((phrase ? MatchPhrase(D) : MatchGroups(D)) == DocumentEnd::damaged) {
+        const DocumentEnd end = repeated_ ? MatchRepeated(D)
+                                : phrase  ? MatchPhrase(D)
+                                          : MatchGroups(D);
+        if (end == DocumentEnd::damaged) {
           Damage(cursors_[0]);
           return;
         }
