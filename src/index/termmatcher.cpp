@@ -65,13 +65,34 @@ TermMatcher::DocumentEnd TermMatcher::MatchRepeated(uint32_t document) {
   // Each position takes at least a byte: an entry of fewer bytes than the
   // phrase has characters cannot hold it.
   if (c.remaining <= repeatDistances_.size()) return DocumentEnd::done;
-  if (groupValues_.size() < c.remaining) groupValues_.resize(c.remaining);
-  uint64_t* values = groupValues_.data();
+  // A few positions (the usual entry) go onto the stack without
+  // DecodeRun's set-up, as in MatchPhrase.
+  uint64_t shortRun[PostingReader::kShortRun];
+  uint64_t* values = shortRun;
   size_t n = 0;
-  const bool ok = c.reader.DecodeRun(c.remaining, 0, values, n);
+  bool ok;
+  if (c.reader.FitsShortRun(c.remaining)) {
+    ok = c.reader.DecodeShortRun(c.remaining, 0, values, n);
+  } else {
+    if (groupValues_.size() < c.remaining) groupValues_.resize(c.remaining);
+    values = groupValues_.data();
+    ok = c.reader.DecodeRun(c.remaining, 0, values, n);
+  }
   c.remaining = 0;
   if (!ok) return DocumentEnd::damaged;
   const size_t K = repeatDistances_.size();
+  if (K == 1) {  // X?X, XX: one distance, one merge of the run with itself
+    const uint64_t d = repeatDistances_[0];
+    uint32_t matches = 0;
+    for (size_t i = 0, j = 0; i < n; ++i) {
+      const uint64_t wanted = values[i] + d;
+      while (j < n && values[j] < wanted) ++j;
+      if (j == n) break;
+      matches += values[j] == wanted;
+    }
+    Add(document, matches);
+    return DocumentEnd::done;
+  }
   // One index per distance, each only moving forward.
   repeatAhead_.assign(K, 0);
   size_t* ahead = repeatAhead_.data();
