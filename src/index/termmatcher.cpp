@@ -120,6 +120,23 @@ TermMatcher::DocumentEnd TermMatcher::MatchRepeated(uint32_t document) {
 
 TermMatcher::DocumentEnd TermMatcher::MatchGroups(uint32_t document) {
   const size_t M = cursors_.size();
+  // A*B with both characters a few times on the page (春*秋 on most of its
+  // pages): both runs onto the stack, as in MatchPhrase.
+  if (M == 2 && term_->groupEnd.size() == 2 &&
+      cursors_[0].reader.FitsShortRun(cursors_[0].remaining) &&
+      cursors_[1].reader.FitsShortRun(cursors_[1].remaining)) {
+    uint64_t a[PostingReader::kShortRun], b[PostingReader::kShortRun];
+    size_t na = 0, nb = 0;
+    Cursor& first = cursors_[0];
+    Cursor& second = cursors_[1];
+    if (!first.reader.DecodeShortRun(first.remaining, first.offset, a, na) ||
+        !second.reader.DecodeShortRun(second.remaining, second.offset, b, nb)) {
+      return DocumentEnd::damaged;
+    }
+    first.remaining = second.remaining = 0;
+    Add(document, CountGapMatches(PositionRun{a, na}, PositionRun{b, nb}));
+    return DocumentEnd::done;
+  }
   size_t total = 0;
   for (const Cursor& c : cursors_) total += c.remaining;
   if (groupValues_.size() < total) groupValues_.resize(total);
