@@ -289,6 +289,20 @@ class PostingReader {
     return true;
   }
 
+  // Only where FitsShortRun: as CountNumbers, without its set-up.
+  bool CountShortRun(uint32_t bytes, uint32_t& count) {
+    const unsigned char* p = p_;
+    uint32_t i = 0, n = 0;
+    while (i < bytes) {
+      i += static_cast<uint32_t>(VariableLengthOf(p[i]));
+      ++n;
+    }
+    if (i != bytes) return false;
+    p_ += bytes;
+    count = n;
+    return true;
+  }
+
   static int VariableLengthOf(unsigned char first) {
     return 1 + (first >> 7) + ((first >> 6) == 3 ? 1 : 0);
   }

@@ -306,7 +306,10 @@ void TermMatcher::Walk(Documents& documents) {
     while (true) {
       if (documents.Wanted(c.recordIndex)) {
         uint32_t count = 0;
-        if (!c.reader.CountNumbers(c.remaining, count)) {
+        const bool counted = c.reader.FitsShortRun(c.remaining)
+                                 ? c.reader.CountShortRun(c.remaining, count)
+                                 : c.reader.CountNumbers(c.remaining, count);
+        if (!counted) {
           Damage(c);
           return;
         }
