@@ -195,6 +195,9 @@ struct Collection {
   std::vector<QueryFigures> queries;
   double searchPeakKb = 0;
   std::vector<std::string> outputRows;
+  std::vector<std::string> processRows;  // every query as a whole process
+  double processMedian = 0;              // median over the query set, ours
+  double worstSqliteRatio = 0;           // smallest sqlite3 ÷ ours (0: none)
 };
 
 bool Prepare(const Options& o, Collection& c, std::string& error) {
@@ -341,6 +344,48 @@ void RunTool(const Options& o, Collection& c, const std::vector<PeerQuery>& quer
   }
 }
 
+// Every query of the set through the command-line tool as a whole process
+// (start, open, query, print the result list), and where FTS5 answers it the
+// sqlite3 program as a whole process on the same count, the two run in turn
+// so that a machine's drift falls on both alike.
+void RunProcesses(const Options& o, Collection& c, const std::vector<PeerQuery>& queries) {
+  std::vector<double> medians;
+  for (const PeerQuery& q : queries) {
+    std::vector<std::string> ours = {o.searcher, "--data", c.dir.string()};
+    if (q.any) ours.push_back("--or");
+    if (q.variants) ours.push_back("--variants");
+    for (const std::string& term : KeywordTerms(q.keyword)) ours.push_back(term);
+    std::vector<std::string> sqlite;
+    if (const std::optional<std::string> expression = FtsExpression(q)) {
+      std::string quoted;
+      for (char ch : *expression) quoted += ch == '\'' ? std::string("''") : std::string(1, ch);
+      sqlite = {"sqlite3", "-readonly", c.db.string(),
+                "SELECT count(*) FROM pages WHERE pages MATCH '" + quoted + "';"};
+    }
+    RunChild(ours);  // warm-up
+    if (!sqlite.empty()) RunChild(sqlite);
+    std::vector<double> oursTimes, sqliteTimes;
+    for (int r = 0; r < o.runs; ++r) {
+      oursTimes.push_back(RunChild(ours).seconds);
+      if (!sqlite.empty()) sqliteTimes.push_back(RunChild(sqlite).seconds);
+    }
+    const double mine = Median(oursTimes);
+    medians.push_back(mine);
+    std::string row =
+        "| " + q.label + " | " + q.keyword + (q.any ? " (or)" : "") + " | " + Ms(mine) + " | ";
+    if (sqlite.empty()) {
+      row += "— | — |";
+    } else {
+      const double theirs = Median(sqliteTimes);
+      row += Ms(theirs) + " | " + Ratio(theirs, mine) + " |";
+      const double ratio = mine > 0 ? theirs / mine : 0;
+      if (c.worstSqliteRatio == 0 || ratio < c.worstSqliteRatio) c.worstSqliteRatio = ratio;
+    }
+    c.processRows.push_back(row);
+  }
+  c.processMedian = Median(medians);
+}
+
 void WriteReport(const Options& o, const std::vector<Collection>& collections,
                  const std::vector<PeerQuery>& queries, const std::string& loadBefore,
                  std::ostream& out) {
@@ -423,6 +468,14 @@ void WriteReport(const Options& o, const std::vector<Collection>& collections,
         << " MB.\n\n| Command | Wall ms | Output MB | Query alone ms "
            "|\n|---|---|---|---|\n";
     for (const std::string& row : c.outputRows) out << row << "\n";
+    out << "\nEvery query through the command-line tool as a whole process (start-up, opening "
+           "the collection, the query, printing the result list), and the `sqlite3` program as "
+           "a whole process on the same FTS5 count, run in turn. Median of ours: "
+        << Ms(c.processMedian) << " ms; smallest sqlite3 ÷ ours: "
+        << (c.worstSqliteRatio > 0 ? Ratio(c.worstSqliteRatio, 1) : std::string("—"))
+        << ".\n\n| Query | Keyword | morvane-search ms | sqlite3 ms | sqlite3 ÷ ours "
+           "|\n|---|---|---|---|---|\n";
+    for (const std::string& row : c.processRows) out << row << "\n";
   }
 }
 
@@ -460,6 +513,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     RunTool(o, c, queries);
+    RunProcesses(o, c, queries);
   }
   std::ofstream out(o.out, std::ios::binary | std::ios::trunc);
   WriteReport(o, collections, queries, loadBefore, out);

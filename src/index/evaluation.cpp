@@ -41,12 +41,12 @@
 int CIndex::CountTerms(std::u16string_view text) { return Query(text).WordCount(); }
 
 Query CIndex::MakeQuery(std::u16string_view keyword, bool variants) const {
-  return Query(keyword, variants ? &variants_ : nullptr, positionRule_);
+  return Query(keyword, variants ? &VariantGroups() : nullptr, positionRule_);
 }
 
 Query CIndex::MakeQuery(std::u16string_view keyword, bool variants,
                         const QueryRefinements& refinements) const {
-  return Query(keyword, variants ? &variants_ : nullptr, refinements, positionRule_);
+  return Query(keyword, variants ? &VariantGroups() : nullptr, refinements, positionRule_);
 }
 
 int CIndex::SearchAll(std::u16string& text, bool variants) {
@@ -111,7 +111,7 @@ int CIndex::SearchTerm(std::u16string_view term, int combineMode, bool variants)
     return 0;
   }
   if (combineMode < 0 || combineMode > 2) return 0;
-  return SearchPrepared(PrepareTerm(term, variants ? &variants_ : nullptr, positionRule_),
+  return SearchPrepared(PrepareTerm(term, variants ? &VariantGroups() : nullptr, positionRule_),
                         combineMode);
 }
 
@@ -234,7 +234,9 @@ int CIndex::ComposeHitPage(int32_t recordIndex, std::string& output, const Query
   const std::vector<std::string>& words = query.CountsMatches() ? kNoWord : query.MarkWords();
   if (!store_.ComposeParts(recordIndex, words, scopeMode, parts)) return 0;
   if (query.Accepted()) {
-    MarkCountedMatches(parts.nodes[parts.marked].text, scopeMode, query, variants_, parts.anchors);
+    // Only a query with variants on refers to the groups.
+    MarkCountedMatches(parts.nodes[parts.marked].text, scopeMode, query,
+                       query.VariantsOn() ? VariantGroups() : variants_, parts.anchors);
   }
   CFileList::FramePage(parts, output);
   return parts.anchors;

@@ -215,11 +215,16 @@ bool CIndex::OpenIndex(const std::filesystem::path& folder, std::u16string_view 
                     ": the collection folder cannot be opened (" + error + ")");
       return false;
     }
-    LoadVariants(folder_);
+    // The variant file is only opened here (it is optional); its groups are
+    // read when first needed (LoadPendingVariants).
+    variants_.Clear();
+    variantFileDamage_.clear();
+    variantFileError_.clear();
+    variantsPending_ = variantFile_.Open(folder_, "yitizi.txt", variantFileError_);
+    if (!variantsPending_ && variantFile_.NotFound()) variantFileError_.clear();
     CheckBuildStamp();
-    if (!variantFileError_.empty() || !variantFileDamage_.empty()) {
-      AddDamage(damage_, {DamageKind::variantFile, "yitizi.txt",
-                          variantFileError_.empty() ? variantFileDamage_ : variantFileError_});
+    if (!variantFileError_.empty()) {
+      AddDamage(damage_, {DamageKind::variantFile, "yitizi.txt", variantFileError_});
     }
     openDamage_ = damage_.size();
     setName_.assign(name);
@@ -317,5 +322,6 @@ void CIndex::CloseIndex() {
   set_->recordCount = 0;
   set_->pairs.Close();
   store_.Close();
+  variantFile_.Close();
+  variantsPending_ = false;
 }
-

@@ -83,17 +83,21 @@ class CIndex {
   const std::string& LastError() const { return lastError_; }
   // Why the variant file of the last OpenIndex was not read (empty when it
   // was read or is absent: it is optional).
-  const std::string& VariantFileError() const { return variantFileError_; }
+  const std::string& VariantFileError() const {
+    LoadPendingVariants();
+    return variantFileError_;
+  }
   // Reads a file of the held collection folder, such as the catalog, so that
   // it comes from the same collection as the index: at most mostBytes from
   // its start. False with the reason.
   bool ReadCollectionFile(const std::filesystem::path& fileName, std::string& bytes,
                           std::string& error, uint64_t mostBytes = UINT64_MAX) const;
   // Damage found in the collection: at OpenIndex (files whose size differs
-  // from the build stamp, a variant file that cannot be read; kept while
-  // the set is open), then by the last Search (or SearchTerm) and the hit
-  // pages composed since (damaged posting lists, stored pages that cannot
-  // be read). A search whose damage list is not empty may have missed
+  // from the build stamp, a variant file that cannot be opened; kept while
+  // the set is open), when the variant groups are first needed (a variant
+  // file that cannot be read or is not the builder's; kept as the open's),
+  // then by the last Search (or SearchTerm) and the hit pages composed since
+  // (damaged posting lists, stored pages that cannot be read). A search whose damage list is not empty may have missed
   // documents; the damaged list ends where the damage is.
   const std::vector<CollectionDamage>& Damage() const { return damage_; }
 
@@ -159,13 +163,18 @@ class CIndex {
   // read again could be split otherwise than the search split it.
   int ComposeHitPage(int32_t recordIndex, std::string& output, const Query& query, int scopeMode);
 
-  // Variant groups.
+  // Variant groups. OpenIndex opens the collection's variant file and the
+  // groups are read from it when first asked for (a query with variants on,
+  // the look-ups below), so that a search without variants never reads it.
   void LoadVariants(const std::filesystem::path& folder);
   void LoadVariants(const CFolder& folder);
   std::optional<uint32_t> FindVariantKey(char32_t codePoint) const;
   std::vector<std::u16string> ExpandVariants(std::u16string_view text) const;
-  const std::vector<VariantGroup>& Variants() const { return variants_.Groups(); }
-  const VariantTable& VariantGroups() const { return variants_; }
+  const std::vector<VariantGroup>& Variants() const { return VariantGroups().Groups(); }
+  const VariantTable& VariantGroups() const {
+    LoadPendingVariants();
+    return variants_;
+  }
 
   // The positions rule of the open collection, from its build stamp
   // (positions.h); the specified rule when it records none.
@@ -174,14 +183,22 @@ class CIndex {
  private:
   CFileList store_;
   HitList hitList_;
-  VariantTable variants_;
   IndexFailureHook failureHook_;
   CFolder folder_;  // the collection folder held since the first OpenIndex
   std::string lastError_;
-  std::string variantFileError_;
-  std::string variantFileDamage_;  // what is wrong in a variant file read all the same
-  std::vector<CollectionDamage> damage_;
-  size_t openDamage_ = 0;  // the first entries of damage_, found at OpenIndex
+  // The variant groups and what reading them found, filled when they are
+  // first needed, also through the const look-ups (a CIndex serves one
+  // thread at a time). The file is opened by OpenIndex: the groups come
+  // from the collection opened even if the folder is replaced meanwhile.
+  mutable VariantTable variants_;
+  mutable CMappedFile variantFile_;
+  mutable bool variantsPending_ = false;
+  mutable std::string variantFileError_;
+  mutable std::string variantFileDamage_;  // what is wrong in a variant file read all the same
+  // The first openDamage_ entries were found at OpenIndex or on reading the
+  // variant file; the rest by the last search.
+  mutable std::vector<CollectionDamage> damage_;
+  mutable size_t openDamage_ = 0;
   std::u16string setName_;
   int setKind_ = 0;
   PositionRule positionRule_ = PositionRule::specified;
@@ -191,6 +208,11 @@ class CIndex {
   std::unique_ptr<IndexSet> set_;
 
   void ReportFailure(const std::string& reason);
+  // Reads and parses the variant file OpenIndex opened, once.
+  void LoadPendingVariants() const;
+  // Reads the groups from an open variant file; the reasons it gives go to
+  // variantFileError_ and variantFileDamage_.
+  void ReadVariantFile(const CMappedFile& file) const;
   // SearchAll and SearchAny: the text parsed, rewritten and searched.
   int SearchText(std::u16string& text, bool variants, bool any);
   bool HoldFolder(const std::filesystem::path& folder, std::string& error);

@@ -40,11 +40,8 @@ bool PairSet::Open(const CFolder& folder, const std::filesystem::path& headerNam
     Close();
     return false;
   }
-  chain.resize(static_cast<size_t>(blocks));
-  for (size_t b = 0; b < chain.size(); ++b) chain[b] = static_cast<uint32_t>(b + 1);
   postings.blockCount = static_cast<uint32_t>(blocks);
-  postings.nextBlock = chain.data();
-  postings.chainLength = static_cast<uint32_t>(blocks);
+  postings.contiguous = true;
   present = true;
   return true;
 }
@@ -56,7 +53,6 @@ void PairSet::Close() {
   extended = nullptr;
   extendedCount = 0;
   postings = PostingSource{};
-  chain = {};
   headerFile.Close();
   postingsFile.Close();
 }
@@ -83,7 +79,8 @@ size_t LowerBound(const unsigned char* values, size_t count, size_t stride, uint
 size_t PairSet::EntryOf(uint64_t entryKey) const {
   if (!present) return entryCount;
   const size_t low = LowerBound(entries, entryCount, kPairEntrySize, entryKey);
-  if (low == entryCount || PairUint64(entries + low * kPairEntrySize) != entryKey) return entryCount;
+  if (low == entryCount || PairUint64(entries + low * kPairEntrySize) != entryKey)
+    return entryCount;
   return low;
 }
 

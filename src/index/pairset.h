@@ -57,8 +57,9 @@
 // with a stamp that does not match its index files (an index written by
 // another program, or rewritten since), with another magic or version, or a
 // header that is not the preamble, whole entries and extendedCount pairs, is
-// searched through its character lists. The reader sees the postings as 4,096-byte blocks chained
-// in file order, so damaged lists are caught as in the index itself; a damaged
+// searched through its character lists. The reader sees the postings as 4,096-byte blocks, each
+// going on at the next (PostingSource::contiguous: no chain table to build at
+// open), so damaged lists are caught as in the index itself; a damaged
 // pair table (keys out of order, a start past the file, an extended pair
 // whose triples are not listed) can lose matches but reads nothing outside
 // the files.
@@ -116,7 +117,6 @@ struct PairSet {
   size_t entryCount = 0;
   const unsigned char* extended = nullptr;  // the extendedPairs
   size_t extendedCount = 0;
-  std::vector<uint32_t> chain;  // block b goes on at block b + 1
   PostingSource postings;
   bool present = false;
 

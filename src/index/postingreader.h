@@ -31,6 +31,9 @@ struct PostingSource {
   uint32_t blockCount = 0;              // blocks holding at least one byte
   const uint32_t* nextBlock = nullptr;  // nextBlockTable
   uint32_t chainLength = 0;             // N, its number of entries
+  // Blocks follow each other in the file (block b goes on at b + 1) and
+  // there is no chain table: the pair postings, written in one stream.
+  bool contiguous = false;
 };
 
 class PostingReader {
@@ -286,6 +289,20 @@ class PostingReader {
     return true;
   }
 
+  // Only where FitsShortRun: as CountNumbers, without its set-up.
+  bool CountShortRun(uint32_t bytes, uint32_t& count) {
+    const unsigned char* p = p_;
+    uint32_t i = 0, n = 0;
+    while (i < bytes) {
+      i += static_cast<uint32_t>(VariableLengthOf(p[i]));
+      ++n;
+    }
+    if (i != bytes) return false;
+    p_ += bytes;
+    count = n;
+    return true;
+  }
+
   static int VariableLengthOf(unsigned char first) {
     return 1 + (first >> 7) + ((first >> 6) == 3 ? 1 : 0);
   }
@@ -373,6 +390,7 @@ class PostingReader {
   // Follows the chain after the current block has been consumed.
   bool Advance() {
     if (!blockFull_) return false;  // the file ended inside this block
+    if (source_->contiguous) return Enter(block_ + 1);
     if (block_ >= source_->chainLength) return false;
     return Enter(source_->nextBlock[block_]);
   }

@@ -60,8 +60,83 @@ TermMatcher::DocumentEnd TermMatcher::MatchPhrase(uint32_t document) {
   return DocumentEnd::done;
 }
 
+TermMatcher::DocumentEnd TermMatcher::MatchRepeated(uint32_t document) {
+  Cursor& c = cursors_[0];
+  // Each position takes at least a byte: an entry of fewer bytes than the
+  // phrase has characters cannot hold it.
+  if (c.remaining <= repeatDistances_.size()) return DocumentEnd::done;
+  // A few positions (the usual entry) go onto the stack without
+  // DecodeRun's set-up, as in MatchPhrase.
+  uint64_t shortRun[PostingReader::kShortRun];
+  uint64_t* values = shortRun;
+  size_t n = 0;
+  bool ok;
+  if (c.reader.FitsShortRun(c.remaining)) {
+    ok = c.reader.DecodeShortRun(c.remaining, 0, values, n);
+  } else {
+    if (groupValues_.size() < c.remaining) groupValues_.resize(c.remaining);
+    values = groupValues_.data();
+    ok = c.reader.DecodeRun(c.remaining, 0, values, n);
+  }
+  c.remaining = 0;
+  if (!ok) return DocumentEnd::damaged;
+  const size_t K = repeatDistances_.size();
+  if (K == 1) {  // X?X, XX: one distance, one merge of the run with itself
+    const uint64_t d = repeatDistances_[0];
+    uint32_t matches = 0;
+    for (size_t i = 0, j = 0; i < n; ++i) {
+      const uint64_t wanted = values[i] + d;
+      while (j < n && values[j] < wanted) ++j;
+      if (j == n) break;
+      matches += values[j] == wanted;
+    }
+    Add(document, matches);
+    return DocumentEnd::done;
+  }
+  // One index per distance, each only moving forward.
+  repeatAhead_.assign(K, 0);
+  size_t* ahead = repeatAhead_.data();
+  uint32_t matches = 0;
+  for (size_t i = 0; i < n; ++i) {
+    bool all = true;
+    for (size_t k = 0; k < K; ++k) {
+      const uint64_t wanted = values[i] + repeatDistances_[k];
+      size_t& j = ahead[k];
+      while (j < n && values[j] < wanted) ++j;
+      if (j == n) {  // no later position has this one's partner either
+        Add(document, matches);
+        return DocumentEnd::done;
+      }
+      if (values[j] != wanted) {
+        all = false;
+        break;
+      }
+    }
+    matches += all;
+  }
+  Add(document, matches);
+  return DocumentEnd::done;
+}
+
 TermMatcher::DocumentEnd TermMatcher::MatchGroups(uint32_t document) {
   const size_t M = cursors_.size();
+  // A*B with both characters a few times on the page (春*秋 on most of its
+  // pages): both runs onto the stack, as in MatchPhrase.
+  if (M == 2 && term_->groupEnd.size() == 2 &&
+      cursors_[0].reader.FitsShortRun(cursors_[0].remaining) &&
+      cursors_[1].reader.FitsShortRun(cursors_[1].remaining)) {
+    uint64_t a[PostingReader::kShortRun], b[PostingReader::kShortRun];
+    size_t na = 0, nb = 0;
+    Cursor& first = cursors_[0];
+    Cursor& second = cursors_[1];
+    if (!first.reader.DecodeShortRun(first.remaining, first.offset, a, na) ||
+        !second.reader.DecodeShortRun(second.remaining, second.offset, b, nb)) {
+      return DocumentEnd::damaged;
+    }
+    first.remaining = second.remaining = 0;
+    Add(document, CountGapMatches(PositionRun{a, na}, PositionRun{b, nb}));
+    return DocumentEnd::done;
+  }
   size_t total = 0;
   for (const Cursor& c : cursors_) total += c.remaining;
   if (groupValues_.size() < total) groupValues_.resize(total);
@@ -87,6 +162,24 @@ TermMatcher::DocumentEnd TermMatcher::MatchGroups(uint32_t document) {
 void TermMatcher::PlanLists(const QueryTerm& term, const IndexSet& set) {
   const size_t M = term.characters.size();
   lists_.clear();
+  repeated_ = false;
+  repeatDistances_.clear();
+  if (M > 1 && term.GroupCount() == 1 &&
+      std::all_of(term.characters.begin(), term.characters.end(),
+                  [&](const QueryCharacter& c) { return c.key == term.characters[0].key; })) {
+    // Without a variant key the pairs would serve a phrase of neighbours
+    // (人人) better: one list whose positions are the matches.
+    const bool pairsServe = set.pairs.present && term.PairsWithNext(0);
+    if (!pairsServe) {
+      repeated_ = true;
+      for (size_t m = 1; m < M; ++m) {
+        repeatDistances_.push_back(term.characters[m].termPosition -
+                                   term.characters[0].termPosition);
+      }
+      lists_.push_back({0, false, 0});
+      return;
+    }
+  }
   if (!set.pairs.present || term.GroupCount() != 1) {
     for (size_t m = 0; m < M; ++m) lists_.push_back({static_cast<uint32_t>(m), false, 0});
     return;
@@ -207,13 +300,16 @@ bool TermMatcher::Match(const QueryTerm& term, const IndexSet& set,
 template <typename Documents>
 void TermMatcher::Walk(Documents& documents) {
   const size_t M = cursors_.size();
-  if (M == 1) {
+  if (M == 1 && !repeated_) {
     // One character: every position is one match.
     Cursor& c = cursors_[0];
     while (true) {
       if (documents.Wanted(c.recordIndex)) {
         uint32_t count = 0;
-        if (!c.reader.CountNumbers(c.remaining, count)) {
+        const bool counted = c.reader.FitsShortRun(c.remaining)
+                                 ? c.reader.CountShortRun(c.remaining, count)
+                                 : c.reader.CountNumbers(c.remaining, count);
+        if (!counted) {
           Damage(c);
           return;
         }
@@ -241,7 +337,10 @@ void TermMatcher::Walk(Documents& documents) {
     if (aligned) {
       if (documents.Wanted(D)) {
         // A damaged entry ends the term; D itself was not counted.
-        if ((phrase ? MatchPhrase(D) : MatchGroups(D)) == DocumentEnd::damaged) {
+        const DocumentEnd end = repeated_ ? MatchRepeated(D)
+                                : phrase  ? MatchPhrase(D)
+                                          : MatchGroups(D);
+        if (end == DocumentEnd::damaged) {
           Damage(cursors_[0]);
           return;
         }

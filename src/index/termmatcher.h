@@ -8,8 +8,12 @@
 // holds it runs the term's in-document test: a term with one character counts
 // the variableNumbers of its entry without decoding them (its matches are its
 // positions); a phrase goes to the phrase matcher, A*B to the gap matcher,
-// every other term to the group matcher. The scratch space lives in the
-// matcher and is kept between terms.
+// every other term to the group matcher. A phrase whose characters are all
+// one key (不?不, 人人 without pair lists) walks that key's list once: its
+// matches are the positions p of the first character with p + d in the same
+// entry for the distance d of every other character, and an entry with
+// fewer positions than the phrase has characters is passed undecoded. The
+// scratch space lives in the matcher and is kept between terms.
 //
 // Damaged lists (a block outside the file, a chain entry beyond the chain
 // table or a chain longer than the file has blocks, an entry without positions
@@ -49,6 +53,7 @@ class TermMatcher {
  private:
   enum class DocumentEnd { done, damaged };
   DocumentEnd MatchPhrase(uint32_t document);
+  DocumentEnd MatchRepeated(uint32_t document);
   DocumentEnd MatchGroups(uint32_t document);
   // The document merge over the cursors, each started at its first entry;
   // documents says which documents are tested.
@@ -71,6 +76,11 @@ class TermMatcher {
   };
   void PlanLists(const QueryTerm& term, const IndexSet& set);
   std::vector<List> lists_;
+  // A one-group term of one key read through a single list (above): the
+  // distance of every character after the first from the first.
+  bool repeated_ = false;
+  std::vector<uint64_t> repeatDistances_;
+  std::vector<size_t> repeatAhead_;
 
   const QueryTerm* term_ = nullptr;
   std::vector<uint32_t>* documents_ = nullptr;

@@ -40,6 +40,7 @@
 // within the bound, and otherwise keeps only its own form (as it stands in
 // the text), while later characters may still be expanded. Members above
 // U+10FFFF cannot be written as UTF-16 and are left out of the forms.
+#include <algorithm>
 #include <utility>
 
 #include "index/index.h"
@@ -167,28 +168,51 @@ void CIndex::LoadVariants(const std::filesystem::path& folder) {
 
 void CIndex::LoadVariants(const CFolder& folder) {
   variants_.Clear();
+  variantsPending_ = false;
   variantFileError_.clear();
   variantFileDamage_.clear();
   // The file is optional: a missing file gives no groups and no error;
   // anything else that keeps it from being read (not a regular file, a read
   // error) gives no groups and leaves the reason in VariantFileError.
   CMappedFile file;
-  std::string bytes;
   if (!file.Open(folder, "yitizi.txt", variantFileError_)) {
     if (file.NotFound()) variantFileError_.clear();
     return;
   }
+  ReadVariantFile(file);
+}
+
+void CIndex::ReadVariantFile(const CMappedFile& file) const {
+  std::string bytes;
   if (!file.ReadAll(bytes, variantFileError_)) return;
   variants_.Assign(ParseVariantFile(bytes));
   variantFileDamage_ = VariantFileDamage(bytes);
 }
 
+void CIndex::LoadPendingVariants() const {
+  if (!variantsPending_) return;
+  variantsPending_ = false;
+  ReadVariantFile(variantFile_);
+  variantFile_.Close();
+  // Found now, reported as the open's damage: it stays with the open set.
+  if (!variantFileError_.empty() || !variantFileDamage_.empty()) {
+    const size_t before = damage_.size();
+    AddDamage(damage_, {DamageKind::variantFile, "yitizi.txt",
+                        variantFileError_.empty() ? variantFileDamage_ : variantFileError_});
+    if (damage_.size() > before) {
+      std::rotate(damage_.begin() + static_cast<std::ptrdiff_t>(openDamage_), damage_.end() - 1,
+                  damage_.end());
+      ++openDamage_;
+    }
+  }
+}
+
 std::optional<uint32_t> CIndex::FindVariantKey(char32_t codePoint) const {
-  return variants_.FindKey(codePoint);
+  return VariantGroups().FindKey(codePoint);
 }
 
 std::vector<std::u16string> CIndex::ExpandVariants(std::u16string_view text) const {
-  return variants_.Expand(text);
+  return VariantGroups().Expand(text);
 }
 
 void VariantTable::Assign(std::vector<VariantGroup> groups) {

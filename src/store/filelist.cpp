@@ -49,6 +49,11 @@ constexpr int32_t kMaxNameWidth = 260;
 constexpr size_t kMaxNumberText = 11;
 constexpr size_t kScanBlockSize = 16 * 1024;   // bytes of records read at once by FindByNumber
 constexpr size_t kNamePieceSize = 256 * 1024;  // by GetRecordNames
+// A piece of names goes on to the next record wanted only across at most
+// this many bytes of records between them: a read of its own costs less
+// than copying more (456 hits spread over the 7 MB header of a 150,000-page
+// collection read the whole header in 256 KiB pieces).
+constexpr size_t kNameGapSize = 8 * 1024;
 
 uint32_t LittleEndian32(const unsigned char* bytes) {
   return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
@@ -246,22 +251,31 @@ bool CFileList::GetRecordNames(const std::vector<uint32_t>& recordIndexes,
   const int64_t recordSize = nameWidth_ + 8;
   const size_t width = static_cast<size_t>(nameWidth_);
   const uint32_t perPiece = static_cast<uint32_t>(kNamePieceSize / recordSize);
-  std::vector<char> piece(static_cast<size_t>(perPiece * recordSize));
+  const uint32_t gap = static_cast<uint32_t>(kNameGapSize / recordSize);
+  // Not value-initialised: only the bytes a read fills are looked at.
+  const std::unique_ptr<char[]> piece(new char[static_cast<size_t>(perPiece * recordSize)]);
   uint32_t pieceFirst = 0, pieceCount = 0;
-  for (const uint64_t request : order) {
-    const uint32_t record = static_cast<uint32_t>(request >> 32);
+  for (size_t k = 0; k < order.size(); ++k) {
+    const uint32_t record = static_cast<uint32_t>(order[k] >> 32);
     if (record < pieceFirst || record >= pieceFirst + pieceCount) {
+      const uint32_t limit = record + std::min(perPiece, count - record);
+      uint32_t last = record;
+      for (size_t j = k + 1; j < order.size(); ++j) {
+        const uint32_t next = static_cast<uint32_t>(order[j] >> 32);
+        if (next >= limit || next - last > gap) break;
+        last = next;
+      }
       pieceFirst = record;
-      pieceCount = std::min(perPiece, count - record);
+      pieceCount = last - record + 1;
       std::string error;
       if (!header_.ReadAt(static_cast<uint64_t>(kPrefixSize + int64_t{pieceFirst} * recordSize),
-                          piece.data(), static_cast<size_t>(pieceCount * recordSize), error)) {
+                          piece.get(), static_cast<size_t>(pieceCount * recordSize), error)) {
         names.clear();
         return Fail(error);
       }
     }
-    const char* field = piece.data() + (record - pieceFirst) * recordSize;
-    names[request & 0xFFFFFFFFu].assign(field, ::strnlen(field, width));
+    const char* field = piece.get() + (record - pieceFirst) * recordSize;
+    names[order[k] & 0xFFFFFFFFu].assign(field, ::strnlen(field, width));
   }
   return true;
 }
@@ -272,6 +286,7 @@ void CFileList::VisitRecordNames(std::span<const uint32_t> recordIndexes,
   const int64_t recordSize = nameWidth_ + 8;
   const size_t width = static_cast<size_t>(nameWidth_);
   const uint32_t perPiece = open_ ? static_cast<uint32_t>(kNamePieceSize / recordSize) : 0;
+  const uint32_t gap = static_cast<uint32_t>(kNameGapSize / recordSize);
   // Not value-initialised: only the bytes a read fills are looked at.
   const std::unique_ptr<char[]> piece(new char[static_cast<size_t>(perPiece * recordSize)]);
   uint32_t pieceFirst = 0, pieceCount = 0;
@@ -284,12 +299,14 @@ void CFileList::VisitRecordNames(std::span<const uint32_t> recordIndexes,
     }
     if (record < pieceFirst || record >= pieceFirst + pieceCount) {
       // The piece ends at the last of the following ascending records that
-      // fits in it: scattered hits read a few records each, not whole
-      // pieces.
+      // fits in it and lies within kNameGapSize of the one before: scattered
+      // hits read a few records each, not whole pieces.
       const uint32_t limit = record + std::min(perPiece, count - record);
       uint32_t last = record;
       for (size_t j = i + 1; j < recordIndexes.size(); ++j) {
-        if (recordIndexes[j] < last || recordIndexes[j] >= limit) break;
+        if (recordIndexes[j] < last || recordIndexes[j] >= limit || recordIndexes[j] - last > gap) {
+          break;
+        }
         last = recordIndexes[j];
       }
       pieceFirst = record;

@@ -291,9 +291,11 @@ TEST_F(DamageTest, RegressionDamageIsReportedNamingTheFile) {
 }
 
 // Random damage anywhere in the postings file or the header tables: every
-// query ends, whatever it finds.
+// query ends, whatever it finds (一?一 and 漢?漢 walk one list for two
+// characters).
 TEST_F(DamageTest, RandomDamageNeverCrashes) {
-  const std::u16string queries[] = {u"漢", u"丁", u"漢字", u"漢*丁", u"丁?一", u"一一一", u"字 丁"};
+  const std::u16string queries[] = {u"漢",     u"丁",    u"漢字",  u"漢*丁", u"丁?一",
+                                    u"一一一", u"一?一", u"漢?漢", u"字 丁"};
   std::mt19937 random(12345);
   const uint64_t postingsSize = std::filesystem::file_size(postings_);
   const uint64_t headerSize = std::filesystem::file_size(header_);

@@ -323,6 +323,40 @@ TEST(OpenIndex, ReopeningWithoutCloseReleasesTheFirstSet) {
   EXPECT_TRUE(index.OpenIndex(dir.path(), kFixtureBase, 0));
 }
 
+// The variant file is opened with the set and read when variants are first
+// used: a search without them reports nothing of a damaged file, one with
+// them reports it as the open's damage (it stays after later searches), and
+// the groups come from the file as it was at opening even when it is gone.
+TEST(OpenIndex, VariantFileIsReadWhenVariantsAreFirstUsed) {
+  TempDir dir;
+  ASSERT_TRUE(BuildCollection(dir.path(), {FixtureDocument("vol1\\0001.htm", {MainRun(u"漢字汉")})},
+                              {{U'漢', U'汉'}}));
+#ifndef _WIN32  // Windows keeps an open file from being removed.
+  {
+    CIndex index;
+    ASSERT_TRUE(index.OpenIndex(dir.path(), kFixtureBase, 0));
+    std::filesystem::remove(dir.path() / "yitizi.txt");
+    std::u16string text = u"漢";
+    EXPECT_EQ(index.SearchAll(text, true), 1);
+    EXPECT_EQ(index.GetHitList().hitCounts, std::vector<uint32_t>{2});
+  }
+#endif
+  std::ofstream(dir.path() / "yitizi.txt", std::ios::binary) << "\x9b\x9b,zz\n";
+  CIndex index;
+  ASSERT_TRUE(index.OpenIndex(dir.path(), kFixtureBase, 0));
+  std::u16string text = u"漢";
+  index.SearchAll(text, false);
+  EXPECT_TRUE(index.Damage().empty());
+  text = u"漢";
+  index.SearchAll(text, true);
+  ASSERT_EQ(index.Damage().size(), 1u);
+  EXPECT_EQ(index.Damage()[0].kind, DamageKind::variantFile);
+  text = u"字";
+  index.SearchAll(text, false);
+  ASSERT_EQ(index.Damage().size(), 1u);
+  EXPECT_EQ(index.Damage()[0].kind, DamageKind::variantFile);
+}
+
 TEST(OpenIndex, EmptiesTheHitListAndReloadsVariants) {
   TempDir dir;
   ASSERT_TRUE(BuildCollection(dir.path(), {FixtureDocument("vol1\\0001.htm", {MainRun(u"漢字")})},

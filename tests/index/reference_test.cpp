@@ -410,8 +410,7 @@ void CheckCollection(uint32_t seed, int queries) {
   // a few items, so that lists are merged from many segments; seeds 3, 7,
   // ... in one run, from which every pair seen twice is chosen for triples.
   const bool pairs = seed % 2 == 1;
-  ASSERT_TRUE(
-      BuildCollection(dir.path(), documents, groups, true, pairs && seed % 4 == 1 ? 5 : 0));
+  ASSERT_TRUE(BuildCollection(dir.path(), documents, groups, true, pairs && seed % 4 == 1 ? 5 : 0));
   if (!pairs) {
     for (int kind : {indexKindFull, indexKindNotes, indexKindMain}) {
       std::filesystem::remove(PairHeaderPath(dir.path(), u"Index", kind));
@@ -484,6 +483,49 @@ TEST(SearchReference, DocumentedRulesForLongTermsAndWildcardGroups) {
                      << "query of " << query.size() << " units " << (all ? "and" : "or"));
         EXPECT_EQ(Describe(index.GetHitList()),
                   Describe(*reference.Search(query, all, kind, false)));
+      }
+    }
+  }
+}
+
+// A phrase of one key repeated (之?之, 之之, a variant pair of one group) is
+// read through that key's list once; with and without the pair lists it
+// counts what the reference counts, overlapping occurrences included, and
+// pages where the key stands fewer times than the phrase needs find nothing.
+TEST(SearchReference, RepeatedCharacterPhrasesMatchTheReference) {
+  const std::vector<FixtureDocument> documents = {
+      {"v\\1.htm", {MainRun(u"之而之而之之之。之學之"), NoteRun(u"之")}},
+      {"v\\2.htm", {MainRun(u"學之学"), NoteRun(u"之而之")}},
+      {"v\\3.htm", {MainRun(u"之")}},
+      {"v\\4.htm", {MainRun(u"而之之而之之")}},
+  };
+  const std::vector<VariantGroup> groups = {{U'學', U'学'}};
+  const std::vector<std::u16string> queries = {
+      u"之?之", u"之之",  u"之??之", u"之?之?之", u"之之之",
+      u"學?學", u"學?学", u"之*之",  u"之?之 而",
+  };
+  for (const bool pairs : {false, true}) {
+    TempDir dir;
+    ASSERT_TRUE(BuildCollection(dir.path(), documents, groups));
+    if (!pairs) {
+      for (int kind : {indexKindFull, indexKindNotes, indexKindMain}) {
+        std::filesystem::remove(PairHeaderPath(dir.path(), u"Index", kind));
+      }
+    }
+    const Reference reference(documents, groups);
+    for (int kind : {indexKindFull, indexKindMain}) {
+      CIndex index;
+      ASSERT_TRUE(index.OpenIndex(dir.path(), u"Index", kind));
+      for (const std::u16string& query : queries) {
+        for (const bool variants : {false, true}) {
+          std::u16string text = query;
+          index.SearchAll(text, variants);
+          SCOPED_TRACE(testing::Message()
+                       << "query \"" << Describe(query) << "\" set " << kind
+                       << (pairs ? " pairs" : "") << (variants ? " variants" : ""));
+          EXPECT_EQ(Describe(index.GetHitList()),
+                    Describe(*reference.Search(query, true, kind, variants)));
+        }
       }
     }
   }

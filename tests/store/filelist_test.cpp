@@ -592,7 +592,9 @@ TEST_F(StoreTest, RecordNamesOfManyRecordsInAnyOrder) {
   for (int i = 0; i < 2500; ++i) records.push_back({"v\\" + std::to_string(i) + ".htm", "d"});
   ASSERT_TRUE(WriteStore(dir_.path(), records, 0, 260));
   ASSERT_TRUE(OpenStore());
-  const std::vector<uint32_t> wanted = {2499, 0, 1500, 7, 7, 980, 979, 2000, 0};
+  // Records a few apart share a read, those further apart (more than 8 KiB
+  // of records, 30 of these) are read apart.
+  const std::vector<uint32_t> wanted = {2499, 0, 1500, 7, 7, 980, 979, 2000, 0, 37, 68, 69};
   std::vector<std::string> names;
   ASSERT_TRUE(store_.GetRecordNames(wanted, names));
   ASSERT_EQ(names.size(), wanted.size());
@@ -632,6 +634,7 @@ TEST_F(StoreTest, VisitRecordNamesInRequestOrder) {
        "v\\0.htm|v\\979.htm|v\\980.htm|v\\1959.htm|v\\1960.htm|v\\2499.htm|"},
       {{2499, 0, 1500, 7, 7, 0}, "v\\2499.htm|v\\0.htm|v\\1500.htm|v\\7.htm|v\\7.htm|v\\0.htm|"},
       {{3, 2500, 4, UINT32_MAX}, "v\\3.htm||v\\4.htm||"},
+      {{5, 30, 36, 37, 90, 91}, "v\\5.htm|v\\30.htm|v\\36.htm|v\\37.htm|v\\90.htm|v\\91.htm|"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.names);
