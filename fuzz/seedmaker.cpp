@@ -16,7 +16,7 @@
 #include "fuzzinput.h"
 #include "index/index.h"
 #include "index/pairset.h"
-#include "views/catalog.h"
+#include "collection/catalog.h"
 
 namespace fs = std::filesystem;
 

@@ -218,7 +218,7 @@ bool CIndex::OpenIndex(const std::filesystem::path& folder, std::u16string_view 
     LoadVariants(folder_);
     CheckBuildStamp();
     if (!variantFileError_.empty() || !variantFileDamage_.empty()) {
-      AddDamage(damage_, {DamageKind::variantFile, "yitizi.txt",
+      AddDamage(damage_, {DamageKind::variantFile, kVariantFileName,
                           variantFileError_.empty() ? variantFileDamage_ : variantFileError_});
     }
     openDamage_ = damage_.size();

@@ -42,6 +42,7 @@
 // U+10FFFF cannot be written as UTF-16 and are left out of the forms.
 #include <utility>
 
+#include "collection/manifest.h"
 #include "index/index.h"
 #include "text/codeconverter.h"
 
@@ -174,7 +175,7 @@ void CIndex::LoadVariants(const CFolder& folder) {
   // error) gives no groups and leaves the reason in VariantFileError.
   CMappedFile file;
   std::string bytes;
-  if (!file.Open(folder, "yitizi.txt", variantFileError_)) {
+  if (!file.Open(folder, kVariantFileName, variantFileError_)) {
     if (file.NotFound()) variantFileError_.clear();
     return;
   }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "text/codeconverter.h"
-#include "views/catalog.h"
+#include "collection/catalog.h"
 
 namespace {
 
