@@ -561,3 +561,18 @@ TEST_F(BuildCollectionTest, RegressionToolsReportDamage) {
 }
 
 }  // namespace
+
+TEST_F(BuildCollectionTest, ANewerFormatIsRefusedNamingBothVersions) {
+  const std::string newer = std::to_string(kCollectionFormatVersion + 1);
+  std::string stamp = ReadAll(out() / kBuildStampName);
+  stamp.replace(0, stamp.find('\n'), "format " + newer);
+  WriteAll(out() / kBuildStampName, stamp);
+  const ToolRun searched =
+      RunTool(MORVANE_BIN_DIR "/morvane-search", {"--data", out().string(), "學而"});
+  EXPECT_EQ(searched.status, 3) << searched.err;
+  EXPECT_NE(searched.err.find("format " + newer), std::string::npos) << searched.err;
+  EXPECT_NE(searched.err.find("format " + std::to_string(kCollectionFormatVersion) + " "),
+            std::string::npos)
+      << searched.err;
+  EXPECT_TRUE(searched.out.empty()) << searched.out;
+}
