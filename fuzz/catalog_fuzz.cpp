@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzzinput.h"
-#include "views/catalog.h"
+#include "collection/catalog.h"
 #include "views/resultlist.h"
 
 namespace {

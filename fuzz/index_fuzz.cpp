@@ -40,11 +40,11 @@
 
 #include "fuzzinput.h"
 #include "index/index.h"
+#include "index/indexformat.h"
 #include "index/pairset.h"
 
 namespace {
 
-constexpr uint64_t kLastDocumentTableOffset = 1000000;
 constexpr uint64_t kTablesSize = 1400000;
 constexpr int kMaxHitPages = 8;
 constexpr uint32_t kMaxBlocks = 1024;

@@ -15,15 +15,15 @@
 
 #include "fuzzinput.h"
 #include "index/index.h"
+#include "index/indexformat.h"
 #include "index/pairset.h"
-#include "views/catalog.h"
+#include "collection/catalog.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr size_t kTablesSize = 1400000;
-constexpr size_t kLastDocumentTableOffset = 1000000;
 
 const std::u16string kKeywords[] = {u"學而", u"子曰 學", u"學*思",     u"不?而", u"關 雎 鳩",
                                     u"德",   u"𠀀",      u"*學**而*",  u"?",     u"學　而",

@@ -2,8 +2,7 @@
 
 #include <system_error>
 
-#include "index/index.h"
-#include "views/catalog.h"
+#include "collection/collection.h"
 
 namespace fs = std::filesystem;
 
@@ -40,25 +39,31 @@ std::vector<DataCandidate> CollectionCandidates(const fs::path& dataOption,
   return list;
 }
 
+std::string CollectionFailureReason(const CollectionError& error) {
+  switch (error.failure) {
+    case CollectionFailure::none:
+      return {};
+    case CollectionFailure::missingFolder:
+      return "フォルダがありません";
+    case CollectionFailure::notAFolder:
+      return "フォルダではありません";
+    case CollectionFailure::missingCatalog:
+      return std::string("目録ファイル ") + kCatalogFileName + " がありません";
+    case CollectionFailure::unreadableCatalog:
+      return std::string("目録ファイル ") + kCatalogFileName + " を読めません";
+    case CollectionFailure::unopenedIndex:
+      return "索引を開けません" +
+             (error.detail.empty() ? std::string() : "（" + error.detail + "）");
+    case CollectionFailure::newerFormat:
+      return "データ集の形式 " + std::to_string(error.format) + " はこのプログラムが読める形式 " +
+             std::to_string(kCollectionFormatVersion) + " より新しいものです";
+  }
+  return {};
+}
+
 DataProbe ProbeCollection(const fs::path& folder) {
-  std::error_code error;
-  if (!fs::exists(folder, error)) return {false, "フォルダがありません"};
-  if (!fs::is_directory(folder, error)) return {false, "フォルダではありません"};
-  const fs::path catalogFile = folder / kCatalogFileName;
-  if (!fs::is_regular_file(catalogFile, error)) {
-    return {false, std::string("目録ファイル ") + kCatalogFileName + " がありません"};
-  }
-  CCatalog catalog;
-  if (!catalog.Load(catalogFile)) {
-    return {false, std::string("目録ファイル ") + kCatalogFileName + " を読めません"};
-  }
-  CIndex index;
-  std::string reason;
-  index.SetFailureHook([&reason](const std::string&, const std::string& why) { reason = why; });
-  if (!index.OpenIndex(folder, u"Index", indexKindFull)) {
-    return {false, "索引を開けません" + (reason.empty() ? std::string() : "（" + reason + "）")};
-  }
-  index.CloseIndex();
+  Collection collection;
+  if (!collection.Open(folder)) return {false, CollectionFailureReason(collection.Error())};
   return {true, {}};
 }
 

@@ -12,7 +12,8 @@
 //   5. the demo collection of the source checkout the program was built
 //      from, <source>/demo/collection
 // A folder "opens" when it exists, holds the catalog file "qel.dir" that
-// loads, and the full-text index set "Index" that opens. When none opens,
+// loads, and the full-text index set "Index" that opens, and its build stamp
+// names no format newer than the program reads. When none opens,
 // every folder tried is reported with the reason it failed.
 //
 // The program's own files ("help/index.html", "main.gif") are looked for
@@ -23,6 +24,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "collection/collection.h"
 
 struct DataCandidate {
   std::filesystem::path folder;
@@ -46,6 +49,9 @@ std::vector<DataCandidate> CollectionCandidates(const std::filesystem::path& dat
                                                 const std::filesystem::path& programFolder,
                                                 const std::filesystem::path& userDataHome,
                                                 const std::filesystem::path& sourceFolder);
+
+// The reason a collection does not open, in Japanese.
+std::string CollectionFailureReason(const CollectionError& error);
 
 // Whether folder holds a collection that opens, and if not, why.
 DataProbe ProbeCollection(const std::filesystem::path& folder);

@@ -26,11 +26,10 @@
 #include <string_view>
 #include <vector>
 
+#include "collection/manifest.h"
 #include "index/damage.h"
 
 class CFolder;
-
-inline constexpr char kBuildStampName[] = "morvane-build.txt";
 
 struct StampedFile {
   std::string name;

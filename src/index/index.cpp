@@ -1,52 +1,7 @@
 // CIndex: opening and closing an index set, the index key of a character, and
 // the index file format.
 //
-// An index set is two files, folder/name + suffix + "-idx.h" (header) and
-// "-idx.m" (postings); suffix is "" for the full-text set (indexKind 0),
-// "_desc" for the annotation set (1) and "_content" for the main-text set (2).
-// All integers are little-endian unless said otherwise.
-//
-//   header           = firstBlockTable reservedTableA reservedTableB
-//                      lastDocumentTable nextBlockTable [1*3 ignored bytes]
-//   firstBlockTable  = 100000 * int32      ; block where key k's list begins,
-//                                          ; -1: key k occurs nowhere
-//   reservedTableA   = 200000 * byte       ; unused
-//   reservedTableB   = 100000 * uint32     ; unused
-//   lastDocumentTable= 100000 * uint32     ; recordIndex of the last entry of
-//                                          ; key k's list
-//   nextBlockTable   = N * uint32          ; N = (header size - 1400000) / 4;
-//                                          ; entry b: block after block b
-//
-//   postings         = *block
-//   block            = 4096 * byte         ; block b starts at byte b * 4096
-//
-// The postingList of key k is one byte stream: it starts at byte 0 of block
-// firstBlockTable[k]; once the 4096th byte of block b has been consumed it
-// goes on at byte 0 of block nextBlockTable[b]. It has no end marker: it ends
-// with the entry whose recordIndex is lastDocumentTable[k], and the chain
-// entry of its last block is never read.
-//
-//   postingList      = 1*documentEntry     ; strictly ascending recordIndex
-//   documentEntry    = documentDelta positionByteCount positions
-//   documentDelta    = variableNumber      ; added to the previous entry's
-//                                          ; recordIndex (0 for the first)
-//   positionByteCount= uint16              ; number of bytes of positions
-//   positions        = 1*variableNumber    ; each added to the previous
-//                                          ; position (0 for the first)
-//   variableNumber   = %x00-7F                      ; 0..127
-//                    / %x80-BF byte                 ; 0..16383
-//                    / %xC0-FF byte byte            ; 0..4194303
-//                                          ; value = the bits after the two
-//                                          ; length bits, most significant
-//                                          ; byte first
-//
-// A position numbers the characters of a document that have an index key, in
-// reading order, from 0; a surrogate pair is one character. The list under
-// key variantKeyBase + g holds the occurrences of every member of variant
-// group g.
-//
-// The index keys of characters are the table in KeyOfCodePoint (index.h);
-// keys from variantKeyBase on belong to variant groups.
+// The index file format is written down in indexformat.h.
 //
 // Damage found on the way is reported (Damage(), damage.h): at opening, the
 // files whose sizes differ from the build stamp (buildstamp.h) and a variant
@@ -64,14 +19,14 @@
 #include <new>
 
 #include "index/buildstamp.h"
+#include "index/indexformat.h"
 #include "index/indexset.h"
 #include "index/termmatcher.h"
 
 namespace {
 
-constexpr uint64_t kFirstBlockTableOffset = 0;
-constexpr uint64_t kLastDocumentTableOffset = 1000000;
-constexpr uint64_t kHeaderTablesSize = 1400000;
+static_assert(kLastDocumentTableOffset == 4 * kIndexKeySlots + 200000 + 4 * kIndexKeySlots);
+static_assert(kHeaderTablesSize == kLastDocumentTableOffset + 4 * kIndexKeySlots);
 
 std::u16string SetSuffix(int indexKind) {
   switch (indexKind) {
@@ -106,11 +61,7 @@ void PlaceTables(IndexSet& set, size_t size) {
     auto& copy = set.swappedTables;
     copy.resize(2 * size_t{kIndexKeySlots} + chainLength);
     const auto take = [&](uint64_t offset, size_t count, uint32_t* to) {
-      for (size_t i = 0; i < count; ++i) {
-        const unsigned char* b = header + offset + 4 * i;
-        to[i] = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
-      }
+      for (size_t i = 0; i < count; ++i) to[i] = GetLittleEndian32(header + offset + 4 * i);
     };
     take(kFirstBlockTableOffset, kIndexKeySlots, copy.data());
     take(kLastDocumentTableOffset, kIndexKeySlots, copy.data() + kIndexKeySlots);
@@ -220,11 +171,11 @@ bool CIndex::OpenIndex(const std::filesystem::path& folder, std::u16string_view 
     variants_.Clear();
     variantFileDamage_.clear();
     variantFileError_.clear();
-    variantsPending_ = variantFile_.Open(folder_, "yitizi.txt", variantFileError_);
+    variantsPending_ = variantFile_.Open(folder_, kVariantFileName, variantFileError_);
     if (!variantsPending_ && variantFile_.NotFound()) variantFileError_.clear();
     CheckBuildStamp();
     if (!variantFileError_.empty()) {
-      AddDamage(damage_, {DamageKind::variantFile, "yitizi.txt", variantFileError_});
+      AddDamage(damage_, {DamageKind::variantFile, kVariantFileName, variantFileError_});
     }
     openDamage_ = damage_.size();
     setName_.assign(name);

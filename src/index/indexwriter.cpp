@@ -58,7 +58,6 @@ using indexwriting::PutVariableNumber;
 using indexwriting::VariableNumberLength;
 constexpr uint32_t kNoDocument = std::numeric_limits<uint32_t>::max();
 constexpr uint32_t kChainEnd = 0xFFFFFFFFu;
-constexpr size_t kHeaderTablesSize = 1400000;
 
 // The three sets, numbered as indexKind numbers them.
 constexpr int kSetCount = 3;
@@ -460,8 +459,8 @@ bool CIndexWriter::Write(const std::filesystem::path& folder, std::u16string_vie
         chain.push_back(kChainEnd);
       }
       if (firstBlock != kChainEnd) lastDocument = list.lastDocument;
-      PutLittleEndian32(&header[4 * key], firstBlock);
-      PutLittleEndian32(&header[1000000 + 4 * key], lastDocument);
+      PutLittleEndian32(&header[kFirstBlockTableOffset + 4 * key], firstBlock);
+      PutLittleEndian32(&header[kLastDocumentTableOffset + 4 * key], lastDocument);
     }
     // A set without any list still gets one (zeroed) block: an empty
     // postings file cannot be mapped.

@@ -90,13 +90,8 @@ struct PairSample {
   uint32_t offset;  // of its entry's positionByteCount, from the list's start
 };
 // The pair files' little-endian integers.
-inline uint32_t PairUint32(const unsigned char* at) {
-  return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
-         static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
-}
-inline uint64_t PairUint64(const unsigned char* at) {
-  return PairUint32(at) | uint64_t{PairUint32(at + 4)} << 32;
-}
+inline uint32_t PairUint32(const unsigned char* at) { return GetLittleEndian32(at); }
+inline uint64_t PairUint64(const unsigned char* at) { return GetLittleEndian64(at); }
 
 inline PairSample PairSampleAt(const unsigned char* samples, uint32_t index) {
   const unsigned char* s = samples + kPairSkipSize * index;

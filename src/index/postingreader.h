@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "index/indexformat.h"
+
 #if defined(__GNUC__) || defined(__clang__)
 #define POSTING_INLINE __attribute__((always_inline)) inline
 #define POSTING_NOINLINE __attribute__((noinline))
@@ -303,15 +305,11 @@ class PostingReader {
     return true;
   }
 
-  static int VariableLengthOf(unsigned char first) {
-    return 1 + (first >> 7) + ((first >> 6) == 3 ? 1 : 0);
-  }
+  static int VariableLengthOf(unsigned char first) { return VariableNumberLengthOf(first); }
 
   // The value of a number of length bytes at p (all readable).
   static uint32_t Decode(const unsigned char* p, uint32_t length) {
-    if (length == 1) return p[0];
-    if (length == 2) return (static_cast<uint32_t>(p[0] & 0x3F) << 8) | p[1];
-    return (static_cast<uint32_t>(p[0] & 0x3F) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[2];
+    return GetVariableNumber(p, length);
   }
 
  private:

@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "collection/manifest.h"
 #include "index/index.h"
 #include "text/codeconverter.h"
 
@@ -175,7 +176,7 @@ void CIndex::LoadVariants(const CFolder& folder) {
   // anything else that keeps it from being read (not a regular file, a read
   // error) gives no groups and leaves the reason in VariantFileError.
   CMappedFile file;
-  if (!file.Open(folder, "yitizi.txt", variantFileError_)) {
+  if (!file.Open(folder, kVariantFileName, variantFileError_)) {
     if (file.NotFound()) variantFileError_.clear();
     return;
   }
@@ -197,7 +198,7 @@ void CIndex::LoadPendingVariants() const {
   // Found now, reported as the open's damage: it stays with the open set.
   if (!variantFileError_.empty() || !variantFileDamage_.empty()) {
     const size_t before = damage_.size();
-    AddDamage(damage_, {DamageKind::variantFile, "yitizi.txt",
+    AddDamage(damage_, {DamageKind::variantFile, kVariantFileName,
                         variantFileError_.empty() ? variantFileDamage_ : variantFileError_});
     if (damage_.size() > before) {
       std::rotate(damage_.begin() + static_cast<std::ptrdiff_t>(openDamage_), damage_.end() - 1,

@@ -1,5 +1,4 @@
-// What the index writers share: the variableNumber encoding of the postings
-// and an output file that replaces its target only once it is whole. Private
+// What the index writers share: an output file that replaces its target only once it is whole. Private
 // to the index.
 #pragma once
 
@@ -17,48 +16,17 @@
 #include <utility>
 
 #include "file/writefile.h"
+#include "index/indexformat.h"
 
 namespace indexwriting {
 
-inline constexpr uint32_t kMaxVariableNumber = 4194303;
-inline constexpr uint32_t kMaxPositionBytes = 65535;
-
-inline size_t VariableNumberLength(uint32_t value) {
-  return value < 0x80 ? 1 : value < 0x4000 ? 2 : 3;
-}
-
-// Writes value (at most kMaxVariableNumber) at out; returns the end.
-inline uint8_t* PutVariableNumber(uint8_t* out, uint32_t value) {
-  if (value < 0x80) {
-    *out++ = static_cast<uint8_t>(value);
-  } else if (value < 0x4000) {
-    *out++ = static_cast<uint8_t>(0x80 | (value >> 8));
-    *out++ = static_cast<uint8_t>(value & 0xFF);
-  } else {
-    *out++ = static_cast<uint8_t>(0xC0 | (value >> 16));
-    *out++ = static_cast<uint8_t>((value >> 8) & 0xFF);
-    *out++ = static_cast<uint8_t>(value & 0xFF);
-  }
-  return out;
-}
-
-// One store on a little-endian machine: the byte loop was not merged into
-// one, and the pair files' tables are written with millions of these.
-inline void PutLittleEndian32(uint8_t* at, uint32_t value) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(at, &value, sizeof value);
-  } else {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-  }
-}
-
-inline void PutLittleEndian64(uint8_t* at, uint64_t value) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(at, &value, sizeof value);
-  } else {
-    for (int i = 0; i < 8; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-  }
-}
+// The encodings come from the format (indexformat.h).
+using ::kMaxPositionBytes;
+using ::kMaxVariableNumber;
+using ::PutLittleEndian32;
+using ::PutLittleEndian64;
+using ::PutVariableNumber;
+using ::VariableNumberLength;
 
 // Bytes being gathered for a file. Growing leaves the new bytes as they
 // come (they are written right after), and goes through realloc, which can

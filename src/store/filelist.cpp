@@ -127,8 +127,8 @@ bool CFileList::OpenFiles(const CFolder& folder, std::u16string_view base) {
   std::filesystem::path headerName;
   std::filesystem::path contentName;
   std::string error;
-  if (!StoreFileName(folder.Path(), base, u"-fl.h", headerName, error) ||
-      !StoreFileName(folder.Path(), base, u"-fl.cnt", contentName, error)) {
+  if (!StoreFileName(folder.Path(), base, kStoreHeaderSuffix, headerName, error) ||
+      !StoreFileName(folder.Path(), base, kStoreContentSuffix, contentName, error)) {
     return Fail(error);
   }
   uint64_t headerSize = 0;

@@ -17,6 +17,9 @@
 // The one-byte constant every content byte is XORed with. Our builder writes
 // the shipped files with it; it is defined here and nowhere else.
 inline constexpr unsigned char kScrambleConstant = 0xA5;
+// The store's two files are base + these.
+inline constexpr char16_t kStoreHeaderSuffix[] = u"-fl.h";
+inline constexpr char16_t kStoreContentSuffix[] = u"-fl.cnt";
 
 // One part of a parsed page: 0 title, 1 first cell, 2 second cell.
 struct HTMLNode {

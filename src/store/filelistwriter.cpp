@@ -81,8 +81,8 @@ bool CFileListWriter::Create(const std::filesystem::path& directory, std::u16str
     error = "name width " + std::to_string(nameWidth) + " is outside 1..260";
     return false;
   }
-  if (!StorePath(directory, base, u"-fl.h", headerPath_, error) ||
-      !StorePath(directory, base, u"-fl.cnt", contentPath_, error)) {
+  if (!StorePath(directory, base, kStoreHeaderSuffix, headerPath_, error) ||
+      !StorePath(directory, base, kStoreContentSuffix, contentPath_, error)) {
     return false;
   }
   const std::filesystem::path headerPath = PartPath(headerPath_);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "views/catalog.h"
+#include "collection/catalog.h"
 
 class CharacterCounts;
 

@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "collection/manifest.h"
 #include "resources/artwork.h"
 #include "support/messagebox.h"
 
@@ -59,11 +60,13 @@ QString CLeftForm::OutlineFilePath() {
 }
 
 CLeftForm::CLeftForm(const QString& dataFolder, QWidget* parent)
-    : QWidget(parent), dataFolder_(dataFolder), pages_(dataFolder + "/Back.gif") {
+    : QWidget(parent),
+      dataFolder_(dataFolder),
+      pages_(dataFolder + "/" + QString::fromLatin1(kBackgroundFileName)) {
   state_.Index().SetFailureHook([this](const std::string& message, const std::string&) {
     ShowMessage(this, QString::fromStdString(message));
   });
-  state_.Index().OpenIndex(ToPath(dataFolder_), u"Index", indexKindFull);
+  state_.Index().OpenIndex(ToPath(dataFolder_), kCollectionBaseName, indexKindFull);
   state_.SetPageWriter([this](CPageFiles::PageFile which, const std::string& bytes) {
     return pages_.Write(which, bytes) ? pages_.Path(which) : QString();
   });

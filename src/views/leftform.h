@@ -15,7 +15,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "views/catalog.h"
+#include "collection/catalog.h"
 #include "views/pagefiles.h"
 #include "views/readersettings.h"
 #include "views/readerstate.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "views/catalog.h"
+#include "collection/catalog.h"
 
 // Previous page: a volume is shown and currentPageNumber - curFileName >= 1
 // (signed 32-bit).

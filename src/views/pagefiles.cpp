@@ -1,5 +1,6 @@
 #include "views/pagefiles.h"
 
+#include "collection/manifest.h"
 #include "resources/artwork.h"
 
 #include <QDateTime>
@@ -39,7 +40,7 @@ CPageFiles::CPageFiles(const QString& backGifSource)
   QFile::setPermissions(dir_->path(),
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   QDir(dir_->path()).mkdir(kPagesFolder);
-  const QString back = dir_->path() + "/Back.gif";
+  const QString back = dir_->path() + "/" + QString::fromLatin1(kBackgroundFileName);
   // Only a regular file of a picture's size is copied (a symbolic link counts
   // by what it points to): a FIFO would stall start-up, a huge file would
   // fill the temporary folder.

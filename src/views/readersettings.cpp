@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -10,6 +11,7 @@
 #include <QSettings>
 #include <QStringList>
 
+#include "collection/manifest.h"
 #include "support/titles.h"
 
 namespace {
@@ -70,8 +72,8 @@ std::optional<PaneSizes> ParsePaneSizes(const QString& text) {
 QString CollectionKey(const QString& folder) {
   if (folder.isEmpty()) return QString();
   QByteArray identity = QDir(folder).absolutePath().toUtf8();
-  for (const char* name : {"qel.dir", "Index-fl.h"}) {
-    const QFileInfo file(QDir(folder).filePath(QString::fromLatin1(name)));
+  for (const std::string& name : {std::string(kCatalogFileName), StoreHeaderFileName()}) {
+    const QFileInfo file(QDir(folder).filePath(QString::fromStdString(name)));
     identity += '\n' + QByteArray::number(file.size()) + ' ' +
                 QByteArray::number(file.lastModified().toMSecsSinceEpoch());
   }

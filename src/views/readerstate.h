@@ -18,7 +18,7 @@
 #include <QString>
 
 #include "index/index.h"
-#include "views/catalog.h"
+#include "collection/catalog.h"
 #include "views/history.h"
 #include "views/navigation.h"
 #include "views/searchlogic.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "views/catalog.h"
+#include "collection/catalog.h"
 
 // One result entry.
 struct SearchNodeTag {

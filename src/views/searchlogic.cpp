@@ -356,7 +356,7 @@ bool SearchPanelState::SwitchIndex(CIndex& index, const std::filesystem::path& f
   const std::optional<SearchTarget> target = TargetOfButton(button);
   if (!target) return false;
   index.CloseIndex();
-  index.OpenIndex(folder, u"Index", target->indexKind);
+  index.OpenIndex(folder, kCollectionBaseName, target->indexKind);
   scopeMode = target->scopeMode;
   return true;
 }

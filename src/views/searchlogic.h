@@ -19,7 +19,7 @@
 #include "index/index.h"
 #include "index/spellings.h"
 #include "index/charactercount.h"
-#include "views/catalog.h"
+#include "collection/catalog.h"
 #include "views/distribution.h"
 #include "views/resultexport.h"
 #include "views/resultlist.h"

@@ -1,5 +1,5 @@
 // The catalog file, the catalog tree and its searches.
-#include "views/catalog.h"
+#include "collection/catalog.h"
 
 #include <gtest/gtest.h>
 

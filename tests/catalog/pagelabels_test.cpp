@@ -1,10 +1,10 @@
 // The pages' own labels: the label file read back, and the labels in the
 // citation, the result row and the export in place of the page number.
-#include "views/pagelabels.h"
+#include "collection/pagelabels.h"
 
 #include <gtest/gtest.h>
 
-#include "views/catalog.h"
+#include "collection/catalog.h"
 #include "views/navigation.h"
 #include "views/resultexport.h"
 #include "views/searchlogic.h"

@@ -16,7 +16,7 @@
 #include "support/messagebox.h"
 #include "support/titles.h"
 #include "support/collectionfixture.h"
-#include "views/catalog.h"
+#include "collection/catalog.h"
 
 namespace {
 

@@ -42,7 +42,7 @@
 #include "support/searchcollection.h"
 #include "support/tempdir.h"
 #include "views/bookview.h"
-#include "views/catalog.h"
+#include "collection/catalog.h"
 #include "views/distributionview.h"
 #include "views/leftform.h"
 #include "views/spellingbar.h"

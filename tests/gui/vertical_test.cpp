@@ -33,7 +33,7 @@
 #include "support/collectionfixture.h"
 #include "support/tempdir.h"
 #include "views/bookview.h"
-#include "views/catalog.h"
+#include "collection/catalog.h"
 #include "views/leftform.h"
 #include "views/readersettings.h"
 

@@ -2,8 +2,9 @@
 #
 # Ranks, lowest first. A file may include a header of the same or a lower
 # rank. The engine's folders rank among themselves (store reads text
-# conversions, the index reads the store).
-#   0 file/   0 text/   1 store/   2 index/  engine
+# conversions, the index reads the store, the collection opens the index
+# and the index takes the collection's file names).
+#   0 file/   0 text/   1 store/   2 index/   2 collection/  engine
 #   3 files compiled into morvane_logic      window-free reader logic
 #   4 files compiled into morvane_state      the reader state (Qt Core)
 #   4 support/                               the program's names, message boxes
@@ -19,6 +20,7 @@ set(folder_rank_file 0)
 set(folder_rank_text 0)
 set(folder_rank_store 1)
 set(folder_rank_index 2)
+set(folder_rank_collection 2)
 set(folder_rank_support 4)
 set(folder_rank_resources 5)
 set(folder_rank_controls 6)

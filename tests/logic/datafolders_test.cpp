@@ -8,7 +8,7 @@
 
 #include "support/collectionfixture.h"
 #include "support/tempdir.h"
-#include "views/catalog.h"
+#include "collection/catalog.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "views/catalog.h"
+#include "collection/catalog.h"
 
 inline CatalogRecord Rec(std::u16string name, int level, int docID, int docNo, uint16_t page) {
   CatalogRecord r;

@@ -3,6 +3,7 @@
 // limits of the source give their errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -14,7 +15,8 @@
 #include "store/filelist.h"
 #include "support/files.h"
 #include "support/tempdir.h"
-#include "views/catalog.h"
+#include "collection/catalog.h"
+#include "collection/manifest.h"
 #include "views/resultlist.h"
 
 namespace fs = std::filesystem;
@@ -85,6 +87,13 @@ TEST_F(BuildCollectionTest, WritesEveryDataFile) {
   EXPECT_EQ(parsed.files.size(), 17u);
   for (const StampedFile& file : parsed.files) {
     EXPECT_EQ(file.size, fs::file_size(out() / file.name)) << file.name;
+  }
+  // Every file the build makes is one the collection's manifest names (the
+  // folder check before a rebuild goes by that list).
+  const std::vector<std::string> manifest = CollectionFileNames();
+  for (const auto& entry : fs::directory_iterator(out())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_NE(std::find(manifest.begin(), manifest.end(), name), manifest.end()) << name;
   }
 }
 
@@ -552,3 +561,18 @@ TEST_F(BuildCollectionTest, RegressionToolsReportDamage) {
 }
 
 }  // namespace
+
+TEST_F(BuildCollectionTest, ANewerFormatIsRefusedNamingBothVersions) {
+  const std::string newer = std::to_string(kCollectionFormatVersion + 1);
+  std::string stamp = ReadAll(out() / kBuildStampName);
+  stamp.replace(0, stamp.find('\n'), "format " + newer);
+  WriteAll(out() / kBuildStampName, stamp);
+  const ToolRun searched =
+      RunTool(MORVANE_BIN_DIR "/morvane-search", {"--data", out().string(), "學而"});
+  EXPECT_EQ(searched.status, 3) << searched.err;
+  EXPECT_NE(searched.err.find("format " + newer), std::string::npos) << searched.err;
+  EXPECT_NE(searched.err.find("format " + std::to_string(kCollectionFormatVersion) + " "),
+            std::string::npos)
+      << searched.err;
+  EXPECT_TRUE(searched.out.empty()) << searched.out;
+}

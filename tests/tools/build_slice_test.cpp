@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "index/index.h"
-#include "views/catalog.h"
+#include "collection/catalog.h"
 #include "views/resultlist.h"
 
 namespace fs = std::filesystem;

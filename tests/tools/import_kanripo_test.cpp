@@ -13,7 +13,7 @@
 #include "index/index.h"
 #include "support/files.h"
 #include "support/tempdir.h"
-#include "views/catalog.h"
+#include "collection/catalog.h"
 #include "views/navigation.h"
 
 namespace fs = std::filesystem;

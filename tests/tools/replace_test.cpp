@@ -13,7 +13,7 @@
 
 #include "collection.h"
 #include "file/mappedfile.h"
-#include "replace.h"
+#include "collection/replace.h"
 #include "support/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -33,7 +33,7 @@ void MakeCollection(const fs::path& folder, const std::string& label, bool compl
   fs::create_directories(folder);
   Write(folder / "Index-fl.h", label);
   Write(folder / "qel.dir", label);
-  if (complete) Write(folder / kFormatStampName, "format 2\n");
+  if (complete) Write(folder / kBuildStampName, "format 2\n");
 }
 
 // "old" or "new" when the folder holds that complete collection; "missing"

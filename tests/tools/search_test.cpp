@@ -17,7 +17,7 @@
 #include "support/collectionfixture.h"
 #include "support/files.h"
 #include "support/tempdir.h"
-#include "views/catalog.h"
+#include "collection/catalog.h"
 
 namespace {
 

@@ -30,19 +30,19 @@
 #include <vector>
 
 #include "backgif.h"
-#include "indexfeeder.h"
+#include "collection/catalog.h"
+#include "collection/collectionwriter.h"
+#include "collection/pagelabels.h"
 #include "index/buildstamp.h"
 #include "index/index.h"
 #include "index/indexwriter.h"
 #include "index/variants.h"
+#include "indexfeeder.h"
 #include "pagehtml.h"
-#include "views/pagelabels.h"
 #include "progress.h"
-#include "replace.h"
 #include "source.h"
 #include "store/filelistwriter.h"
 #include "textutil.h"
-#include "views/catalog.h"
 
 namespace fs = std::filesystem;
 
@@ -62,47 +62,6 @@ bool ReadFile(const fs::path& path, std::string& bytes, std::string& error) {
   return true;
 }
 
-// Writes path + ".part" and renames it over path once closed.
-bool WriteFile(const fs::path& path, const std::string& bytes, std::string& error) {
-  fs::path part = path;
-  part += ".part";
-  std::ofstream out(part, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  std::error_code ec;
-  if (!out) {
-    error = "cannot write " + part.string();
-    fs::remove(part, ec);
-    return false;
-  }
-  fs::rename(part, path, ec);
-  if (ec) {
-    error = "cannot replace " + path.string() + ": " + ec.message();
-    fs::remove(part, ec);
-    return false;
-  }
-  return true;
-}
-
-// The staging folder of a build in progress; removed with its files when the
-// build fails before it has taken the output folder's place.
-class StagingCleanup {
- public:
-  explicit StagingCleanup(fs::path path) : path_(std::move(path)) {}
-  ~StagingCleanup() {
-    std::error_code ec;
-    if (!released_) fs::remove_all(path_, ec);
-  }
-  void Release() { released_ = true; }
-  StagingCleanup(const StagingCleanup&) = delete;
-  StagingCleanup& operator=(const StagingCleanup&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-  bool released_ = false;
-};
-
 std::string RecordName(size_t category, size_t book, size_t volume, int page) {
   return "c" + std::to_string(category) + "\\b" + std::to_string(book) + "\\v" +
          std::to_string(volume) + "\\" + std::to_string(page) + ".htm";
@@ -115,10 +74,6 @@ uint64_t FileSizeOr0(const fs::path& path) {
 }
 
 }  // namespace
-
-std::string FormatStampText(PositionRule rule) {
-  return "format " + std::to_string(kCollectionFormatVersion) + "\n" + PositionStampLine(rule);
-}
 
 bool BuildCollection(const fs::path& sourceFile, const fs::path& outDir,
                      const fs::path& variantsFile, CollectionFigures& figures, std::string& error,
@@ -135,27 +90,9 @@ bool BuildCollection(const fs::path& sourceFile, const fs::path& outDir,
     return false;
   }
 
-  // The folder as one name (no trailing separator), so that its staging
-  // and old folders lie beside it.
-  fs::path target = fs::absolute(outDir).lexically_normal();
-  if (!target.has_filename()) target = target.parent_path();
-  std::error_code ec;
-  if (!RecoverTarget(target, error) || !CheckReplaceable(target, error)) return false;
-  if (!target.parent_path().empty()) {
-    fs::create_directories(target.parent_path(), ec);
-    if (ec) {
-      error = "cannot create " + target.parent_path().string() + ": " + ec.message();
-      return false;
-    }
-  }
-  StagingCleanup staging(StagingFolder(target));
-  fs::remove_all(staging.path(), ec);
-  fs::create_directory(staging.path(), ec);
-  if (ec) {
-    error = "cannot create " + staging.path().string() + ": " + ec.message();
-    return false;
-  }
-  const fs::path& stageDir = staging.path();
+  CollectionWriter writer;
+  if (!writer.Begin(outDir, error)) return false;
+  const fs::path& stageDir = writer.Staging();
 
   // The source is read one page at a time and each page goes into the store
   // and the index as it comes, so that memory follows the largest page, not
@@ -270,37 +207,29 @@ bool BuildCollection(const fs::path& sourceFile, const fs::path& outDir,
   const auto pages = static_cast<int32_t>(pageCount);
   if (!store.Finish(pages, error)) return false;
   if (!index.Write(stageDir, kCollectionBaseName, error)) return false;
-  {
-    const fs::path catalog = stageDir / kCatalogFileName;
-    fs::path part = catalog;
-    part += ".part";
-    if (!WriteCatalogFile(part, records, error)) return false;
-    fs::rename(part, catalog, ec);
-    if (ec) {
-      error = "cannot replace " + catalog.string() + ": " + ec.message();
-      return false;
-    }
-  }
-  if (!WriteFile(stageDir / "yitizi.txt", variantBytes, error)) return false;
-  if (!WriteFile(stageDir / "Back.gif", BackGif(), error)) return false;
-  if (anyLabel &&
-      !WriteFile(stageDir / kPageLabelFileName, PageLabelFileText(labels), error)) {
+  if (!writer.WriteFileBy(
+          kCatalogFileName,
+          [&](const fs::path& part, std::string& why) {
+            return WriteCatalogFile(part, records, why);
+          },
+          error) ||
+      !writer.WriteFile(kVariantFileName, variantBytes, error) ||
+      !writer.WriteFile(kBackgroundFileName, BackGif(), error)) {
     return false;
   }
+  if (anyLabel && !writer.WriteFile(kPageLabelFileName, PageLabelFileText(labels), error)) {
+    return false;
+  }
+  if (!writer.Finish(rule, error)) return false;
 
-  // The stamp last: a staging folder that holds it is complete.
-  std::string fileLines;
-  if (!StampFolderFiles(stageDir, fileLines, error)) return false;
-  if (!WriteFile(stageDir / kFormatStampName, FormatStampText(rule) + fileLines, error)) return false;
-  if (!InstallStaged(target, error)) return false;
-  staging.Release();
-
+  const fs::path& target = writer.Target();
   figures.pages = pageCount;
   figures.catalogRecords = records.size();
   for (int kind : {indexKindFull, indexKindNotes, indexKindMain}) {
     figures.indexBytes += FileSizeOr0(IndexHeaderPath(target, kCollectionBaseName, kind)) +
                           FileSizeOr0(IndexPostingsPath(target, kCollectionBaseName, kind));
   }
-  figures.storeBytes = FileSizeOr0(target / "Index-fl.h") + FileSizeOr0(target / "Index-fl.cnt");
+  figures.storeBytes =
+      FileSizeOr0(target / StoreHeaderFileName()) + FileSizeOr0(target / StoreContentFileName());
   return true;
 }

@@ -1,7 +1,7 @@
 #include "importwriter.h"
 
 #include "textutil.h"
-#include "views/catalog.h"
+#include "collection/catalog.h"
 
 void AppendJsonText(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";

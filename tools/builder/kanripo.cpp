@@ -57,7 +57,7 @@
 #include "importwriter.h"
 #include "progress.h"
 #include "textutil.h"
-#include "views/catalog.h"
+#include "collection/catalog.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "textutil.h"
-#include "views/catalog.h"
+#include "collection/catalog.h"
 
 std::string SourceLineMessage(int64_t line, const std::string& what) {
   return "line " + std::to_string(line) + ": " + what;

@@ -170,24 +170,3 @@ bool ReadMaybeBzip2(const std::filesystem::path& path, std::string& text, std::s
 #endif
 }
 
-bool ReplaceFileWith(const std::filesystem::path& out, const std::string& text,
-                     std::string& error) {
-  std::filesystem::path part = out;
-  part += ".part";
-  std::ofstream file(part, std::ios::binary | std::ios::trunc);
-  file.write(text.data(), static_cast<std::streamsize>(text.size()));
-  file.close();
-  std::error_code ec;
-  if (!file) {
-    error = "cannot write " + part.string();
-    std::filesystem::remove(part, ec);
-    return false;
-  }
-  std::filesystem::rename(part, out, ec);
-  if (ec) {
-    error = "cannot replace " + out.string() + ": " + ec.message();
-    std::filesystem::remove(part, ec);
-    return false;
-  }
-  return true;
-}

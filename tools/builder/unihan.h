@@ -26,6 +26,3 @@ std::string VariantLines(const std::vector<VariantGroup>& groups);
 // "BZh"). False with a message.
 bool ReadMaybeBzip2(const std::filesystem::path& path, std::string& text, std::string& error);
 
-// Writes text to out through out + ".part", renamed over out once complete,
-// so a full disk or a kill leaves the previous file, never a truncated one.
-bool ReplaceFileWith(const std::filesystem::path& out, const std::string& text, std::string& error);

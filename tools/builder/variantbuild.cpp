@@ -1,5 +1,6 @@
 #include "variantbuild.h"
 
+#include "collection/collectionwriter.h"
 #include "textutil.h"
 #include "unihan.h"
 #include "variantmerge.h"

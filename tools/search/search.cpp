@@ -14,7 +14,8 @@
 #include "index/index.h"
 #include "index/spellings.h"
 #include "text/codeconverter.h"
-#include "views/catalog.h"
+#include "collection/catalog.h"
+#include "collection/collection.h"
 #include "views/distribution.h"
 #include "views/resultexport.h"
 #include "views/resultlist.h"
@@ -159,7 +160,12 @@ bool OpenData(CIndex& index, const SearchRequest& request, std::ostream& err) {
   index.SetFailureHook([&err](const std::string& message, const std::string& reason) {
     err << kProgram << message << " (" << reason << ")\n";
   });
-  return index.OpenIndex(request.data, u"Index", request.indexKind);
+  if (!index.OpenIndex(request.data, kCollectionBaseName, request.indexKind)) return false;
+  if (CollectionError format; !CheckCollectionFormat(index, format)) {
+    err << kProgram << DescribeCollectionError(request.data, format) << "\n";
+    return false;
+  }
+  return true;
 }
 
 // The record names of results in any order, in one buffer: read in header

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "collection/collection.h"
 #include "search.h"
 
 namespace {
@@ -26,7 +27,7 @@ std::shared_ptr<OpenCollection> OpenCollection::Open(const std::filesystem::path
       index.SetFailureHook([&failure](const std::string& message, const std::string& reason) {
         failure = message + " (" + reason + ")";
       });
-      const bool opened = index.OpenIndex(folder, u"Index", kind);
+      const bool opened = index.OpenIndex(folder, kCollectionBaseName, kind);
       index.SetFailureHook([](const std::string&, const std::string&) {});
       if (!opened) {
         error = failure;
@@ -37,6 +38,10 @@ std::shared_ptr<OpenCollection> OpenCollection::Open(const std::filesystem::path
     collection->slots_.push_back(std::move(slot));
   }
   CIndex& first = collection->slots_.front()->indexes[0];
+  if (CollectionError format; !CheckCollectionFormat(first, format)) {
+    error = DescribeCollectionError(folder, format);
+    return nullptr;
+  }
   if (!collection->catalog_.Load(first, folder)) {
     error = "cannot read the catalog " + (folder / kCatalogFileName).string();
     return nullptr;
@@ -45,7 +50,7 @@ std::shared_ptr<OpenCollection> OpenCollection::Open(const std::filesystem::path
   WriteCatalogJson(collection->catalog_, catalogJson);
   collection->catalogJson_ = catalogJson.str();
   std::string backError;
-  if (!first.ReadCollectionFile("Back.gif", collection->backGif_, backError, kMostBackGifBytes)) {
+  if (!first.ReadCollectionFile(kBackgroundFileName, collection->backGif_, backError, kMostBackGifBytes)) {
     collection->backGif_.clear();
   }
   collection->recordCount_ = first.Store().GetRecordCount();

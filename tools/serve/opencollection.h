@@ -27,9 +27,9 @@
 #include <thread>
 #include <vector>
 
+#include "collection/catalog.h"
 #include "file/mappedfile.h"
 #include "index/index.h"
-#include "views/catalog.h"
 
 class OpenCollection;
 

@@ -4,7 +4,7 @@
 
 #include "index/query.h"
 #include "text/codeconverter.h"
-#include "views/catalog.h"
+#include "collection/catalog.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 // record is ignored; records past the 9,999th are not read. Load reads only a
 // regular file (anything else, a FIFO included, makes it fail) and at most
 // 9,999 records' bytes of it.
-#include "views/catalog.h"
+#include "collection/catalog.h"
 
 #include "index/index.h"
 

@@ -1,4 +1,4 @@
-#include "views/pagelabels.h"
+#include "collection/pagelabels.h"
 
 #include <fstream>
 #include <iterator>

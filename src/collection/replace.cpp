@@ -1,4 +1,4 @@
-#include "replace.h"
+#include "collection/replace.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,8 +15,7 @@
 #include <unistd.h>
 #endif
 
-#include "collection.h"
-#include "views/pagelabels.h"
+#include "collection/manifest.h"
 
 namespace fs = std::filesystem;
 
@@ -28,29 +27,13 @@ constexpr char kOldSuffix[] = ".old-";
 // The files a collection folder may hold; anything else in a folder to be
 // replaced belongs to someone else and stops the build.
 bool IsCollectionEntry(const fs::path& name) {
-  static const std::set<std::string> kNames = {
-      "Index-fl.h",
-      "Index-fl.cnt",
-      "Index-idx.h",
-      "Index-idx.m",
-      "Index_desc-idx.h",
-      "Index_desc-idx.m",
-      "Index_content-idx.h",
-      "Index_content-idx.m",
-      "Index-pair.h",
-      "Index-pair.m",
-      "Index_desc-pair.h",
-      "Index_desc-pair.m",
-      "Index_content-pair.h",
-      "Index_content-pair.m",
-      "qel.dir",
-      "yitizi.txt",
-      "Back.gif",
-      kPageLabelFileName,
-      kFormatStampName,
-      ".prepared",   // scripts/prepare-demo's record of its inputs
-      "build.part",  // the staging folder of earlier builders
-  };
+  static const std::set<std::string> kNames = [] {
+    std::set<std::string> names;
+    for (std::string& file : CollectionFileNames()) names.insert(std::move(file));
+    names.insert(".prepared");   // scripts/prepare-demo's record of its inputs
+    names.insert("build.part");  // the staging folder of earlier builders
+    return names;
+  }();
   const std::string text = name.string();
   if (kNames.count(text) != 0) return true;
   // A file an earlier builder was writing when it stopped.
@@ -159,7 +142,7 @@ fs::path StagingFolder(const fs::path& target) { return Sibling(target, kStaging
 
 bool IsCompleteCollection(const fs::path& folder) {
   std::error_code ec;
-  return fs::is_regular_file(folder / kFormatStampName, ec);
+  return fs::is_regular_file(folder / kBuildStampName, ec);
 }
 
 bool RecoverTarget(const fs::path& target, std::string& error) {

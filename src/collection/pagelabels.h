@@ -24,9 +24,9 @@
 #include <string_view>
 #include <vector>
 
-class CIndex;
+#include "collection/manifest.h"
 
-inline constexpr char kPageLabelFileName[] = "pagelabels.txt";
+class CIndex;
 
 // The file's text for labels by recordIndex.
 std::string PageLabelFileText(const std::vector<std::string>& labels);

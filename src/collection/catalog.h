@@ -13,7 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "views/pagelabels.h"
+#include "collection/manifest.h"
+#include "collection/pagelabels.h"
 
 inline constexpr int kCatalogRecordSize = 216;
 class CIndex;
@@ -23,9 +24,6 @@ inline constexpr int kMaxCatalogRecords = 9999;
 // UTF-16 code units of a name; the 200-byte field also holds the ending zero.
 inline constexpr int kMaxCatalogNameLength = 99;
 inline constexpr int kMaxCatalogLevel = 19;
-// File name of the catalog inside the data folder, and of the outline file.
-inline constexpr char kCatalogFileName[] = "qel.dir";
-inline constexpr char kOutlineFileName[] = "qel.txt";
 
 // One 216-byte record of the catalog file, decoded.
 struct CatalogRecord {
