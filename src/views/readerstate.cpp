@@ -17,6 +17,16 @@ void CReaderState::SetWholeCollectionRange() {
   SetRange(kWholeCollectionRange, QStringLiteral("全体"));
 }
 
+bool CReaderState::SetScopeRange(const SearchScope& scope) {
+  std::vector<const ContentsNodeTag*> nodes;
+  int missing = 0;
+  if (scope.records.empty() || !ScopeNodes(catalog_, scope.records, nodes, missing)) return false;
+  search_.scopeRange = DocumentRange(nodes);
+  rangeScope_ = scope;
+  SetRange(kSavedScopeRange, QString::fromStdU16String(ScopeLabel(scope, catalog_)));
+  return true;
+}
+
 QString CReaderState::RecordPath(int record) const {
   if (catalog_.Record(record) == nullptr) return QString();
   QString path = QString::fromStdU16String(catalog_.Record(record)->name);
