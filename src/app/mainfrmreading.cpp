@@ -160,8 +160,14 @@ void CMainFrame::OnCopyWithCitation() {
   const std::u16string text = selected.toStdU16String();
   // The same limit as the plain copy, cut on a character boundary.
   QString copied = selected.left(static_cast<qsizetype>(CopyPrefixLength(text)));
-  const CReaderState& state = m_leftForm->State();
-  const std::u16string citation = Citation(state.Catalog(), state.ShownDocument());
+  CReaderState& state = m_leftForm->State();
+  std::u16string citation = Citation(state.Catalog(), state.ShownDocument());
+  // The poem or section the selection stands under, from the stored page
+  // (a hit page's marks are not in it).
+  std::string page;
+  if (!citation.empty() && state.Index().ReadDocument(state.ShownDocument(), page)) {
+    citation = CitationWithHeading(citation, SelectionHeading(page, text));
+  }
   if (!citation.empty()) {
     if (!copied.isEmpty()) copied += QLatin1Char('\n');
     copied += QString::fromStdU16String(citation);

@@ -113,6 +113,8 @@ struct QueryRefinements {
   std::u16string excluded;       // 除外語: pages holding one of its words are dropped
   std::u16string notPartOf;      // phrases a counted match must not be part of
   std::optional<uint32_t> near;  // proximity (at most kMaxNear); none: "and" or "or"
+
+  bool operator==(const QueryRefinements&) const = default;
 };
 
 class Query {

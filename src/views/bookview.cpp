@@ -12,11 +12,14 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWheelEvent>
 
 #include "support/timing.h"
 #include "support/messagebox.h"
 #include "views/copylimit.h"
+#include "views/readinglayers.h"
 #include "views/textzoom.h"
 
 CBookView::CBookView(QWidget* parent)
@@ -27,6 +30,15 @@ CBookView::CBookView(QWidget* parent)
   QAction* all = contextMenu_->addAction(QStringLiteral("すべて選択。"));
   all->setData(kSelectAllCommand);
   connect(all, &QAction::triggered, this, &CBookView::SelectAllText);
+  // The label cell is never part of a copy (Ctrl+C, コピー, 出典付きでコピー):
+  // in every reading mode its text is drawn, not selected.
+  QWebEngineScript label;
+  label.setName(QStringLiteral("morvane-label-cell"));
+  label.setWorldId(QWebEngineScript::ApplicationWorld);
+  label.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  label.setRunsOnSubFrames(false);
+  label.setSourceCode(QString::fromStdString(LabelCellScript()));
+  page()->scripts().insert(label);
   connect(this, &QWebEngineView::loadFinished, this, [this] {
     CTiming::Mark("loaded");
     CTiming::MarkNextPaint(this, "painted");

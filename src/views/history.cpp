@@ -2,6 +2,20 @@
 
 #include <algorithm>
 
+bool SameQuery(const Query& a, const Query& b) {
+  return a.Text() == b.Text() && a.VariantsOn() == b.VariantsOn() && a.Rule() == b.Rule() &&
+         a.Refinements() == b.Refinements();
+}
+
+bool ReaderLocation::operator==(const ReaderLocation& other) const {
+  if (kind != other.kind || record != other.record || page != other.page ||
+      recordIndex != other.recordIndex || scopeMode != other.scopeMode) {
+    return false;
+  }
+  if (query == other.query) return true;
+  return query != nullptr && other.query != nullptr && SameQuery(*query, *other.query);
+}
+
 void CHistory::Visit(const ReaderLocation& location) {
   if (!entries_.empty() && entries_[current_] == location) return;
   if (!entries_.empty()) entries_.resize(current_ + 1);

@@ -5,9 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "index/query.h"
 
 // A page the reader showed. A catalog page is a volume record and a page
 // number; a hit page is a document with the search that marked it.
@@ -17,12 +20,20 @@ struct ReaderLocation {
   int record = 0;            // catalog page: volume record
   int page = 0;              // catalog page: page number
   int32_t recordIndex = -1;  // hit page: the document
-  std::u16string keyword;    // hit page: the search's keyword (Query::Text)
+  // Hit page: the parsed query that counted and marked it, refinements
+  // (除外語, 除外句, 近接) included, kept as it was rather than its text: a
+  // text parsed again would lose them, and the page would come back with
+  // other marks and counts than the list gave.
+  std::shared_ptr<const Query> query;
   int scopeMode = 0;
-  bool variantFlag = true;
 
-  bool operator==(const ReaderLocation&) const = default;
+  // Hit pages are equal when their queries ask the same question.
+  bool operator==(const ReaderLocation& other) const;
 };
+
+// Whether two parsed queries search the same: keyword, variants, positions
+// rule and refinements.
+bool SameQuery(const Query& a, const Query& b);
 
 class CHistory {
  public:

@@ -152,8 +152,14 @@ void CLeftForm::LoadCatalog() {
   // The range label names the range a search covers from the start: the
   // range kept from the last run, else record 1, as if it had been selected.
   const std::optional<int> kept = settings_.SearchRange();
+  const std::vector<SearchScope> scopes = settings_.Scopes();
+  const SearchScope* scope =
+      kept == kSavedScopeRange ? FindScope(scopes, settings_.RangeScope().toStdU16String())
+                               : nullptr;
   if (kept == kWholeCollectionRange) {
     state_.SetWholeCollectionRange();
+  } else if (scope != nullptr && state_.SetScopeRange(*scope)) {
+    // the saved scope chosen last
   } else if (kept && catalog.Node(*kept) != nullptr) {
     state_.SetRange(*kept, state_.RecordPath(*kept));
   } else {

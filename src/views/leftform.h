@@ -34,6 +34,7 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -78,6 +79,19 @@ class CLeftForm : public QWidget {
   // "全体で検索" beside the summary line.
   QPushButton* WholeSearchButton() const { return wholeSearchButton_; }
   CReaderSettings& Settings() { return settings_; }
+
+  // Saved scopes ("保存範囲" beside "全体"): its menu chooses a scope as the
+  // search range, saves the branches checked in a dialog, deletes one.
+  QToolButton* ScopeButton() const { return scopeButton_; }
+  // Keeps a scope under its name (replacing one of that name) and makes it
+  // the search range.
+  void KeepScope(const SearchScope& scope);
+  // Makes the saved scope of that name the search range; false when there
+  // is none or a branch of it is not in this collection.
+  bool ChooseScope(const QString& name);
+  bool DeleteScope(const QString& name);
+  // "範囲を保存…": the dialog, with the current range checked.
+  void OpenScopeDialog();
 
   // The search side.
   // Places the controls of the tab shown; sets the frame title.
@@ -150,6 +164,7 @@ class CLeftForm : public QWidget {
   QTreeWidget* tree_ = nullptr;
   QLabel* rangeLabel_ = nullptr;                      // 1035
   QPushButton* wholeButton_ = nullptr;                // "全体", beside the range label
+  QToolButton* scopeButton_ = nullptr;                // "保存範囲", beside "全体"
   QLabel* summary_ = nullptr;                         // 1030
   QPushButton* wholeSearchButton_ = nullptr;          // "全体で検索" beside the summary
   bool offerWholeSearch_ = false;

@@ -16,12 +16,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QSaveFile>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "support/timing.h"
@@ -34,6 +36,7 @@
 #include "views/distributionview.h"
 #include "views/leftform.h"
 #include "views/refinebar.h"
+#include "views/scopedialog.h"
 #include "views/history.h"
 #include "views/navigation.h"
 #include "views/rangesummary.h"
@@ -74,6 +77,8 @@ constexpr int kSpellingBar = 2003;
 constexpr int kModeNear = 2004;
 constexpr int kNearBox = 2005;
 constexpr int kRefineBar = 2006;
+// The saved scopes' menu button beside "全体".
+constexpr int kScopeButton = 2007;
 
 // Every search-page control, hidden on the catalog tab.
 constexpr int kSearchPageControls[] = {
@@ -82,7 +87,7 @@ constexpr int kSearchPageControls[] = {
     kTargetFullText, kTargetMainText, kTargetAnnotations, kTargetGroup,  kPreviousPageButton,
     kNextPageButton, kResultPageBox,  kPageCount,         kVariantCheck, kSeparator,
     kResultListId,   kWholeButton,    kWholeSearchButton, kSpellingBar,
-    kModeNear,       kNearBox,        kRefineBar};
+    kModeNear,       kNearBox,        kRefineBar,         kScopeButton};
 constexpr int kPageControls[] = {kPreviousPageButton, kNextPageButton, kResultPageBox, kPageCount};
 
 const QString kPromptText = QStringLiteral("キーワードを入力して下さい。");
@@ -172,6 +177,41 @@ void CLeftForm::BuildSearchPage(QWidget*) {
   wholeButton_ = static_cast<QPushButton*>(
       add(kWholeButton, new QPushButton(QStringLiteral("全体"), this), "buttonWhole"));
   wholeButton_->setToolTip(QStringLiteral("コレクション全体を検索範囲にする"));
+  scopeButton_ = static_cast<QToolButton*>(add(kScopeButton, new QToolButton(this), "buttonScope"));
+  scopeButton_->setText(QStringLiteral("保存範囲"));
+  scopeButton_->setToolTip(
+      QStringLiteral("いくつかの分類・書・巻をまとめて名前を付けて保存し、検索範囲にする"));
+  scopeButton_->setPopupMode(QToolButton::InstantPopup);
+  auto* scopeMenu = new QMenu(scopeButton_);
+  scopeButton_->setMenu(scopeMenu);
+  // The menu is made when it opens: the scopes saved until then.
+  connect(scopeMenu, &QMenu::aboutToShow, this, [this, scopeMenu] {
+    scopeMenu->clear();
+    const std::vector<SearchScope> scopes = settings_.Scopes();
+    const bool scoped = state_.ScopeRecord() == kSavedScopeRange;
+    for (const SearchScope& scope : scopes) {
+      const QString name = QString::fromStdU16String(scope.name);
+      QAction* choose = scopeMenu->addAction(name);
+      choose->setCheckable(true);
+      choose->setChecked(scoped && state_.RangeScope().name == scope.name);
+      connect(choose, &QAction::triggered, this, [this, name] {
+        if (!ChooseScope(name)) {
+          ShowMessage(this, QStringLiteral("範囲「%1」の分類・書・巻がこのコレクションにありません。")
+                                .arg(name));
+        }
+      });
+    }
+    if (!scopes.empty()) scopeMenu->addSeparator();
+    connect(scopeMenu->addAction(QStringLiteral("範囲を保存…")), &QAction::triggered, this,
+            &CLeftForm::OpenScopeDialog);
+    QMenu* remove = scopeMenu->addMenu(QStringLiteral("保存範囲を削除"));
+    remove->setEnabled(!scopes.empty());
+    for (const SearchScope& scope : scopes) {
+      const QString name = QString::fromStdU16String(scope.name);
+      connect(remove->addAction(name), &QAction::triggered, this,
+              [this, name] { DeleteScope(name); });
+    }
+  });
   summary_ = static_cast<QLabel*>(add(kSummary, new QLabel(this), "static1030"));
   summary_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   wholeSearchButton_ = static_cast<QPushButton*>(
@@ -322,7 +362,8 @@ void CLeftForm::LayOutControls() {
     place(kTargetMainText, 97, 160, 60, 20);
     place(kTargetAnnotations, 189, 160, 60, 20);
     place(kRangeGroup, 5, 190, w - 10, 40);
-    place(kRangeLabel, 10, 205, w - 70, 20);
+    place(kRangeLabel, 10, 205, w - 135, 20);
+    place(kScopeButton, w - 122, 202, 62, 24);
     place(kWholeButton, w - 57, 202, 47, 24);
     place(kRefineBar, 5, 234, w - 10, CRefineBar::kHeight);
     const int r = CRefineBar::kHeight + 2;  // the summary and list lie below it
@@ -434,6 +475,46 @@ void CLeftForm::RunSearch() {
   }
   WriteOptions();
   hiddenEdit_->clear();
+}
+
+void CLeftForm::KeepScope(const SearchScope& scope) {
+  std::vector<SearchScope> scopes = settings_.Scopes();
+  SaveScope(scopes, scope);
+  settings_.SetScopes(scopes);
+  ChooseScope(QString::fromStdU16String(scope.name));
+}
+
+bool CLeftForm::ChooseScope(const QString& name) {
+  const std::vector<SearchScope> scopes = settings_.Scopes();
+  const SearchScope* scope = FindScope(scopes, name.toStdU16String());
+  if (scope == nullptr || !state_.SetScopeRange(*scope)) return false;
+  settings_.SetSearchRange(kSavedScopeRange);
+  settings_.SetRangeScope(name);
+  return true;
+}
+
+bool CLeftForm::DeleteScope(const QString& name) {
+  std::vector<SearchScope> scopes = settings_.Scopes();
+  if (!RemoveScope(scopes, name.toStdU16String())) return false;
+  settings_.SetScopes(scopes);
+  // The range stays as it is for this session; the next start, finding no
+  // scope of that name, begins at the first record.
+  return true;
+}
+
+void CLeftForm::OpenScopeDialog() {
+  std::vector<int> checked;
+  if (state_.ScopeRecord() == kSavedScopeRange) {
+    checked = state_.RangeScope().records;
+  } else if (state_.ScopeRecord() > 0) {
+    checked.push_back(state_.ScopeRecord());
+  }
+  CScopeDialog dialog(Catalog(), checked, this);
+  if (state_.ScopeRecord() == kSavedScopeRange) {
+    dialog.NameField()->setText(QString::fromStdU16String(state_.RangeScope().name));
+  }
+  if (dialog.exec() != QDialog::Accepted) return;
+  KeepScope(dialog.Scope());
 }
 
 void CLeftForm::ShowSummary() {
@@ -624,8 +705,21 @@ void CLeftForm::ShowDistribution() {
   }
   std::vector<DistributionRow> rows;
   {
-    BusyCursor busy;  // the first call counts the collection's characters
-    rows = Search().Distribution(Index(), Catalog(), state_.ScopeRecord());
+    BusyCursor busy;
+    // The first call of a collection and target counts the characters of
+    // every page (seconds on a large collection): its progress is shown.
+    QProgressDialog progress(QStringLiteral("分布のために各部・書・巻の字数を数えています…"),
+                             QString(), 0, 100, this);
+    progress.setWindowTitle(QStringLiteral("分布"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    rows = Search().Distribution(Index(), Catalog(), state_.ScopeRecord(),
+                                 [&progress](int64_t done, int64_t total) {
+                                   if (total > 0) {
+                                     progress.setValue(static_cast<int>(done * 100 / total));
+                                   }
+                                   return true;
+                                 });
   }
   const QString title = QStringLiteral("「%1」 %2")
                             .arg(QString::fromStdU16String(NormalizeKeyword(Search().keyword)),

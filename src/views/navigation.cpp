@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
+
+#include "text/codeconverter.h"
 
 namespace {
 
@@ -106,4 +109,91 @@ std::string HitFragment(int hit) {
   char text[32];
   std::snprintf(text, sizeof text, "#%04d", hit);
   return text;
+}
+
+namespace {
+
+// The text of a piece of HTML: tags dropped, the builder's four escapes
+// read back, spaces and line breaks left out (a selection's text has its
+// own).
+std::u16string PlainText(std::string_view html) {
+  std::string bytes;
+  bytes.reserve(html.size());
+  for (size_t i = 0; i < html.size(); ++i) {
+    const char c = html[i];
+    if (c == '<') {
+      const size_t close = html.find('>', i);
+      if (close == std::string_view::npos) break;
+      i = close;
+      continue;
+    }
+    if (c == '&') {
+      static constexpr std::pair<std::string_view, char> kEscapes[] = {
+          {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}};
+      bool read = false;
+      for (const auto& [escape, plain] : kEscapes) {
+        if (html.substr(i, escape.size()) == escape) {
+          bytes += plain;
+          i += escape.size() - 1;
+          read = true;
+          break;
+        }
+      }
+      if (read) continue;
+    }
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+    bytes += c;
+  }
+  // A stored page that is not UTF-8 has no text to find a selection in.
+  std::u16string text;
+  if (!Utf8ToUtf16(bytes, text)) return {};
+  return text;
+}
+
+std::u16string WithoutSpaces(std::u16string_view text) {
+  std::u16string out;
+  for (const char16_t c : text) {
+    if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r' && c != u'\u3000') out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::u16string SelectionHeading(std::string_view storedPage, std::u16string_view selected) {
+  // The text of the paragraphs and headings in page order, with where each
+  // heading begins in it.
+  std::u16string text;
+  std::vector<std::pair<size_t, std::u16string>> headings;
+  size_t at = 0;
+  while (true) {
+    const size_t heading = storedPage.find("<h4>", at);
+    const size_t paragraph = storedPage.find("<p>", at);
+    const size_t start = std::min(heading, paragraph);
+    if (start == std::string_view::npos) break;
+    const bool isHeading = start == heading;
+    const std::string_view end = isHeading ? "</h4>" : "</p>";
+    const size_t open = start + (isHeading ? 4 : 3);
+    const size_t close = storedPage.find(end, open);
+    if (close == std::string_view::npos) break;
+    const std::u16string piece = PlainText(storedPage.substr(open, close - open));
+    if (isHeading) headings.emplace_back(text.size(), piece);
+    text += piece;
+    at = close + end.size();
+  }
+  if (headings.empty()) return {};
+  const std::u16string wanted = WithoutSpaces(selected).substr(0, 40);
+  const size_t found = wanted.empty() ? std::u16string::npos : text.find(wanted);
+  if (found == std::u16string::npos) return headings.front().second;
+  std::u16string under = headings.front().second;
+  for (const auto& [offset, name] : headings) {
+    if (offset > found) break;
+    under = name;
+  }
+  return under;
+}
+
+std::u16string CitationWithHeading(const std::u16string& citation, const std::u16string& heading) {
+  if (heading.empty()) return citation;
+  return citation + u" 〈" + heading + u"〉";
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include <string>
+#include <string_view>
 
 #include "collection/catalog.h"
 
@@ -49,6 +50,17 @@ CatalogPosition FindCatalogPosition(const CCatalog& catalog, int32_t recordIndex
 // book "volume 第N頁". A page with its own label is named by it instead of
 // " 第N頁": "《論語》卷一 1a". Empty when no volume holds the document.
 std::u16string Citation(const CCatalog& catalog, int32_t recordIndex);
+
+// The heading (a poem's title, a section's name: the page's "<h4>" lines)
+// that a selection of the page stands under: the last heading before the
+// place where the selection's text begins in the page's text (spaces and
+// line breaks aside), the selection's own heading when it begins inside
+// one. When the selection is not found (or is empty) the page's first
+// heading; empty for a page without headings. storedPage: the page's UTF-8
+// HTML; text outside "<h4>" and "<p>" (the label cell) is not searched.
+std::u16string SelectionHeading(std::string_view storedPage, std::u16string_view selected);
+// The citation with the heading, when there is one: "《論語》學而第一 第2頁 〈學而〉".
+std::u16string CitationWithHeading(const std::u16string& citation, const std::u16string& heading);
 
 // "%d/%d" filled with the store's header value and the page number.
 std::string PageBoxText(int headerValue, int pageNumber);

@@ -17,6 +17,8 @@
 namespace {
 constexpr char kSearchRangeKey[] = "Reader/SearchRange";
 constexpr char kKeywordsKey[] = "Reader/Keywords";
+constexpr char kScopesKey[] = "Reader/Scopes";
+constexpr char kRangeScopeKey[] = "Reader/SearchScope";
 constexpr char kBookmarksKey[] = "Reader/Bookmarks";
 constexpr char kPlaceRecordKey[] = "Place/Record";
 constexpr char kPlacePageKey[] = "Place/Page";
@@ -117,6 +119,30 @@ std::optional<int> CReaderSettings::SearchRange() const {
 
 void CReaderSettings::SetSearchRange(int record) {
   settings_->setValue(Bound(kSearchRangeKey), record);
+  NoteFolder();
+}
+
+std::vector<SearchScope> CReaderSettings::Scopes() const {
+  std::vector<SearchScope> scopes;
+  for (const QString& text : settings_->value(Bound(kScopesKey)).toStringList()) {
+    if (auto scope = ParseScope(text.toStdU16String())) SaveScope(scopes, std::move(*scope));
+  }
+  return scopes;
+}
+
+void CReaderSettings::SetScopes(const std::vector<SearchScope>& scopes) {
+  QStringList texts;
+  for (const SearchScope& scope : scopes) texts << QString::fromStdU16String(ScopeText(scope));
+  settings_->setValue(Bound(kScopesKey), texts);
+  NoteFolder();
+}
+
+QString CReaderSettings::RangeScope() const {
+  return settings_->value(Bound(kRangeScopeKey)).toString();
+}
+
+void CReaderSettings::SetRangeScope(const QString& name) {
+  settings_->setValue(Bound(kRangeScopeKey), name);
   NoteFolder();
 }
 

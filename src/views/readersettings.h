@@ -6,6 +6,10 @@
 //                        -1 for the whole collection (*)
 //   Reader/Keywords      string list: the last keywords searched, newest first
 //   Reader/Bookmarks     string list: one bookmark per entry (bookmarks.h) (*)
+//   Reader/Scopes        string list: the saved scopes, one per entry
+//                        (searchscope.h) (*)
+//   Reader/SearchScope   string: the name of the saved scope that is the
+//                        search range, while SearchRange is -2 (*)
 //   SplitterWnd/Panes_<level>  "<hiddenColumn> <pane 0> <hiddenRow> <pane 1>"
 //                        (written by the splitter, read back here)
 //   Window/Geometry      the main window's saved geometry (bytes)
@@ -39,6 +43,7 @@
 #include <QVariant>
 
 #include "views/readinglayers.h"
+#include "views/searchscope.h"
 
 class QSettings;
 
@@ -96,6 +101,12 @@ class CReaderSettings {
   // nullopt when none is kept or the kept value is not a number.
   std::optional<int> SearchRange() const;
   void SetSearchRange(int record);
+
+  // Entries that are no scope are skipped.
+  std::vector<SearchScope> Scopes() const;
+  void SetScopes(const std::vector<SearchScope>& scopes);
+  QString RangeScope() const;
+  void SetRangeScope(const QString& name);
 
   QStringList Keywords() const;
   void SetKeywords(const QStringList& keywords);

@@ -17,6 +17,16 @@ void CReaderState::SetWholeCollectionRange() {
   SetRange(kWholeCollectionRange, QStringLiteral("全体"));
 }
 
+bool CReaderState::SetScopeRange(const SearchScope& scope) {
+  std::vector<const ContentsNodeTag*> nodes;
+  int missing = 0;
+  if (scope.records.empty() || !ScopeNodes(catalog_, scope.records, nodes, missing)) return false;
+  search_.scopeRange = DocumentRange(nodes);
+  rangeScope_ = scope;
+  SetRange(kSavedScopeRange, QString::fromStdU16String(ScopeLabel(scope, catalog_)));
+  return true;
+}
+
 QString CReaderState::RecordPath(int record) const {
   if (catalog_.Record(record) == nullptr) return QString();
   QString path = QString::fromStdU16String(catalog_.Record(record)->name);
@@ -173,11 +183,14 @@ ReaderLocation CReaderState::ResultLocation(int32_t recordIndex) const {
   ReaderLocation location;
   location.kind = ReaderLocation::kHitPage;
   location.recordIndex = recordIndex;
-  // The keyword and option the query was made of: made again into a query
-  // by the same MakeQuery, they give the query the search counted.
-  location.keyword = search_.query.Text();
+  // The query the search counted, refinements and all; the pages of one
+  // search share one copy.
+  if (resultLocation_.query != nullptr && SameQuery(*resultLocation_.query, search_.query)) {
+    location.query = resultLocation_.query;
+  } else {
+    location.query = std::make_shared<const Query>(search_.query);
+  }
   location.scopeMode = search_.scopeMode;
-  location.variantFlag = search_.query.VariantsOn();
   return location;
 }
 
@@ -207,9 +220,10 @@ void CReaderState::ShowLocation(const ReaderLocation& location) {
   } else {
     // The page as its search marked it, whatever was searched since.
     std::string page;
-    const int anchors = index_.ComposeHitPage(
-        location.recordIndex, page, index_.MakeQuery(location.keyword, location.variantFlag),
-        location.scopeMode);
+    const int anchors =
+        location.query == nullptr
+            ? 0
+            : index_.ComposeHitPage(location.recordIndex, page, *location.query, location.scopeMode);
     const ReaderPageFile which = resultFile_.File();
     const QString path = page.empty() ? QString() : Write(which, page);
     if (!path.isEmpty()) {

@@ -43,13 +43,20 @@ class CReaderState : public QObject {
   SearchPanelState& Search() { return search_; }
   const SearchPanelState& Search() const { return search_; }
 
-  // The search range: a catalog record index (0: none), or
-  // kWholeCollectionRange; and the text of the range label.
+  // The search range: a catalog record index (0: none),
+  // kWholeCollectionRange or kSavedScopeRange; and the text of the range
+  // label.
   int ScopeRecord() const { return scopeRecord_; }
   const QString& ScopePath() const { return scopePath_; }
   bool IsWholeCollection() const { return scopeRecord_ == kWholeCollectionRange; }
   void SetRange(int record, const QString& path);
   void SetWholeCollectionRange();
+  // A saved scope becomes the search range (ScopeRecord kSavedScopeRange),
+  // labelled by ScopeLabel. False (the range unchanged) when a branch of
+  // it is not part of this collection's catalog.
+  bool SetScopeRange(const SearchScope& scope);
+  // The saved scope of the range, while it is one.
+  const SearchScope& RangeScope() const { return rangeScope_; }
   // The path of a catalog record as the tree shows it: its ancestors' names
   // and its own, joined by '\'. Empty for a record outside the catalog.
   QString RecordPath(int record) const;
@@ -189,6 +196,7 @@ class CReaderState : public QObject {
 
   int scopeRecord_ = 1;
   QString scopePath_;
+  SearchScope rangeScope_;
   int currentRecord_ = 0;
   int currentPageNumber_ = 0;
   int hitsOnPage_ = 0;

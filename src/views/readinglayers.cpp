@@ -309,6 +309,25 @@ std::string ReadingLayersScript(const ReadingLayers& layers) {
   return script;
 }
 
+std::string LabelCellScript() {
+  return R"JS((function () {
+  var d = document;
+  var sheet = new CSSStyleSheet();
+  sheet.replaceSync('td[background]::before{content:attr(data-morvane-label);white-space:pre-line}');
+  d.adoptedStyleSheets = d.adoptedStyleSheets.concat([sheet]);
+  function move() {
+    d.querySelectorAll('td[background]').forEach(function (cell) {
+      if (cell.hasAttribute('data-morvane-label')) return;
+      cell.setAttribute('data-morvane-label', cell.innerText);
+      cell.textContent = '';
+    });
+  }
+  if (d.readyState === 'loading') d.addEventListener('DOMContentLoaded', move);
+  else move();
+  return true;
+})())JS";
+}
+
 std::string HitIntoViewScript(int hit) {
   hit = std::clamp(hit, 0, 9999);
   char text[sizeof kIntoViewScript + 8];

@@ -52,6 +52,12 @@ std::string ReadingLayersScript(const ReadingLayers& layers);
 // is; bytes that are not UTF-8 are passed on unchanged.
 std::string PageWithLayers(std::string html, const ReadingLayers& layers);
 
+// The script, run at every document's creation in every mode, that shows
+// the label cell's text (the ruled cell with the volume's name and the page
+// number) as generated content instead of text of the page, so that no
+// selection, and so no copy of the text, takes it along.
+std::string LabelCellScript();
+
 // Scrolls the hit mark after anchor number hit (0..9999) into the middle of
 // the view when it is not wholly inside it; returns true when it scrolled.
 std::string HitIntoViewScript(int hit);

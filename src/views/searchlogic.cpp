@@ -20,6 +20,15 @@ std::u16string Decimal(int value) {
   return Ascii(text);
 }
 
+// The node a search range lists its results under: the root for the whole
+// collection and for a saved scope (its documents are picked beforehand).
+const ContentsNodeTag* RangeNode(const CCatalog& catalog, int scopeRecord) {
+  if (scopeRecord == kWholeCollectionRange || scopeRecord == kSavedScopeRange) {
+    return &catalog.Root();
+  }
+  return catalog.ScopeNode(scopeRecord);
+}
+
 bool IsAsciiSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
 }  // namespace
@@ -182,8 +191,10 @@ std::vector<std::size_t> PageNumberOrder(const std::vector<std::u16string>& page
   return order;
 }
 
-SearchReport SearchPanelState::RunSearch(CIndex& index, const CCatalog& catalog, int scopeRecord,
-                                         const std::optional<std::u16string>& fieldValue) {
+SearchReport SearchPanelState::RunSearchAmong(CIndex& index, const CCatalog& catalog,
+                                              int scopeRecord,
+                                              const std::optional<std::u16string>& fieldValue,
+                                              const std::vector<int32_t>* among) {
   if (!fieldValue) return {SearchOutcome::kNoValue, {}};
   // The keyword of the last search stays for composing its result pages
   // until a new search runs.
@@ -224,14 +235,31 @@ SearchReport SearchPanelState::RunSearch(CIndex& index, const CCatalog& catalog,
   wider.clear();
   narrowedBy.clear();
   index.Search(query, searchMode == 1);
-  const ContentsNodeTag* range =
-      scopeRecord == kWholeCollectionRange ? &catalog.Root() : catalog.ScopeNode(scopeRecord);
+  const ContentsNodeTag* range = RangeNode(catalog, scopeRecord);
   const HitList& hits = index.GetHitList();
   resultDocuments = hits.hitDocuments;
   resultCounts = hits.hitCounts;
   wholePages = static_cast<int>(hits.hitDocuments.size());
   wholePlaces = 0;
   for (uint32_t count : hits.hitCounts) wholePlaces += static_cast<int64_t>(count);
+  // A saved scope lists its documents under the whole catalog's names.
+  if (scopeRecord == kSavedScopeRange) scopeRange.Keep(resultDocuments, resultCounts);
+  if (among != nullptr) {
+    // Only the pages of the wider result are listed: the list is built for
+    // them alone, so a search within results costs no more than the search.
+    size_t kept = 0;
+    for (size_t i = 0; i < resultDocuments.size(); ++i) {
+      if (!std::binary_search(among->begin(), among->end(),
+                              static_cast<int32_t>(resultDocuments[i]))) {
+        continue;
+      }
+      resultDocuments[kept] = resultDocuments[i];
+      if (i < resultCounts.size()) resultCounts[kept] = resultCounts[i];
+      ++kept;
+    }
+    resultCounts.resize(std::min(resultCounts.size(), kept));
+    resultDocuments.resize(kept);
+  }
   places = BuildResultList(range, resultDocuments, resultCounts, results, &catalog.PageLabels());
   sortColumn = -1;
   sortDescending = false;
@@ -401,26 +429,22 @@ SearchReport SearchPanelState::RunSearchWithin(CIndex& index, const CCatalog& ca
                                                const std::optional<std::u16string>& fieldValue) {
   if (!fieldValue) return {SearchOutcome::kNoValue, {}};
   if (results.empty()) return {SearchOutcome::kEmptyKeyword, kNoResultsToNarrowMessage};
-  WiderResult saved{keyword, searchMode, query,       results,
+  // The pages of the wider result, ascending: the new search lists only them.
+  std::vector<int32_t> pages;
+  pages.reserve(results.size());
+  for (const SearchNodeTag& entry : results) pages.push_back(entry.recordIndex);
+  std::sort(pages.begin(), pages.end());
+  // The wider result is moved aside, not copied, and comes back when the
+  // search does not run.
+  WiderResult saved{keyword, searchMode, query,       std::move(results),
                     places,  totalPages, currentPage, narrowedBy};
   std::vector<WiderResult> kept = std::move(wider);
-  const SearchReport report = RunSearch(index, catalog, scopeRecord, fieldValue);
+  const SearchReport report = RunSearchAmong(index, catalog, scopeRecord, fieldValue, &pages);
   if (report.outcome != SearchOutcome::kSearched) {
-    wider = std::move(kept);  // nothing ran: the result stays as it was
+    results = std::move(saved.results);  // nothing ran: the result stays as it was
+    wider = std::move(kept);
     return report;
   }
-  // The pages of the wider result, ascending, and the new results among them.
-  std::vector<int32_t> pages;
-  pages.reserve(saved.results.size());
-  for (const SearchNodeTag& entry : saved.results) pages.push_back(entry.recordIndex);
-  std::sort(pages.begin(), pages.end());
-  std::erase_if(results, [&](const SearchNodeTag& entry) {
-    return !std::binary_search(pages.begin(), pages.end(), entry.recordIndex);
-  });
-  places = 0;
-  for (const SearchNodeTag& entry : results) places += entry.hits;
-  totalPages = TotalPages(results.size());
-  currentPage = totalPages > 0 ? 1 : 0;
   wider = std::move(kept);
   narrowedBy = u"結果内検索（" + saved.keyword + u"）";
   wider.push_back(std::move(saved));
@@ -457,14 +481,14 @@ bool SearchPanelState::Widen() {
   return true;
 }
 
-std::vector<DistributionRow> SearchPanelState::Distribution(CIndex& index, const CCatalog& catalog,
-                                                            int scopeRecord) {
+std::vector<DistributionRow> SearchPanelState::Distribution(
+    CIndex& index, const CCatalog& catalog, int scopeRecord,
+    const std::function<bool(int64_t done, int64_t total)>& progress) {
   if (charactersScope != scopeMode || characters.Empty()) {
-    characters.Count(index, scopeMode);
+    characters.Count(index, scopeMode, progress);
     charactersScope = scopeMode;
   }
-  const ContentsNodeTag* range =
-      scopeRecord == kWholeCollectionRange ? &catalog.Root() : catalog.ScopeNode(scopeRecord);
+  const ContentsNodeTag* range = RangeNode(catalog, scopeRecord);
   if (range == nullptr) return {};
   std::vector<uint32_t> documents, counts;
   documents.reserve(results.size());

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@
 #include "views/distribution.h"
 #include "views/resultexport.h"
 #include "views/resultlist.h"
+#include "views/searchscope.h"
 
 // Entries per result page: the result list never holds more rows.
 inline constexpr int kResultsPerPage = 100;
@@ -234,18 +236,31 @@ struct SearchPanelState {
   // The distribution of the current results over the catalog at or below
   // the range (分布). The characters of each branch are counted once per
   // collection and target (charactercount.h), at the first call.
-  std::vector<DistributionRow> Distribution(CIndex& index, const CCatalog& catalog,
-                                            int scopeRecord);
+  // progress(done, total) is told how the count goes (CharacterCounts::Count).
+  std::vector<DistributionRow> Distribution(
+      CIndex& index, const CCatalog& catalog, int scopeRecord,
+      const std::function<bool(int64_t done, int64_t total)>& progress = {});
   CharacterCounts characters;
   int charactersScope = -1;  // the scopeMode characters were counted for; -1 none
 
+  // The documents of a saved scope: the range of a search whose scopeRecord
+  // is kSavedScopeRange.
+  DocumentRange scopeRange;
+
   // Runs a search with the current searchMode and variantFlag inside the
   // range of catalog record scopeRecord (kWholeCollectionRange: the whole
-  // collection). fieldValue is the keyword field's value (nullopt: no value). A search that does not
+  // collection; kSavedScopeRange: the documents of scopeRange). fieldValue is the keyword field's value (nullopt: no value). A search that does not
   // run keeps keyword, results, pages and summary as they were; a search
   // that runs replaces them, currentPage becoming 1 (0 without results).
   SearchReport RunSearch(CIndex& index, const CCatalog& catalog, int scopeRecord,
-                         const std::optional<std::u16string>& fieldValue);
+                         const std::optional<std::u16string>& fieldValue) {
+    return RunSearchAmong(index, catalog, scopeRecord, fieldValue, nullptr);
+  }
+  // The same, listing only the documents of among (ascending recordIndexes)
+  // when it is given: the pages of a wider result.
+  SearchReport RunSearchAmong(CIndex& index, const CCatalog& catalog, int scopeRecord,
+                              const std::optional<std::u16string>& fieldValue,
+                              const std::vector<int32_t>* among);
 
   // The damage message to show now, once per search: the first time the
   // index reports damage after the search ran (found by the search, at

@@ -302,6 +302,32 @@ class ReadingTest : public QObject {
     QCOMPARE(View()->ContextMenu()->actions()[1]->text(), QStringLiteral("出典付きでコピー"));
   }
 
+  void RegressionTheLabelCellIsNeverCopied() {
+    // Issue 23, item 10: a selection over the whole page took the label
+    // cell's text (here the document's name, on the ruled background) into
+    // every copy of the text.
+    Search(QStringLiteral("書經"));
+    const int row = RowOf(10);  // 書經卷一 page 9
+    QVERIFY(row >= 0);
+    QSignalSpy loaded(View(), &QWebEngineView::loadFinished);
+    List()->SelectRow(row);
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), kTimeout);
+    QCOMPARE(View()->url().toLocalFile(), State().CurrentResultFile());
+    View()->SelectAllText();
+    QTRY_VERIFY_WITH_TIMEOUT(View()->selectedText().contains(QStringLiteral("卷一第9頁")),
+                             kTimeout);
+    const QString label = QStringLiteral("0009.htm");
+    QVERIFY2(!View()->selectedText().contains(label), qPrintable(View()->selectedText()));
+    QGuiApplication::clipboard()->clear();
+    View()->CopySelection();
+    QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::clipboard()->text().contains(QStringLiteral("第9頁")),
+                             kTimeout);
+    QVERIFY(!QGuiApplication::clipboard()->text().contains(label));
+    Frame()->OnCopyWithCitation();
+    QVERIFY(!QGuiApplication::clipboard()->text().contains(label));
+    QVERIFY(QGuiApplication::clipboard()->text().endsWith(QStringLiteral("《書經》卷一 第9頁")));
+  }
+
   void keysForTheKeywordFieldAndForTurningPages() {
     Frame()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(Frame()));

@@ -29,6 +29,11 @@
 #include <QTemporaryDir>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
+#include <QMenu>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QDialogButtonBox>
 
 #include "app/book.h"
 #include "app/mainfrm.h"
@@ -47,6 +52,7 @@
 #include "views/leftform.h"
 #include "views/spellingbar.h"
 #include "views/refinebar.h"
+#include "views/scopedialog.h"
 
 namespace {
 
@@ -468,7 +474,7 @@ class SearchTest : public QObject {
     Form()->RefineBar()->ExcludedField()->clear();
     Form()->NearBox()->setValue(1);
     Keyword()->setText(QStringLiteral("漢 典"));
-    static_cast<QRadioButton*>(Control(2004))->setChecked(true);
+    static_cast<QRadioButton*>(Control(2004))->setChecked(true);  // 近接
     QTest::mouseClick(static_cast<QPushButton*>(Control(1011)), Qt::LeftButton);
     QCOMPARE(Summary(), QStringLiteral("全部で 100 頁で、200 箇所でした。"));
     List()->SelectRow(0);
@@ -517,6 +523,61 @@ class SearchTest : public QObject {
     const QString svg = out.filePath(QStringLiteral("分布.svg"));
     QCOMPARE(window->SaveChart(svg), QString());
     QVERIFY(ReadFile(svg).contains(QStringLiteral(">B</text>")));
+    QVERIFY(TakeMessages().isEmpty());
+  }
+
+  void savedScopesAreChosenAndKeptAcrossSessions() {
+    OpenSearchTab();
+    Form()->SelectTreeItem(3);  // A1: the dialog starts with it checked
+    OpenSearchTab();
+    // 範囲を保存…: A1 and B checked under a name.
+    bool dialogSeen = false;
+    QTimer::singleShot(0, this, [&] {
+      auto* dialog = qobject_cast<CScopeDialog*>(QApplication::activeModalWidget());
+      QVERIFY(dialog != nullptr);
+      dialogSeen = true;
+      QPushButton* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+      QCOMPARE(dialog->Item(3)->checkState(0), Qt::Checked);
+      QVERIFY(!ok->isEnabled());  // no name yet
+      dialog->NameField()->setText(QStringLiteral("甲乙"));
+      dialog->Item(4)->setCheckState(0, Qt::Checked);
+      dialog->Item(5)->setCheckState(0, Qt::Checked);  // under B: counted once
+      QVERIFY(ok->isEnabled());
+      QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    Form()->OpenScopeDialog();
+    QVERIFY(dialogSeen);
+    QCOMPARE(Form()->State().ScopeRecord(), kSavedScopeRange);
+    QCOMPARE(Form()->State().RangeScope().records, (std::vector<int>{3, 4}));
+    QCOMPARE(static_cast<QLabel*>(Control(1035))->text(), QStringLiteral("甲乙（A1・B）"));
+    Search(QStringLiteral("漢"));
+    QCOMPARE(Summary(), QStringLiteral("全部で 250 頁で、250 箇所でした。"));
+    QCOMPARE(SummaryRange(), QStringLiteral("範囲：甲乙（A1・B）"));
+
+    // A second scope, then the first chosen again from the button's menu.
+    Form()->KeepScope({u"乙", {4}});
+    Search(QStringLiteral("漢"));
+    QCOMPARE(Summary(), QStringLiteral("全部で 50 頁で、50 箇所でした。"));
+    QMenu* menu = Form()->ScopeButton()->menu();
+    QVERIFY(Form()->ScopeButton()->isVisible());
+    emit menu->aboutToShow();
+    QStringList names;
+    for (QAction* action : menu->actions()) names << action->text();
+    QCOMPARE(names.mid(0, 2), (QStringList{QStringLiteral("甲乙"), QStringLiteral("乙")}));
+    QVERIFY(menu->actions()[1]->isChecked());
+    menu->actions()[0]->trigger();
+    QCOMPARE(Form()->State().RangeScope().name, std::u16string(u"甲乙"));
+
+    // The next session starts with the scope as the range.
+    app_->ExitInstance();
+    app_ = std::make_unique<CBookApp>();
+    const QString folder = QString::fromStdU16String(collection_->path().u16string());
+    QVERIFY(app_->InitInstance({"morvane", "--data", folder, "--no-splash"}));
+    QTRY_VERIFY(Form()->height() > 400);
+    QCOMPARE(Form()->State().ScopeRecord(), kSavedScopeRange);
+    QCOMPARE(Form()->State().ScopePath(), QStringLiteral("甲乙（A1・B）"));
+    QVERIFY(Form()->DeleteScope(QStringLiteral("乙")));
+    QCOMPARE(Form()->Settings().Scopes().size(), size_t{1});
     QVERIFY(TakeMessages().isEmpty());
   }
 

@@ -5,6 +5,11 @@
 // searches and the result page took, the longest of a set of everyday
 // queries included:
 //   reader_search_screenshot --data DIR [--out FILE] [--keyword TEXT]
+//                            [--distribution-out FILE] [--range-out FILE]
+// --distribution-out also pictures the 分布 window of the search;
+// --range-out the search page after the same search inside a volume that
+// holds nothing while the whole collection has hits (the summary's second
+// line with the whole collection's count and "全体で検索").
 #include <algorithm>
 #include <cstdio>
 
@@ -29,6 +34,7 @@
 #include "controls/sortlistctrl.h"
 #include "resources/commands.h"
 #include "views/bookview.h"
+#include "views/distributionview.h"
 #include "views/leftform.h"
 
 namespace {
@@ -60,7 +66,10 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption out("out", "picture to write", "file");
   const QCommandLineOption keyword("keyword", "keyword of the pictured search", "text",
                                    QStringLiteral("明月"));
-  parser.addOptions({data, out, keyword});
+  const QCommandLineOption distributionOut("distribution-out", "picture of the 分布 window",
+                                            "file");
+  const QCommandLineOption rangeOut("range-out", "picture of an empty ranged search", "file");
+  parser.addOptions({data, out, keyword, distributionOut, rangeOut});
   parser.process(application);
   SetMessageHook(
       [](const QString& text) { std::fprintf(stderr, "message: %s\n", qPrintable(text)); });
@@ -130,6 +139,33 @@ int main(int argc, char* argv[]) {
   if (parser.isSet(out) && !frame->grab().save(parser.value(out))) {
     std::fprintf(stderr, "could not write %s\n", qPrintable(parser.value(out)));
     return 1;
+  }
+  if (parser.isSet(distributionOut)) {
+    form->ShowDistribution();
+    QWidget* window = form->DistributionWindow();
+    window->resize(900, 640);
+    QTest::qWait(700);
+    if (!window->grab().save(parser.value(distributionOut))) {
+      std::fprintf(stderr, "could not write %s\n", qPrintable(parser.value(distributionOut)));
+      return 1;
+    }
+    window->close();
+  }
+  if (parser.isSet(rangeOut)) {
+    // The first volume that holds none of the keyword's hits.
+    bool found = false;
+    for (int i = 1; i < form->Catalog().NextRecord() && !found; ++i) {
+      if (form->Catalog().Records()[static_cast<size_t>(i)].level != 3) continue;
+      form->SelectTreeItem(i);
+      form->Tabs()->setCurrentIndex(1);
+      TimedSearch(form, parser.value(keyword), false);
+      found = form->Search().results.empty() && form->WholeSearchButton()->isVisible();
+    }
+    QTest::qWait(500);
+    if (!found || !form->grab().save(parser.value(rangeOut))) {
+      std::fprintf(stderr, "could not write %s\n", qPrintable(parser.value(rangeOut)));
+      return 1;
+    }
   }
   std::printf("slowest of %zu everyday searches: %lld ms (%s)\n", std::size(kQueries) * 2,
               static_cast<long long>(slowest), qPrintable(slowestQuery));

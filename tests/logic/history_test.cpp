@@ -17,7 +17,7 @@ ReaderLocation Hit(int32_t recordIndex, std::u16string keyword) {
   ReaderLocation location;
   location.kind = ReaderLocation::kHitPage;
   location.recordIndex = recordIndex;
-  location.keyword = std::move(keyword);
+  location.query = std::make_shared<const Query>(keyword);
   return location;
 }
 
@@ -39,6 +39,25 @@ TEST(HistoryTest, BackAndForwardAndANewPageDropsWhatLayAhead) {
   EXPECT_FALSE(history.CanGoForward());
   EXPECT_EQ(history.Entries().size(), 3u);
   EXPECT_EQ(history.Back(), Hit(7, u"鳥"));
+}
+
+TEST(HistoryTest, HitPagesOfTheSameQuestionAreOneEntryAndRefinementsTellThemApart) {
+  CHistory history;
+  history.Visit(Hit(7, u"舍利"));
+  history.Visit(Hit(7, u"舍利"));  // parsed again: the same question
+  ASSERT_EQ(history.Entries().size(), 1u);
+  QueryRefinements notPartOf;
+  notPartOf.notPartOf = u"舍利弗";
+  ReaderLocation refined = Hit(7, u"舍利");
+  refined.query = std::make_shared<const Query>(u"舍利", nullptr, notPartOf);
+  history.Visit(refined);
+  QueryRefinements near;
+  near.near = 10;
+  ReaderLocation nearby = Hit(7, u"舍利");
+  nearby.query = std::make_shared<const Query>(u"舍利", nullptr, near);
+  history.Visit(nearby);
+  ASSERT_EQ(history.Entries().size(), 3u);
+  EXPECT_EQ(history.Back()->query->Refinements().notPartOf, u"舍利弗");
 }
 
 TEST(HistoryTest, KeepsTheNewestEntriesOnly) {

@@ -125,4 +125,36 @@ TEST_F(ReaderNavigation, CatalogPositionAndCitationOfADocument) {
   }
 }
 
+// A stored page as the builder writes it: the label cell (volume name and
+// page number) first on this odd page, then headings and paragraphs.
+constexpr char kPoemsPage[] =
+    "<html><head><title>卷一</title></head><TABLE><tr>"
+    "<TD width=80 background=\"../Back.gif\">卷一<br>3</TD>"
+    "<TD width=450><h4>靜夜思</h4><p>床前明月光，疑是地上霜。</p>"
+    "<h4>春曉</h4><p>春眠不覺曉，處處聞啼&amp;鳥。</p>"
+    "<p>夜來風雨聲，<font size=-1 color=\"#993366\">注</font>花落知多少。</p></TD>"
+    "</tr></TABLE></html>";
+
+TEST(CitationHeading, TheHeadingASelectionStandsUnder) {
+  struct {
+    const char16_t* selected;
+    const char16_t* heading;
+  } const cases[] = {
+      {u"床前明月光", u"靜夜思"},
+      {u"疑是地上霜。\n\n春曉\n春眠", u"靜夜思"},  // begins under the first, runs on
+      {u"春曉", u"春曉"},                            // the heading itself
+      {u"曉，處處聞啼&鳥", u"春曉"},                 // an escape read back
+      {u"風雨聲， 注花落", u"春曉"},                 // across a note, a space between
+      {u"卷一 3", u"靜夜思"},  // the label cell is not the text: the first heading
+      {u"", u"靜夜思"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SelectionHeading(kPoemsPage, c.selected), c.heading);
+  }
+  EXPECT_EQ(SelectionHeading("<TD>卷一<br>3</TD><TD><p>無題</p></TD>", u"無題"), u"");
+  EXPECT_EQ(SelectionHeading("<h4>\xE5</h4>", u"x"), u"");  // not UTF-8: no text
+  EXPECT_EQ(CitationWithHeading(u"《唐詩》卷一 第3頁", u"春曉"), u"《唐詩》卷一 第3頁 〈春曉〉");
+  EXPECT_EQ(CitationWithHeading(u"《唐詩》卷一 第3頁", u""), u"《唐詩》卷一 第3頁");
+}
+
 }  // namespace

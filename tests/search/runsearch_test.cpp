@@ -172,6 +172,36 @@ TEST_F(RunSearchTest, RangeKeepsOnlyItsDocumentsAndPlaces) {
   }
 }
 
+TEST_F(RunSearchTest, SavedScopeSearchesItsBranchesTogether) {
+  struct Case {
+    std::vector<int> records;
+    size_t pages;
+    int places;
+    size_t distributionRows;
+  };
+  // A book with its own volume counts each page once; two books together
+  // give every page, named as in the whole collection.
+  for (const Case& c : {Case{{kBookB, 5}, 50, 50, 3}, Case{{3, kBookB}, 250, 250, 5}}) {
+    SCOPED_TRACE(::testing::PrintToString(c.records));
+    std::vector<const ContentsNodeTag*> nodes;
+    int missing = 0;
+    ASSERT_TRUE(ScopeNodes(catalog_, c.records, nodes, missing));
+    state_.scopeRange = DocumentRange(nodes);
+    ASSERT_EQ(Search(u"漢", 0, kSavedScopeRange).outcome, SearchOutcome::kSearched);
+    EXPECT_EQ(state_.results.size(), c.pages);
+    EXPECT_EQ(state_.places, c.places);
+    EXPECT_EQ(state_.wholePages, 250);
+    EXPECT_EQ(state_.results.back().category, u"經");
+    EXPECT_EQ(state_.results.back().bookTitle, u"B");
+    EXPECT_EQ(state_.results.back().pageNumber, 50);
+    EXPECT_EQ(state_.Distribution(index_, catalog_, kSavedScopeRange).size(), c.distributionRows);
+  }
+  // A search within the results keeps to the scope too.
+  ASSERT_EQ(state_.RunSearchWithin(index_, catalog_, kSavedScopeRange, u"典").outcome,
+            SearchOutcome::kSearched);
+  EXPECT_EQ(state_.results.size(), 100u);
+}
+
 TEST_F(RunSearchTest, ChecksThatStopASearch) {
   Search(u"典");
   const auto before = state_.results.size();
@@ -390,6 +420,7 @@ TEST_F(RunSearchTest, SearchWithinResultsAndBack) {
   EXPECT_EQ(state_.RunSearchWithin(index_, catalog_, kAll, std::u16string(u"a")).outcome,
             SearchOutcome::kRejected);
   EXPECT_TRUE(state_.Narrowed());
+  EXPECT_EQ(state_.results.size(), 100u);  // moved aside and back
   Search(u"字");
   EXPECT_FALSE(state_.Narrowed());
 }

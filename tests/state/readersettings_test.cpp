@@ -79,4 +79,35 @@ TEST_F(KeyedSettingsTest, RegressionRecordsOfOneCollectionAreNotAppliedToAnother
             Q(dir_.path() / "a"));
 }
 
+TEST_F(KeyedSettingsTest, SavedScopesBelongToTheirCollection) {
+  const QString a = CollectionKey(Q(dir_.path() / "a"));
+  const QString b = CollectionKey(Q(dir_.path() / "b"));
+  CReaderSettings::SetCurrentCollection(a, Q(dir_.path() / "a"));
+  {
+    CReaderSettings settings(Ini());
+    settings.SetScopes({{u"詩書", {2, 5}}, {u"史", {7}}});
+    settings.SetSearchRange(kSavedScopeRange);
+    settings.SetRangeScope(QStringLiteral("詩書"));
+    // A hand-edited entry that is no scope is skipped.
+    QStringList texts = settings.Value(CReaderSettings::CollectionSection(a),
+                                       QStringLiteral("Reader/Scopes"))
+                            .toStringList();
+    texts.insert(1, QStringLiteral("壊れ\t3,x"));
+    settings.SetValue(CReaderSettings::CollectionSection(a), QStringLiteral("Reader/Scopes"),
+                      texts);
+  }
+  CReaderSettings::SetCurrentCollection(b, Q(dir_.path() / "b"));
+  {
+    CReaderSettings settings(Ini());
+    EXPECT_TRUE(settings.Scopes().empty());
+    EXPECT_TRUE(settings.RangeScope().isEmpty());
+  }
+  CReaderSettings::SetCurrentCollection(a, Q(dir_.path() / "a"));
+  CReaderSettings settings(Ini());
+  EXPECT_EQ(settings.Scopes(),
+            (std::vector<SearchScope>{{u"詩書", {2, 5}}, {u"史", {7}}}));
+  EXPECT_EQ(settings.SearchRange(), kSavedScopeRange);
+  EXPECT_EQ(settings.RangeScope(), QStringLiteral("詩書"));
+}
+
 }  // namespace

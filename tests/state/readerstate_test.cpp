@@ -80,9 +80,10 @@ class ReaderStateTest : public ::testing::Test {
   }
 
   // What a search of keyword leaves for its hit pages.
-  void Searched(const std::u16string& keyword) {
+  void Searched(const std::u16string& keyword, const QueryRefinements& refinements = {}) {
     state_.Search().keyword = keyword;
-    state_.Search().query = state_.Index().MakeQuery(keyword, state_.Search().variantFlag);
+    state_.Search().query =
+        state_.Index().MakeQuery(keyword, state_.Search().variantFlag, refinements);
   }
 
   // The stored page of a document, as the catalog page file gets it.
@@ -277,6 +278,41 @@ TEST_F(ReaderStateTest, HistoryGoesBackOverCatalogAndHitPages) {
   EXPECT_FALSE(state_.CanGoForward());
   // Stepping through history adds nothing to it.
   EXPECT_EQ(state_.History().Entries().size(), 3u);
+}
+
+TEST_F(ReaderStateTest, RegressionHistoryBringsBackARefinedHitPageWithItsRefinements) {
+  // History rebuilt a hit page from its keyword text alone: a page marked
+  // under 除外句 or 近接 came back with the plain search's marks, so its
+  // count differed from the list's. Document 6 is 鳥飛鳥鳴鳥.
+  struct Case {
+    const char* name;
+    std::u16string keyword;
+    QueryRefinements refinements;
+    int anchors;  // as the refined search marks the page
+  };
+  QueryRefinements notPartOf;
+  notPartOf.notPartOf = u"鳥飛";
+  QueryRefinements near;
+  near.near = 0;
+  for (const Case& c : {Case{"not part of 鳥飛", u"鳥", notPartOf, 2},
+                        Case{"near 0", u"鳥 鳴", near, 3}}) {
+    SCOPED_TRACE(c.name);
+    Searched(c.keyword, c.refinements);
+    ASSERT_TRUE(state_.ShowHitPage(6));
+    ASSERT_EQ(state_.HitsOnPage(), c.anchors);
+    const std::string marked = recorder_.written[state_.CurrentResultFile().endsWith("1.html")
+                                                     ? kResultPageFile1
+                                                     : kResultPageFile2];
+    state_.OpenVolume(3);
+    Searched(u"文");  // a later search changes nothing either
+    state_.GoBack();
+    ASSERT_TRUE(state_.ShowsResultPage());
+    EXPECT_EQ(state_.HitsOnPage(), c.anchors);
+    EXPECT_EQ(recorder_.written[state_.CurrentResultFile().endsWith("1.html") ? kResultPageFile1
+                                                                               : kResultPageFile2],
+              marked);
+    state_.GoForward();
+  }
 }
 
 TEST_F(ReaderStateTest, RegressionPageCommandsFollowTheHitPageShown) {

@@ -110,6 +110,7 @@ TEST_F(SearchTool, ExitStatusesAndMessages) {
       {{"--compose", "0", "--json", "學"}, true, 2, "--json"},
       {{"--range", "5", "學"}, true, 2, "no catalog record 5"},
       {{"--range", "0", "學"}, true, 2, "no catalog record 0"},
+      {{"--range", "3", "--range", "9", "學"}, true, 2, "no catalog record 9"},
       {{"--catalog", "學"}, true, 2, "KEYWORD"},
       {{"--data", "/nonexistent/morvane", "學"}, false, 3, "データを開けませんでした。"},
       {{"--data", "/nonexistent/morvane", "學"}, false, 3, "/nonexistent/morvane/Index-idx.h"},
@@ -268,6 +269,27 @@ TEST_F(SearchTool, RangeKeepsDocumentsOfTheCatalogRecordInCollectionOrder) {
   const ToolRun run = Search({"--range", "3", "學"});
   EXPECT_EQ(run.out,
             "0\t1\tlunyu\\xueer\\1.htm\t經\t論語\t學而第一\t1\n全部で 1 頁で、1 箇所でした。\n");
+}
+
+TEST_F(SearchTool, RepeatedRangeSearchesSeveralBranchesTogether) {
+  // Two volumes: the pages of both, named as in the whole collection.
+  ToolRun run = Search({"--range", "3", "--range", "4", "學"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "0\t1\tlunyu\\xueer\\1.htm\t經\t論語\t學而第一\t1\n"
+            "3\t1\tlunyu\\weizheng\\2.htm\t經\t論語\t爲政第二\t2\n"
+            "全部で 2 頁で、2 箇所でした。\n");
+  // A volume inside the other branch counts its pages once.
+  const nlohmann::json json = Json({"--range", "4", "--range", "2", "--variants", "學"});
+  EXPECT_EQ(json["documents"], 4);
+  EXPECT_EQ(json["places"], 4);
+  run = Search({"--distribution", "--range", "4", "--range", "3", "之"});
+  EXPECT_EQ(run.out,
+            "level\tname\tpages\tplaces\tcharacters\trate\n1\t經\t1\t1\t21\t476.19\n"
+            "2\t論語\t1\t1\t21\t476.19\n3\t學而第一\t1\t1\t13\t769.23\n");
+  run = Search({"--tsv", "--range", "4", "--range", "3", "之"});
+  EXPECT_NE(run.out.find("range\t爲政第二・學而第一\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("學而第一\t1\t1\t"), std::string::npos) << run.out;
 }
 
 TEST_F(SearchTool, CatalogTree) {

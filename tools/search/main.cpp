@@ -57,6 +57,9 @@ Output:
   each term (t counts the terms from 0) with the results that hold that form
   itself (n pages, h matches); it is empty without --variants. The plain
   output prints them in one line before the summary ("異体字：…").
+  --range given more than once searches those branches together (a saved
+  scope of the reader: "--range 3 --range 7"); the results are named as in
+  the whole collection, and pages under two of the branches count once.
   with --range each result adds "category", "bookTitle", "volumeName" and
   "pageNumber" (and "pageLabel", the page's own name, where the collection
   has one), and documents and places count inside the range.
@@ -91,7 +94,8 @@ int main(int argc, char** argv) {
   SearchRequest request;
   std::string target = "full";
   bool catalog = false;
-  int64_t compose = 0, range = 0;
+  int64_t compose = 0;
+  std::vector<int64_t> ranges;
   // The folder arrives as UTF-8 and is converted as such (see utf8path.h).
   app.add_option_function<std::string>(
          "--data", [&request](const std::string& folder) { request.data = PathFromUtf8(folder); },
@@ -113,8 +117,13 @@ int main(int argc, char** argv) {
       app.add_option("--compose", compose, "write the composed hit page of this recordIndex")
           ->type_name("RECORD");
   auto* rangeOption =
-      app.add_option("--range", range, "search only inside this catalog record (1-based index)")
-          ->type_name("RECORD");
+      app.add_option("--range", ranges,
+                     "search only inside this catalog record (1-based index); give it again to "
+                     "search several branches together")
+          ->type_name("RECORD")
+          ->expected(1)
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+          ->allow_extra_args(false);
   auto* catalogOption = app.add_flag("--catalog", catalog, "print the catalog tree and exit");
   auto* notOption = app.add_option("--not", request.excluded,
                                    "drop pages holding a match of this word (repeatable)")
@@ -181,7 +190,8 @@ int main(int argc, char** argv) {
   request.indexKind = kTargets.at(target).first;
   request.scopeMode = kTargets.at(target).second;
   if (composeOption->count() > 0) request.compose = compose;
-  if (rangeOption->count() > 0) request.range = range;
+  if (ranges.size() == 1) request.range = ranges.front();
+  if (ranges.size() > 1) request.scope = ranges;
   if (nearOption->count() > 0) request.near = near;
   return RunSearch(request, std::cout, std::cerr);
 }

@@ -19,6 +19,7 @@
 #include "views/distribution.h"
 #include "views/resultexport.h"
 #include "views/resultlist.h"
+#include "views/searchscope.h"
 
 namespace {
 
@@ -145,13 +146,12 @@ bool PrepareRefinements(const SearchRequest& request, QueryRefinements& refineme
 // whole collection without one), with each branch's indexed characters
 // counted from the stored pages of the target's scope.
 int PrintDistribution(CIndex& index, const SearchRequest& request, const ContentsNodeTag& range,
-                      std::ostream& out, std::ostream& err) {
+                      const HitList& hits, std::ostream& out, std::ostream& err) {
   CharacterCounts characters;
   if (!characters.Count(index, request.scopeMode)) {
     err << kProgram << "some pages cannot be read: their characters count 0 ("
         << index.Store().LastError() << ")\n";
   }
-  const HitList& hits = index.GetHitList();
   out << DistributionTsv(BuildDistribution(range, hits.hitDocuments, hits.hitCounts, characters));
   return exitOk;
 }
@@ -229,13 +229,14 @@ int ComposePage(CIndex& index, const SearchRequest& request, const Query& query,
 // The export columns of every result, in the range or (without one) in
 // each category of the catalog in turn, with the context of its first hit.
 int PrintTsv(CIndex& index, const SearchRequest& request, const Query& query,
-             const ContentsNodeTag* range, const CCatalog& catalog, std::ostream& out) {
+             const ContentsNodeTag* range, const std::u16string& rangeName, const HitList& hits,
+             const CCatalog& catalog, std::ostream& out) {
   ExportSearch search;
   search.keyword = query.Text();
   search.any = request.any && !request.near;
   search.variants = request.variants;
   search.target = ExportTargetName(request.scopeMode);
-  search.range = range ? range->name : u"全体";
+  search.range = rangeName;
   search.near = query.Near();
   search.excluded = query.Refinements().excluded;
   search.notPartOf = query.Refinements().notPartOf;
@@ -246,7 +247,6 @@ int PrintTsv(CIndex& index, const SearchRequest& request, const Query& query,
     for (const auto& child : catalog.Root().children) ranges.push_back(child.get());
   }
   out << ExportHeaderLines(ExportFormat::tsv, search);
-  const HitList& hits = index.GetHitList();
   for (const ContentsNodeTag* node : ranges) {
     std::vector<uint32_t> documents = hits.hitDocuments;
     std::vector<uint32_t> counts = hits.hitCounts;
@@ -306,7 +306,7 @@ int RunSearch(const SearchRequest& request, std::ostream& out, std::ostream& err
   if (!OpenData(index, request, err)) return exitData;
   mark("index open");
   CCatalog catalog;
-  if (request.range || request.tsv || request.distribution) {
+  if (request.range || !request.scope.empty() || request.tsv || request.distribution) {
     const std::filesystem::path file = request.data / kCatalogFileName;
     if (!catalog.Load(index, request.data)) {
       err << kProgram << "cannot read the catalog " << PathToUtf8(file) << "\n";
@@ -347,6 +347,30 @@ int SearchOpenCollection(CIndex& index, const CCatalog& catalog, const std::u16s
     }
   }
 
+  // Several branches: their documents, the results named as in the whole
+  // collection.
+  DocumentRange scope;
+  std::u16string rangeName = range ? range->name : u"全体";
+  if (!request.scope.empty()) {
+    std::vector<const ContentsNodeTag*> nodes;
+    rangeName.clear();
+    for (const int64_t record : request.scope) {
+      const ContentsNodeTag* node = record >= 1 && record < catalog.NextRecord()
+                                        ? catalog.ScopeNode(static_cast<int>(record))
+                                        : nullptr;
+      if (node == nullptr) {
+        if (!index.Damage().empty()) return ReportDamage(index, exitData, err);
+        err << kProgram << "--range: no catalog record " << record
+            << " in the catalog tree (records 1 to " << catalog.NextRecord() - 1 << ")\n";
+        return exitUsage;
+      }
+      nodes.push_back(node);
+      rangeName += (rangeName.empty() ? u"" : u"・") + node->name;
+    }
+    scope = DocumentRange(nodes);
+    range = &catalog.Root();
+  }
+
   const Query query = index.MakeQuery(keyword, request.variants, refinements);
   if (query.Rejection() == QueryRejection::punctuation) {
     // Only a collection built with the sections rule drops punctuation.
@@ -359,21 +383,29 @@ int SearchOpenCollection(CIndex& index, const CCatalog& catalog, const std::u16s
   if (request.compose) return ComposePage(index, request, query, out, err);
 
   index.Search(query, request.any);
+  const bool scoping = !request.scope.empty();
+  HitList scoped;
+  if (scoping) {
+    scoped = index.GetHitList();
+    scope.Keep(scoped.hitDocuments, scoped.hitCounts);
+  }
+  const HitList& hits = scoping ? scoped : index.GetHitList();
   mark("query");
   if (request.distribution) {
     const int printed =
-        PrintDistribution(index, request, range ? *range : catalog.Root(), out, err);
+        PrintDistribution(index, request, range ? *range : catalog.Root(), hits, out, err);
     out.flush();
     mark("output");
     return printed;
   }
   if (request.tsv) {
-    const int printed = PrintTsv(index, request, query, range, catalog, out);
+    // A scope's results come category by category, like the whole collection's.
+    const int printed = PrintTsv(index, request, query, scoping ? nullptr : range, rangeName,
+                                 hits, catalog, out);
     out.flush();
     mark("output");
     return ReportDamage(index, printed, err);
   }
-  const HitList& hits = index.GetHitList();
   HitWriter writer(out, request.json);
   const std::string keywordText = Utf16ToUtf8Replacing(keyword);
   uint64_t places = 0;

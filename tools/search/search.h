@@ -32,6 +32,9 @@ struct SearchRequest {
   bool tsv = false;                    // the export columns (category ... context)
   std::optional<int64_t> compose;      // recordIndex of the page to compose
   std::optional<int64_t> range;        // catalog record index of the search range
+  // Several catalog records searched together (--range given more than
+  // once: a saved scope of the reader); empty otherwise. Not with range.
+  std::vector<int64_t> scope;
   std::vector<std::string> excluded;   // --not: UTF-8 words; pages holding one are dropped
   std::vector<std::string> notPartOf;  // --not-part-of: phrases a hit must not be part of
   std::optional<int64_t> near;         // --near: proximity instead of "and"/"or"
