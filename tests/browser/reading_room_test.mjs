@@ -223,10 +223,20 @@ async function run() {
   });
   check(punctuation === 'none', '句読点 off hides the punctuation', punctuation);
   await tab.click('#layer-vertical');
+  await waitLoaded(tab, 'hit', '/hit/0?q=%E5%AD%90&mode=and&target=full&variants=1&punctuation=0');
   await tab.click('#layer-punctuation');
+  await waitLoaded(tab, 'hit', '/hit/0?q=%E5%AD%90&mode=and&target=full&variants=1');
+  // The mark is scrolled into view once the page has loaded; the window's
+  // own scrolling starts over for the narrow layout.
+  await tab.waitForFunction(() => {
+    const doc = document.getElementById('page').contentDocument;
+    return doc && doc.querySelector('[data-morvane-current]');
+  });
+  await tab.evaluate(() => window.scrollTo(0, 0));
 
   // A narrow window: the left pane above the page, nothing wider than it.
   await tab.setViewport({ width: 420, height: 800 });
+  await tab.evaluate(() => window.scrollTo(0, 0));
   const narrowLeft = await box(tab, 'left');
   const narrowRight = await box(tab, 'right');
   const width = await tab.evaluate(() => document.documentElement.scrollWidth);
