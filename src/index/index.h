@@ -1,6 +1,6 @@
 // CIndex: one full-text index set of the collection, opened together with the
 // document store; query evaluation over it; variant-character groups.
-// The index file format is written down in index.cpp, the query rules in
+// The index file format is written down in indexformat.h, the query rules in
 // query.cpp, the variant rules in variants.cpp.
 #pragma once
 

@@ -5,6 +5,7 @@
 
 #include "index/charactercount.h"
 #include "text/codeconverter.h"
+#include "text/htmlescape.h"
 
 void NodeRecords(const ContentsNodeTag& node, uint64_t& first, uint64_t& end) {
   // Holds(docID1) compares as unsigned 32-bit numbers; a wrapped range holds
@@ -121,24 +122,7 @@ namespace {
 
 std::string XmlText(const std::u16string& text) {
   std::string out;
-  for (const char c : Utf16ToUtf8Replacing(text)) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
+  AppendHtmlEscaped(out, Utf16ToUtf8Replacing(text));
   return out;
 }
 

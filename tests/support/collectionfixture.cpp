@@ -8,6 +8,7 @@
 #include "store/filelist.h"
 #include "support/storefixture.h"
 #include "text/codeconverter.h"
+#include "text/htmlescape.h"
 
 namespace {
 
@@ -18,25 +19,7 @@ std::string Escaped(const std::u16string& text) {
   std::string utf8;
   AppendUtf8(text, utf8, ConversionMode::lenient);
   std::string out;
-  out.reserve(utf8.size());
-  for (char c : utf8) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
+  AppendHtmlEscaped(out, utf8);
   return out;
 }
 
