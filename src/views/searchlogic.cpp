@@ -191,6 +191,22 @@ std::vector<std::size_t> PageNumberOrder(const std::vector<std::u16string>& page
   return order;
 }
 
+bool PrepareRefinements(std::u16string_view excludedWords, std::u16string_view notPartOfWords,
+                        std::optional<uint32_t> near, QueryRefinements& refinements,
+                        std::u16string& message) {
+  refinements = QueryRefinements();
+  refinements.excluded = NormalizeKeyword(excludedWords);
+  refinements.notPartOf = NormalizeKeyword(notPartOfWords);
+  refinements.near = near;
+  for (const std::u16string* words : {&refinements.excluded, &refinements.notPartOf}) {
+    if (const size_t at = FindUnsearchable(*words); at != std::u16string::npos) {
+      message = RejectedKeywordMessage((*words)[at]);
+      return false;
+    }
+  }
+  return true;
+}
+
 SearchReport SearchPanelState::RunSearchAmong(CIndex& index, const CCatalog& catalog,
                                               int scopeRecord,
                                               const std::optional<std::u16string>& fieldValue,
@@ -202,13 +218,11 @@ SearchReport SearchPanelState::RunSearchAmong(CIndex& index, const CCatalog& cat
   if (scopeRecord == 0) return {SearchOutcome::kNoRange, kNoRangeMessage};
   if (newKeyword.empty()) return {SearchOutcome::kEmptyKeyword, kEmptyKeywordMessage};
   QueryRefinements refinements;
-  refinements.excluded = NormalizeKeyword(excludedWords);
-  refinements.notPartOf = NormalizeKeyword(notPartOfWords);
-  if (searchMode == kSearchModeNear) refinements.near = nearDistance;
-  for (const std::u16string* words : {&refinements.excluded, &refinements.notPartOf}) {
-    if (const size_t at = FindUnsearchable(*words); at != std::u16string::npos) {
-      return {SearchOutcome::kRejected, RejectedKeywordMessage((*words)[at])};
-    }
+  std::u16string rejected;
+  if (!PrepareRefinements(excludedWords, notPartOfWords,
+                          searchMode == kSearchModeNear ? std::optional(nearDistance) : std::nullopt,
+                          refinements, rejected)) {
+    return {SearchOutcome::kRejected, rejected};
   }
   Query parsed = index.MakeQuery(newKeyword, variantFlag, refinements);
   // The index refuses such a keyword and keeps the previous hit list; say why

@@ -62,6 +62,14 @@ std::size_t FindUnsearchable(std::u16string_view keyword);
 // control characters and the no-break space as "U+0009".
 std::u16string RejectedKeywordMessage(char16_t unit);
 
+// The refinements of a search as the panel's fields give them (除外語 and
+// 除外句 normalized as the keyword is, proximity when near is set); false
+// with RejectedKeywordMessage in message when one of them holds a character
+// the index refuses.
+bool PrepareRefinements(std::u16string_view excludedWords, std::u16string_view notPartOfWords,
+                        std::optional<uint32_t> near, QueryRefinements& refinements,
+                        std::u16string& message);
+
 // Why a parsed keyword can find nothing, or empty when every term can be
 // searched: a term longer than kMaxTermUnits (counted as the search counts
 // it), a term of wildcards only, a term of characters the index lacks.

@@ -376,14 +376,11 @@ std::optional<WebResponse> ComposeHit(OpenCollection::Lease& lease, const Search
   // The keyword as a search takes it, with the same refinements: the marks
   // are the hits the search counted. Composing needs no hit list.
   QueryRefinements refinements;
-  refinements.excluded = NormalizeKeyword(excluded);
-  refinements.notPartOf = NormalizeKeyword(notPartOf);
-  if (search.near) refinements.near = static_cast<uint32_t>(*search.near);
-  for (const std::u16string* words : {&refinements.excluded, &refinements.notPartOf}) {
-    if (const size_t at = FindUnsearchable(*words); at != std::u16string::npos) {
-      return Error(400, "a refinement holds a character that cannot be searched",
-                   RejectedKeywordMessage((*words)[at]));
-    }
+  std::u16string rejected;
+  const std::optional<uint32_t> near =
+      search.near ? std::optional(static_cast<uint32_t>(*search.near)) : std::nullopt;
+  if (!PrepareRefinements(excluded, notPartOf, near, refinements, rejected)) {
+    return Error(400, "a refinement holds a character that cannot be searched", rejected);
   }
   const Query query = lease.Index(search.indexKind)
                           .MakeQuery(NormalizeKeyword(keyword), search.variants, refinements);
