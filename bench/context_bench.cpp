@@ -37,7 +37,7 @@ const Keyword kKeywords[] = {
 void BM_HundredContexts(benchmark::State& state) {
   const Keyword& keyword = kKeywords[state.range(0)];
   CIndex index;
-  index.SetFailureHook([](const std::string&, const std::string&) {});
+  index.SetFailureHook([](const std::string&) {});
   if (!index.OpenIndex(DemoFolder(), u"Index", 0)) {
     state.SkipWithError("no demo collection (scripts/prepare-demo, or set MORVANE_DEMO)");
     return;

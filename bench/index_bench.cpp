@@ -170,8 +170,8 @@ const CollectionFacts& Collection() {
 }
 
 void OpenOrFail(CIndex& index, int kind) {
-  index.SetFailureHook([](const std::string& message, const std::string& reason) {
-    Fail(message + " (" + reason + ")");
+  index.SetFailureHook([](const std::string& reason) {
+    Fail("the index does not open (" + reason + ")");
   });
   index.OpenIndex(Collection().folder, u"Index", kind);
 }

@@ -38,7 +38,7 @@ struct Collection {
 Collection& Open() {
   static const std::unique_ptr<Collection> collection = [] {
     auto c = std::make_unique<Collection>();
-    c->index.SetFailureHook([](const std::string&, const std::string&) {});
+    c->index.SetFailureHook([](const std::string&) {});
     c->open = c->index.OpenIndex(CollectionFolder(), u"Index", 0) &&
               c->catalog.Load(c->index, CollectionFolder());
     return c;

@@ -168,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PutFile("yitizi.txt", parts[5]);
 
   CIndex index;
-  index.SetFailureHook([](const std::string&, const std::string&) {});
+  index.SetFailureHook([](const std::string&) {});
   if (index.OpenIndex(FuzzFolder(), u"Index", kind)) {
     std::u16string keyword = CodeUnits(parts[6]);
     const std::u16string query = keyword;

@@ -255,9 +255,7 @@ bool Prepare(const Options& o, Collection& c, std::string& error) {
 bool RunQueries(const Options& o, Collection& c, const std::vector<PeerQuery>& queries,
                 std::string& error) {
   CIndex index;
-  index.SetFailureHook([&](const std::string& message, const std::string& reason) {
-    error = message + " (" + reason + ")";
-  });
+  index.SetFailureHook([&](const std::string& reason) { error = "the index does not open (" + reason + ")"; });
   if (!index.OpenIndex(c.dir, u"Index", indexKindFull)) return false;
   FtsPeer fts;
   if (!fts.Open(c.db, error)) return false;

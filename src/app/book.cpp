@@ -18,6 +18,7 @@
 #include "app/buildinfo.h"
 #include "app/datafolders.h"
 #include "app/mainfrm.h"
+#include "app/openedcollection.h"
 #include "support/messagebox.h"
 #include "app/placekeeper.h"
 #include "views/readersettings.h"
@@ -95,12 +96,13 @@ bool CBookApp::InitInstance(const QStringList& arguments) {
   QCoreApplication::setOrganizationName(QString::fromLatin1(kSettingsOrganization));
   QCoreApplication::setApplicationName(QString::fromLatin1(kAppTitle));
 
+  opened_ = std::make_unique<COpenedCollection>();
   if (parser.isSet(dataOption)) {
     // A folder named on the command line is the one to use; when it does
     // not open, the window starts without a collection and the message
     // says why (no other folder is tried in its place).
     const QString folder = QDir(parser.value(dataOption)).absolutePath();
-    const DataProbe probe = ProbeCollection(ToPath(folder));
+    const DataProbe probe = ProbeCollection(opened_->Data(), ToPath(folder));
     if (probe.opens) {
       dataFolder_ = folder;
     } else {
@@ -116,7 +118,7 @@ bool CBookApp::InitInstance(const QStringList& arguments) {
                    ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                    : userDataHome_),
         ToPath(sourceFolder_));
-    const DataChoice choice = ChooseCollection(candidates);
+    const DataChoice choice = ChooseCollection(candidates, opened_->Data());
     if (choice.chosen >= 0) {
       dataFolder_ = FromPath(candidates[static_cast<std::size_t>(choice.chosen)].folder);
     } else {
@@ -140,7 +142,7 @@ bool CBookApp::CreateFrame() {
   // Bookmarks, the place and the range read and written from now on are
   // this collection's.
   CReaderSettings::SetCurrentCollection(CollectionKey(dataFolder_), dataFolder_);
-  frame_ = std::make_unique<CMainFrame>(dataFolder_, programFolder_);
+  frame_ = std::make_unique<CMainFrame>(opened_->State(), programFolder_);
   // Without a collection the panes stay empty; the search's own report
   // replaces their messages.
   SetMessagesSilenced(dataFolder_.isEmpty());
@@ -200,6 +202,9 @@ void CBookApp::RetireFrame() {
   // control is back in the event loop.
   CMainFrame* old = frame_.release();
   disconnect(old, nullptr, this, nullptr);
+  // The frame's windows are its first children: they go before the
+  // collection they show.
+  if (opened_) opened_.release()->setParent(old);
   old->hide();
   old->deleteLater();
 }
@@ -227,7 +232,8 @@ void CBookApp::OnOpenCollection() {
 
 bool CBookApp::OpenCollection(const QString& folder) {
   const QString absolute = QDir(folder).absolutePath();
-  const DataProbe probe = ProbeCollection(ToPath(absolute));
+  auto next = std::make_unique<COpenedCollection>();
+  const DataProbe probe = ProbeCollection(next->Data(), ToPath(absolute));
   if (!probe.opens) {
     ShowMessage(
         frame_.get(),
@@ -240,6 +246,7 @@ bool CBookApp::OpenCollection(const QString& folder) {
   }
   // The place shown is kept with the collection that is closed now.
   RetireFrame();
+  opened_ = std::move(next);
   dataFolder_ = absolute;
   dataFailure_.clear();
   return CreateFrame();

@@ -1,8 +1,9 @@
 // CBookApp: the application object. Parses the command line
 // ("--data DIR": read the collection from DIR; "--no-splash": no
 // start-up splash; "--verbose": Qt's and Chromium's start-up logging),
-// loads Qt's Japanese translations, selects the settings store, finds the
-// collection (datafolders.h), creates the main frame and shows it with its
+// loads Qt's Japanese translations, selects the settings store, finds and
+// opens the collection once (datafolders.h, openedcollection.h), creates the
+// main frame on it and shows it with its
 // remembered place (placekeeper.h); at exit keeps the place, destroys the
 // frame (pane sizes written, page files removed) and starts the companion
 // program "end.exe" from the program folder when it exists. Its message
@@ -18,6 +19,7 @@
 #include <QStringList>
 
 class CMainFrame;
+class COpenedCollection;
 class QTranslator;
 class QWidget;
 
@@ -66,7 +68,8 @@ class CBookApp : public QObject {
   // Keeps the place and destroys the frame now (at exit).
   void CloseFrame();
   // Keeps the place and hands the frame over to be deleted by the event
-  // loop: it may be running one of its own commands.
+  // loop: it may be running one of its own commands. The frame takes the
+  // collection it shows with it.
   void RetireFrame();
 
   QString programFolder_;
@@ -75,5 +78,7 @@ class CBookApp : public QObject {
   QString userDataHome_;
   QString sourceFolder_;
   std::unique_ptr<QTranslator> translator_;
+  // The open collection (closed when none opened) outlives the frame on it.
+  std::unique_ptr<COpenedCollection> opened_;
   std::unique_ptr<CMainFrame> frame_;
 };

@@ -61,16 +61,25 @@ std::string CollectionFailureReason(const CollectionError& error) {
   return {};
 }
 
-DataProbe ProbeCollection(const fs::path& folder) {
-  Collection collection;
+DataProbe ProbeCollection(Collection& collection, const fs::path& folder) {
   if (!collection.Open(folder)) return {false, CollectionFailureReason(collection.Error())};
   return {true, {}};
 }
 
+DataProbe ProbeCollection(const fs::path& folder) {
+  Collection collection;
+  return ProbeCollection(collection, folder);
+}
+
 DataChoice ChooseCollection(const std::vector<DataCandidate>& candidates) {
+  Collection collection;
+  return ChooseCollection(candidates, collection);
+}
+
+DataChoice ChooseCollection(const std::vector<DataCandidate>& candidates, Collection& collection) {
   DataChoice choice;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
-    choice.probes.push_back(ProbeCollection(candidates[i].folder));
+    choice.probes.push_back(ProbeCollection(collection, candidates[i].folder));
     if (choice.probes.back().opens) {
       choice.chosen = static_cast<int>(i);
       break;

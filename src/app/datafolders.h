@@ -55,9 +55,15 @@ std::string CollectionFailureReason(const CollectionError& error);
 
 // Whether folder holds a collection that opens, and if not, why.
 DataProbe ProbeCollection(const std::filesystem::path& folder);
+// The same, opening the folder into collection, which stays open when it
+// opens (and closed otherwise).
+DataProbe ProbeCollection(Collection& collection, const std::filesystem::path& folder);
 
 // Tries the candidates in order and stops at the first that opens.
 DataChoice ChooseCollection(const std::vector<DataCandidate>& candidates);
+// The same, leaving the chosen one open in collection: each folder is
+// opened once.
+DataChoice ChooseCollection(const std::vector<DataCandidate>& candidates, Collection& collection);
 
 // The message shown when no candidate opens: one line per folder tried,
 // "<origin>: <folder> — <reason>".

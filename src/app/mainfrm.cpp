@@ -60,8 +60,8 @@ constexpr char kHelpSetting[] = "Settings/HelpFile";
 constexpr int kStatusNoteTime = 8000;  // milliseconds a note stays in the status bar
 }  // namespace
 
-CMainFrame::CMainFrame(const QString& dataFolder, const QString& programFolder)
-    : dataFolder_(dataFolder), programFolder_(programFolder) {
+CMainFrame::CMainFrame(CReaderState& state, const QString& programFolder)
+    : readerState_(state), programFolder_(programFolder) {
   setWindowTitle(QString::fromLatin1(kFrameTitle));
 }
 
@@ -79,7 +79,7 @@ bool CMainFrame::OnCreate() {
 
   m_splitter = new ST_SplitterWnd(0, this);
   m_splitter->setObjectName(QStringLiteral("splitter59648"));
-  m_leftForm = new CLeftForm(dataFolder_, m_splitter);
+  m_leftForm = new CLeftForm(readerState_, m_splitter);
   auto* standIn = new QWidget(m_splitter);
   standIn->setBackgroundRole(QPalette::Base);
   standIn->setAutoFillBackground(true);
@@ -178,12 +178,12 @@ void CMainFrame::CreateMenus() {
       QAction* check = menu->addAction(QStringLiteral("データを検査…"));
       check->setObjectName(QStringLiteral("actionCheckCollection"));
       connect(check, &QAction::triggered, this, [this] {
-        const CIndex& index = m_leftForm->State().Index();
-        if (!index.HoldsFolder()) {
+        const Collection& collection = readerState_.GetCollection();
+        if (!collection.IsOpen()) {
           ShowMessage(this, QStringLiteral("データが開かれていません。"));
           return;
         }
-        CheckCollection(this, index.FolderPath());
+        CheckCollection(this, collection.Folder());
       });
       menu->addSeparator();
       first = false;

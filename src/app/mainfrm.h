@@ -16,6 +16,7 @@
 class CBookView;
 class CHelpWnd;
 class CLeftForm;
+class CReaderState;
 class CSCrollToolBar;
 class ST_SplitterWnd;
 class CBookmarks;
@@ -27,7 +28,9 @@ class CMainFrame : public QMainWindow {
   Q_OBJECT
 
  public:
-  CMainFrame(const QString& dataFolder, const QString& programFolder);
+  // state: the reader's state on the collection the application opened;
+  // it outlives the frame.
+  CMainFrame(CReaderState& state, const QString& programFolder);
   ~CMainFrame() override;
 
   // Frame creation: the splash, the splitter with the left form and a blank
@@ -159,7 +162,7 @@ class CMainFrame : public QMainWindow {
   // page turns when catalogPage is set. True when the key was used.
   bool TurnVerticalPage(bool forward, bool catalogPage);
 
-  QString dataFolder_;
+  CReaderState& readerState_;
   QString programFolder_;
   std::map<int, QAction*> actions_;
   QTimer idleTimer_;

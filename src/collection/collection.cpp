@@ -76,7 +76,7 @@ bool Collection::Open(const fs::path& folder, int indexKind) {
   }
   // The collection reports its failure through Error(); the index says
   // nothing of its own.
-  index_.SetFailureHook([](const std::string&, const std::string&) {});
+  index_.SetFailureHook([](const std::string&) {});
   if (!index_.OpenIndex(folder, kCollectionBaseName, indexKind)) {
     return Fail(CollectionFailure::unopenedIndex, index_.LastError());
   }

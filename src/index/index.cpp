@@ -113,9 +113,9 @@ void CIndex::ReportFailure(const std::string& reason) {
   CloseIndex();
   lastError_ = reason;
   if (failureHook_) {
-    failureHook_(kOpenFailureMessage, reason);
+    failureHook_(reason);
   } else {
-    std::fprintf(stderr, "%s %s\n", kOpenFailureMessage, reason.c_str());
+    std::fprintf(stderr, "the index does not open: %s\n", reason.c_str());
   }
 }
 

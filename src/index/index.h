@@ -41,10 +41,9 @@ struct HitList {
   int32_t hitCount = 0;
 };
 
-// The one failure the engine shows. The reader shows it in a message box,
-// the command-line tool prints it with the reason, tests observe it.
-inline constexpr char kOpenFailureMessage[] = "データを開けませんでした。";
-using IndexFailureHook = std::function<void(const std::string& message, const std::string& reason)>;
+// The index reports a set that does not open with its reason (English, for
+// logs and the tools); the programs word it for their users.
+using IndexFailureHook = std::function<void(const std::string& reason)>;
 
 // File names of a set: folder / (name + suffix + "-idx.h" / "-idx.m").
 std::filesystem::path IndexHeaderPath(const std::filesystem::path& folder, std::u16string_view name,

@@ -23,12 +23,9 @@
 #include "collection/manifest.h"
 #include "resources/artwork.h"
 #include "support/messagebox.h"
+#include "support/messages.h"
 
 namespace {
-
-std::filesystem::path ToPath(const QString& folder) {
-  return std::filesystem::path(folder.toStdU16String());
-}
 
 QString FromU16(const std::u16string& text) { return QString::fromStdU16String(text); }
 
@@ -59,14 +56,17 @@ QString CLeftForm::OutlineFilePath() {
   return cache + QStringLiteral("/morvane/") + QString::fromLatin1(kOutlineFileName);
 }
 
-CLeftForm::CLeftForm(const QString& dataFolder, QWidget* parent)
+CLeftForm::CLeftForm(CReaderState& state, QWidget* parent)
     : QWidget(parent),
-      dataFolder_(dataFolder),
-      pages_(dataFolder + "/" + QString::fromLatin1(kBackgroundFileName)) {
-  state_.Index().SetFailureHook([this](const std::string& message, const std::string&) {
-    ShowMessage(this, QString::fromStdString(message));
-  });
-  state_.Index().OpenIndex(ToPath(dataFolder_), kCollectionBaseName, indexKindFull);
+      state_(state),
+      dataFolder_(state.GetCollection().IsOpen()
+                      ? QString::fromStdU16String(state.GetCollection().Folder().u16string())
+                      : QString()),
+      pages_(dataFolder_ + "/" + QString::fromLatin1(kBackgroundFileName)) {
+  // An index set that does not open later (another search target) is told
+  // to the reader.
+  state_.Index().SetFailureHook(
+      [this](const std::string&) { ShowMessage(this, QString::fromUtf8(kOpenFailureMessage)); });
   state_.SetPageWriter([this](CPageFiles::PageFile which, const std::string& bytes) {
     return pages_.Write(which, bytes) ? pages_.Path(which) : QString();
   });
@@ -102,7 +102,7 @@ CLeftForm::CLeftForm(const QString& dataFolder, QWidget* parent)
 
 CLeftForm::~CLeftForm() {
   if (qApp) qApp->removeEventFilter(this);
-  state_.Index().CloseIndex();
+  state_.Index().SetFailureHook({});
   pages_.Remove();
 }
 
@@ -126,8 +126,9 @@ void CLeftForm::OnInitialUpdate() {
 void CLeftForm::LoadCatalog() {
   tree_->clear();
   items_.clear();
-  CCatalog& catalog = state_.Catalog();
-  if (!catalog.Load(state_.Index(), ToPath(dataFolder_))) {
+  // The application opened the collection with its catalog.
+  const CCatalog& catalog = state_.Catalog();
+  if (!state_.GetCollection().IsOpen()) {
     ShowMessage(this, QStringLiteral("you delete data file!"));
     return;
   }

@@ -42,9 +42,9 @@ class CLeftForm : public QWidget {
   Q_OBJECT
 
  public:
-  // dataFolder: where the collection's files are read from. Opens the
-  // full-text index set and the document store.
-  explicit CLeftForm(const QString& dataFolder, QWidget* parent = nullptr);
+  // state: the reader's state on the collection the application opened
+  // (closed when none opened); it outlives the form.
+  explicit CLeftForm(CReaderState& state, QWidget* parent = nullptr);
   ~CLeftForm() override;
 
   // Builds the two tabs and loads the catalog.
@@ -155,9 +155,9 @@ class CLeftForm : public QWidget {
   bool eventFilter(QObject* target, QEvent* event) override;
 
  private:
-  QString dataFolder_;
+  CReaderState& state_;
+  QString dataFolder_;  // the collection's folder; empty when none is open
   CPageFiles pages_;
-  CReaderState state_;
   CReaderSettings settings_;
 
   QTabWidget* tabs_ = nullptr;

@@ -35,6 +35,7 @@
 #include "resources/artwork.h"
 #include "views/distributionview.h"
 #include "views/leftform.h"
+#include "views/spellingline.h"
 #include "views/refinebar.h"
 #include "views/scopedialog.h"
 #include "views/history.h"
@@ -614,7 +615,7 @@ void CLeftForm::GoToTypedPage() {
 }
 
 void CLeftForm::SwitchIndex(int button) {
-  Search().SwitchIndex(Index(), std::filesystem::path(dataFolder_.toStdU16String()), button);
+  Search().SwitchIndex(state_.GetCollection(), button);
 }
 
 void CLeftForm::ShowHitPage() {

@@ -3,9 +3,10 @@
 #include "support/timing.h"
 #include "views/navigation.h"
 
-CReaderState::CReaderState(QObject* parent) : QObject(parent) {}
+CReaderState::CReaderState(Collection& collection, QObject* parent)
+    : QObject(parent), collection_(collection) {}
 
-CReaderState::~CReaderState() { index_.CloseIndex(); }
+CReaderState::~CReaderState() = default;
 
 void CReaderState::SetRange(int record, const QString& path) {
   scopeRecord_ = record;
@@ -20,40 +21,40 @@ void CReaderState::SetWholeCollectionRange() {
 bool CReaderState::SetScopeRange(const SearchScope& scope) {
   std::vector<const ContentsNodeTag*> nodes;
   int missing = 0;
-  if (scope.records.empty() || !ScopeNodes(catalog_, scope.records, nodes, missing)) return false;
+  if (scope.records.empty() || !ScopeNodes(Catalog(), scope.records, nodes, missing)) return false;
   search_.scopeRange = DocumentRange(nodes);
   rangeScope_ = scope;
-  SetRange(kSavedScopeRange, QString::fromStdU16String(ScopeLabel(scope, catalog_)));
+  SetRange(kSavedScopeRange, QString::fromStdU16String(ScopeLabel(scope, Catalog())));
   return true;
 }
 
 QString CReaderState::RecordPath(int record) const {
-  if (catalog_.Record(record) == nullptr) return QString();
-  QString path = QString::fromStdU16String(catalog_.Record(record)->name);
+  if (Catalog().Record(record) == nullptr) return QString();
+  QString path = QString::fromStdU16String(Catalog().Record(record)->name);
   // Tree parents always come earlier in the file: the walk ends.
-  for (int up = catalog_.TreeParent(record); up > 0 && up < record; up = catalog_.TreeParent(up)) {
-    path = QString::fromStdU16String(catalog_.Record(up)->name) + "\\" + path;
+  for (int up = Catalog().TreeParent(record); up > 0 && up < record; up = Catalog().TreeParent(up)) {
+    path = QString::fromStdU16String(Catalog().Record(up)->name) + "\\" + path;
     record = up;
   }
   return path;
 }
 
 QString CReaderState::PageBoxText() const {
-  return QString::fromStdString(::PageBoxText(index_.GetHeaderValue(), currentPageNumber_));
+  return QString::fromStdString(::PageBoxText(Index().GetHeaderValue(), currentPageNumber_));
 }
 
 bool CReaderState::CanPreviousPage() const {
-  return ::CanPreviousPage(catalog_, currentRecord_, currentPageNumber_);
+  return ::CanPreviousPage(Catalog(), currentRecord_, currentPageNumber_);
 }
 bool CReaderState::CanNextPage() const {
   // On a volume's last page the next page is the next volume's first.
-  return ::CanNextPage(catalog_, currentRecord_, currentPageNumber_) ||
-         (currentRecord_ != 0 && ::CanNextVolume(catalog_, currentRecord_));
+  return ::CanNextPage(Catalog(), currentRecord_, currentPageNumber_) ||
+         (currentRecord_ != 0 && ::CanNextVolume(Catalog(), currentRecord_));
 }
 bool CReaderState::CanPreviousVolume() const {
-  return ::CanPreviousVolume(catalog_, currentRecord_);
+  return ::CanPreviousVolume(Catalog(), currentRecord_);
 }
-bool CReaderState::CanNextVolume() const { return ::CanNextVolume(catalog_, currentRecord_); }
+bool CReaderState::CanNextVolume() const { return ::CanNextVolume(Catalog(), currentRecord_); }
 bool CReaderState::CanPreviousHit() const { return ::CanPreviousHit(currentHit_); }
 bool CReaderState::CanNextHit() const { return ::CanNextHit(currentHit_, hitsOnPage_); }
 
@@ -63,16 +64,16 @@ QString CReaderState::Write(ReaderPageFile which, const std::string& bytes) cons
 
 bool CReaderState::ShowCatalogPage(int record, int useFirstPage, int page) {
   CTiming::Begin("catalog page");
-  const CatalogRecord* volume = catalog_.Record(record);
+  const CatalogRecord* volume = Catalog().Record(record);
   if (volume == nullptr) return false;
   if (useFirstPage == 1) page = volume->curFileName;
   // A volume must start at a document of the store (docID counts from 1).
   if (volume->docID < 1) return false;
   int32_t found = 0;
-  index_.FindByNumber(volume->docID - 1, page, found);
+  Index().FindByNumber(volume->docID - 1, page, found);
   std::string document;
   // A document that cannot be read shows nothing new: the view keeps its page.
-  if (!index_.ReadDocument(found, document)) return false;
+  if (!Index().ReadDocument(found, document)) return false;
   const QString path = Write(kCatalogPageFile, document);
   if (path.isEmpty()) return false;
   CTiming::Mark("written");
@@ -91,32 +92,32 @@ bool CReaderState::ShowCatalogPage(int record, int useFirstPage, int page) {
 void CReaderState::EmitPage() { emit pageChanged(currentPageNumber_, PageBoxText()); }
 
 void CReaderState::OpenVolume(int record) {
-  const CatalogRecord* volume = catalog_.Record(record);
+  const CatalogRecord* volume = Catalog().Record(record);
   if (volume == nullptr) return;
   currentRecord_ = record;
   currentPageNumber_ = volume->curFileName;
   ShowCatalogPage(record, 1, 1);
-  const PageRange range = VolumePageRange(*volume, index_.Store().GetRecordCount());
+  const PageRange range = VolumePageRange(*volume, Index().Store().GetRecordCount());
   emit volumeChanged(range.first, range.last);
   EmitPage();
 }
 
 void CReaderState::OpenPage(int record, int page, bool show) {
-  const CatalogRecord* volume = catalog_.Record(record);
+  const CatalogRecord* volume = Catalog().Record(record);
   if (volume == nullptr) return;
   const bool newVolume = record != currentRecord_;
   currentRecord_ = record;
   currentPageNumber_ = page;
   if (show) ShowCatalogPage(record, 0, page);
   if (newVolume) {
-    const PageRange range = VolumePageRange(*volume, index_.Store().GetRecordCount());
+    const PageRange range = VolumePageRange(*volume, Index().Store().GetRecordCount());
     emit volumeChanged(range.first, range.last);
   }
   EmitPage();
 }
 
 void CReaderState::NextPage() {
-  if (!::CanNextPage(catalog_, currentRecord_, currentPageNumber_)) {
+  if (!::CanNextPage(Catalog(), currentRecord_, currentPageNumber_)) {
     NextVolume();
     return;
   }
@@ -139,9 +140,9 @@ void CReaderState::PageSliderMoved(int p) {
 }
 
 PageRange CReaderState::CurrentVolumePages() {
-  const CatalogRecord* volume = currentRecord_ != 0 ? catalog_.Record(currentRecord_) : nullptr;
+  const CatalogRecord* volume = currentRecord_ != 0 ? Catalog().Record(currentRecord_) : nullptr;
   if (volume == nullptr) return {};
-  return VolumePageRange(*volume, index_.Store().GetRecordCount());
+  return VolumePageRange(*volume, Index().Store().GetRecordCount());
 }
 
 bool CReaderState::GoToPage(int page) {
@@ -152,7 +153,7 @@ bool CReaderState::GoToPage(int page) {
 }
 
 int CReaderState::NextVolume() {
-  const int next = NextVolumeRecord(catalog_, currentRecord_);
+  const int next = NextVolumeRecord(Catalog(), currentRecord_);
   if (next == 0) return 0;
   OpenVolume(next);
   emit volumeSelected(next);
@@ -160,7 +161,7 @@ int CReaderState::NextVolume() {
 }
 
 int CReaderState::PreviousVolume() {
-  const int previous = PreviousVolumeRecord(catalog_, currentRecord_);
+  const int previous = PreviousVolumeRecord(Catalog(), currentRecord_);
   if (previous == 0) return 0;
   OpenVolume(previous);
   emit volumeSelected(previous);
@@ -169,7 +170,7 @@ int CReaderState::PreviousVolume() {
 
 void CReaderState::OpenCatalogPage(int record, int page) {
   // A kept bookmark may name a record of another collection: volumes only.
-  const CatalogRecord* volume = catalog_.Record(record);
+  const CatalogRecord* volume = Catalog().Record(record);
   if (volume == nullptr || volume->level != 3) return;
   OpenPage(record, page, true);
   emit catalogPositionChanged(record);
@@ -223,7 +224,7 @@ void CReaderState::ShowLocation(const ReaderLocation& location) {
     const int anchors =
         location.query == nullptr
             ? 0
-            : index_.ComposeHitPage(location.recordIndex, page, *location.query, location.scopeMode);
+            : Index().ComposeHitPage(location.recordIndex, page, *location.query, location.scopeMode);
     const ReaderPageFile which = resultFile_.File();
     const QString path = page.empty() ? QString() : Write(which, page);
     if (!path.isEmpty()) {
@@ -236,7 +237,7 @@ void CReaderState::ShowLocation(const ReaderLocation& location) {
 }
 
 bool CReaderState::OpenInCatalog(int32_t recordIndex) {
-  const CatalogPosition position = FindCatalogPosition(catalog_, recordIndex);
+  const CatalogPosition position = FindCatalogPosition(Catalog(), recordIndex);
   if (position.record == 0) return false;
   OpenPage(position.record, position.page, shownDocument_ != recordIndex);
   emit catalogPositionChanged(position.record);
@@ -247,9 +248,9 @@ bool CReaderState::ShowHitPage(int32_t recordIndex) {
   const ReaderPageFile which = resultFile_.File();
   CTiming::Begin("hit page");
   std::string page;
-  const int anchors = search_.ComposeResultPage(index_, recordIndex, page);
+  const int anchors = search_.ComposeResultPage(Index(), recordIndex, page);
   CTiming::Mark("composed");
-  if (const std::u16string damage = search_.TakeDamageMessage(index_); !damage.empty()) {
+  if (const std::u16string damage = search_.TakeDamageMessage(Index()); !damage.empty()) {
     emit damageFound(QString::fromStdU16String(damage));
   }
   // A page that cannot be composed or written leaves the view and the hit
@@ -281,7 +282,7 @@ void CReaderState::FollowShownDocument() {
   // The page commands, the slider and the page box describe the page on
   // screen: a hit page stands at its own volume and page, so that 次の頁
   // goes on from it and not from the catalog page shown before it.
-  const CatalogPosition position = FindCatalogPosition(catalog_, shownDocument_);
+  const CatalogPosition position = FindCatalogPosition(Catalog(), shownDocument_);
   if (position.record == 0) return;
   if (position.record == currentRecord_ && position.page == currentPageNumber_) return;
   OpenPage(position.record, position.page, false);

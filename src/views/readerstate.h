@@ -1,5 +1,6 @@
 // CReaderState: the state of the reader in one object without windows. It
-// holds the open index (with its document store), the catalog, the search
+// is handed the open collection (index, document store, catalog), which the
+// application owns and opens once, and holds the search
 // panel's state and results, the search range, the volume and page shown,
 // and the hit anchors of the result page shown, and carries out the
 // page, volume and hit stepping on them. What changes is announced by
@@ -17,8 +18,7 @@
 #include <QObject>
 #include <QString>
 
-#include "index/index.h"
-#include "collection/catalog.h"
+#include "collection/collection.h"
 #include "views/history.h"
 #include "views/navigation.h"
 #include "views/searchlogic.h"
@@ -31,15 +31,18 @@ class CReaderState : public QObject {
   // returns its path; an empty path when it cannot be written.
   using PageWriter = std::function<QString(ReaderPageFile which, const std::string& bytes)>;
 
-  explicit CReaderState(QObject* parent = nullptr);
+  // The collection stays the caller's and must outlive the state.
+  explicit CReaderState(Collection& collection, QObject* parent = nullptr);
   ~CReaderState() override;
 
   void SetPageWriter(PageWriter writer) { writer_ = std::move(writer); }
 
-  CIndex& Index() { return index_; }
-  const CIndex& Index() const { return index_; }
-  CCatalog& Catalog() { return catalog_; }
-  const CCatalog& Catalog() const { return catalog_; }
+  Collection& GetCollection() { return collection_; }
+  const Collection& GetCollection() const { return collection_; }
+  CIndex& Index() { return collection_.Index(); }
+  const CIndex& Index() const { return collection_.Index(); }
+  CCatalog& Catalog() { return collection_.Catalog(); }
+  const CCatalog& Catalog() const { return collection_.Catalog(); }
   SearchPanelState& Search() { return search_; }
   const SearchPanelState& Search() const { return search_; }
 
@@ -184,8 +187,7 @@ class CReaderState : public QObject {
   void FollowShownDocument();
   void ShowLocation(const ReaderLocation& location);
 
-  CIndex index_;
-  CCatalog catalog_;
+  Collection& collection_;
   SearchPanelState search_;
   ResultFileSwitch resultFile_;
   PageWriter writer_;

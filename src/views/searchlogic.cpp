@@ -403,6 +403,15 @@ bool SearchPanelState::SwitchIndex(CIndex& index, const std::filesystem::path& f
   return true;
 }
 
+bool SearchPanelState::SwitchIndex(Collection& collection, int button) {
+  const std::optional<SearchTarget> target = TargetOfButton(button);
+  if (!target) return false;
+  collection.Index().CloseIndex();
+  collection.OpenSet(target->indexKind);
+  scopeMode = target->scopeMode;
+  return true;
+}
+
 std::optional<HitContext> SearchPanelState::ResultContext(CIndex& index,
                                                           const SearchNodeTag& entry) const {
   HitContext context;

@@ -21,6 +21,7 @@
 #include "index/spellings.h"
 #include "index/charactercount.h"
 #include "collection/catalog.h"
+#include "collection/collection.h"
 #include "views/distribution.h"
 #include "views/resultexport.h"
 #include "views/resultlist.h"
@@ -308,6 +309,8 @@ struct SearchPanelState {
   // Closes the index and opens the set of the button from folder; sets
   // scopeMode. The results stay. False for an id that is no target button.
   bool SwitchIndex(CIndex& index, const std::filesystem::path& folder, int button);
+  // The same for the collection the reader holds: its other index set.
+  bool SwitchIndex(Collection& collection, int button);
 
   // The first hit of an entry of the last search in its context (the
   // result list's column "文脈"); nullopt when its page holds none.

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "index/spellings.h"
+#include "views/spellingline.h"
 
 class CSpellingBar : public QLabel {
   Q_OBJECT

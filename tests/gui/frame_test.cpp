@@ -1,6 +1,7 @@
 // The reader as a whole on a small collection: start-up, the catalog tree,
 // showing pages, the page and volume commands with their enable rules, the
 // page slider, full display, accelerators, and what exit leaves behind.
+#include <filesystem>
 #include <memory>
 
 #include <QApplication>
@@ -28,6 +29,7 @@
 
 #include "app/book.h"
 #include "app/mainfrm.h"
+#include "app/openedcollection.h"
 #include "app/splash.h"
 #include "support/titles.h"
 #include "controls/scrolltoolbar.h"
@@ -492,7 +494,9 @@ class FrameTest : public QObject {
   // place with the panes' sizes and its menu complete.
   void catalogComesBeforeTheReadingView() {
     cleanup();
-    CMainFrame frame(collection_.Folder(), QString());
+    COpenedCollection opened;
+    QVERIFY(opened.Data().Open(std::filesystem::path(collection_.Folder().toStdU16String())));
+    CMainFrame frame(opened.State(), QString());
     QVERIFY(frame.OnCreate());
     frame.OnInitialUpdate();
     QVERIFY(frame.m_bookView == nullptr);

@@ -2,6 +2,8 @@
 // morvane-search search it side by side, and a rebuild of the collection
 // while they have it open leaves the open readers on the complete old
 // collection until they open it again.
+#include <filesystem>
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -12,6 +14,7 @@
 
 #include "app/book.h"
 #include "app/mainfrm.h"
+#include "app/openedcollection.h"
 #include "guifixture.h"
 #include "views/leftform.h"
 #include "views/searchlogic.h"
@@ -76,7 +79,9 @@ class SharedCollectionTest : public QObject {
     CBookApp app;
     QVERIFY(app.InitInstance({"morvane", "--data", folder_, "--no-splash"}));
     CLeftForm& reader = *app.MainFrame()->m_leftForm;
-    CLeftForm second(folder_);
+    COpenedCollection secondCollection;
+    QVERIFY(secondCollection.Data().Open(std::filesystem::path(folder_.toStdU16String())));
+    CLeftForm second(secondCollection.State());
     second.OnInitialUpdate();
     QCOMPARE(ReaderResults(reader, QStringLiteral("子曰")), 2);
     QCOMPARE(ReaderResults(second, QStringLiteral("子曰")), 2);

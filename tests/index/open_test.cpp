@@ -20,11 +20,9 @@ constexpr size_t kTablesSize = 1400000;
 
 // Records every failure report of an index.
 struct FailureLog {
-  std::vector<std::pair<std::string, std::string>> reports;
+  std::vector<std::string> reports;
   void Attach(CIndex& index) {
-    index.SetFailureHook([this](const std::string& message, const std::string& reason) {
-      reports.emplace_back(message, reason);
-    });
+    index.SetFailureHook([this](const std::string& reason) { reports.push_back(reason); });
   }
 };
 
@@ -174,9 +172,7 @@ TEST(OpenIndex, EachFailureReportsOnceAndLeavesTheIndexClosed) {
     EXPECT_FALSE(index.IsOpen());
     EXPECT_FALSE(index.Store().IsOpen());
     ASSERT_EQ(log.reports.size(), 1u);
-    EXPECT_EQ(log.reports[0].first, "データを開けませんでした。");
-    EXPECT_NE(log.reports[0].second.find(c.reasonHolds), std::string::npos)
-        << log.reports[0].second;
+    EXPECT_NE(log.reports[0].find(c.reasonHolds), std::string::npos) << log.reports[0];
   }
 }
 
@@ -259,9 +255,8 @@ TEST(OpenIndex, RemovedHeldFolderFailsWithItsReason) {
   ASSERT_TRUE(BuildCollection(folder, {FixtureDocument("vol1\\0001.htm", {MainRun(u"字")})}));
   EXPECT_FALSE(index.OpenIndex(folder, kFixtureBase, 1));
   ASSERT_EQ(log.reports.size(), 1u);
-  EXPECT_EQ(log.reports[0].first, kOpenFailureMessage);
-  EXPECT_NE(log.reports[0].second.find("removed"), std::string::npos) << log.reports[0].second;
-  EXPECT_EQ(index.LastError(), log.reports[0].second);
+  EXPECT_NE(log.reports[0].find("removed"), std::string::npos) << log.reports[0];
+  EXPECT_EQ(index.LastError(), log.reports[0]);
   index.ReleaseFolder();
   EXPECT_TRUE(index.OpenIndex(folder, kFixtureBase, 1));
   EXPECT_TRUE(index.LastError().empty());
@@ -383,7 +378,7 @@ TEST(ClosedIndex, QueriesAndComposeGiveNothing) {
   TempDir dir;
   ASSERT_TRUE(BuildCollection(dir.path(), {FixtureDocument("vol1\\0001.htm", {MainRun(u"漢字")})}));
   CIndex index;
-  index.SetFailureHook([](const std::string&, const std::string&) {});
+  index.SetFailureHook([](const std::string&) {});
   ASSERT_TRUE(index.OpenIndex(dir.path(), kFixtureBase, 0));
   std::u16string text = u"漢字";
   index.SearchAll(text, false);

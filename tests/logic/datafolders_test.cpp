@@ -96,14 +96,20 @@ TEST(ChooseCollection, StopsAtTheFirstThatOpensAndReportsAllWhenNoneDoes) {
 
   auto candidates =
       CollectionCandidates("", dir.path() / "gone", dir.path() / "bin", dir.path() / "xdg", "");
-  DataChoice choice = ChooseCollection(candidates);
+  Collection opened;
+  DataChoice choice = ChooseCollection(candidates, opened);
   EXPECT_EQ(choice.chosen, 2);
   ASSERT_EQ(choice.probes.size(), 3u);
   EXPECT_FALSE(choice.probes[0].opens);
   EXPECT_FALSE(choice.probes[1].opens);
+  // The chosen folder stays open for the reader: it is not opened again.
+  EXPECT_TRUE(opened.IsOpen());
+  EXPECT_EQ(opened.Folder(), good);
+  EXPECT_GT(opened.Catalog().NextRecord(), 1);
 
   fs::remove_all(good);
-  choice = ChooseCollection(candidates);
+  choice = ChooseCollection(candidates, opened);
+  EXPECT_FALSE(opened.IsOpen());
   EXPECT_EQ(choice.chosen, -1);
   ASSERT_EQ(choice.probes.size(), 3u);
   const std::string report = DescribeFailedSearch(candidates, choice);

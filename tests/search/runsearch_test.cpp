@@ -9,6 +9,7 @@
 
 #include "index/index.h"
 #include "store/hitmarks.h"
+#include "views/spellingline.h"
 #include "support/catalogfixture.h"
 #include "support/collectionfixture.h"
 #include "support/files.h"

@@ -94,7 +94,8 @@ class ReaderStateTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  CReaderState state_;
+  Collection collection_;
+  CReaderState state_{collection_};
   Recorder recorder_;
 };
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "index/query.h"
-#include "index/spellings.h"
+#include "views/spellingline.h"
 #include "views/resultlist.h"
 
 // Appends text as a JSON string (quotes included). Invalid UTF-8 sequences

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "file/utf8path.h"
+#include "support/messages.h"
 #include "hitwriter.h"
 #include "stepclock.h"
 #include "index/charactercount.h"
@@ -157,8 +158,8 @@ int PrintDistribution(CIndex& index, const SearchRequest& request, const Content
 }
 
 bool OpenData(CIndex& index, const SearchRequest& request, std::ostream& err) {
-  index.SetFailureHook([&err](const std::string& message, const std::string& reason) {
-    err << kProgram << message << " (" << reason << ")\n";
+  index.SetFailureHook([&err](const std::string& reason) {
+    err << kProgram << kOpenFailureMessage << " (" << reason << ")\n";
   });
   if (!index.OpenIndex(request.data, kCollectionBaseName, request.indexKind)) return false;
   if (CollectionError format; !CheckCollectionFormat(index, format)) {

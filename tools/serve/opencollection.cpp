@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "collection/collection.h"
+#include "support/messages.h"
 #include "search.h"
 
 namespace {
@@ -24,11 +25,11 @@ std::shared_ptr<OpenCollection> OpenCollection::Open(const std::filesystem::path
     auto slot = std::make_unique<CollectionSlot>();
     for (int kind = 0; kind < 3; ++kind) {
       CIndex& index = slot->indexes[kind];
-      index.SetFailureHook([&failure](const std::string& message, const std::string& reason) {
-        failure = message + " (" + reason + ")";
+      index.SetFailureHook([&failure](const std::string& reason) {
+        failure = std::string(kOpenFailureMessage) + " (" + reason + ")";
       });
       const bool opened = index.OpenIndex(folder, kCollectionBaseName, kind);
-      index.SetFailureHook([](const std::string&, const std::string&) {});
+      index.SetFailureHook([](const std::string&) {});
       if (!opened) {
         error = failure;
         return nullptr;
