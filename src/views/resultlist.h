@@ -19,6 +19,8 @@ struct SearchNodeTag {
   int32_t pageNumber = 0;     // page number within its volume; 0 when none
   int32_t hits = 0;           // matches the index counted in the document
   std::u16string pageLabel;   // the page's own name (pagelabels.h); empty when none
+  int32_t member = 0;         // the library member holding the page (librarysearch.h);
+                              // 0 in a plain collection
 };
 
 // Makes one entry per document of resultDocuments (recordIndexes, with their
