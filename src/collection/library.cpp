@@ -176,7 +176,8 @@ bool Library::Open(const fs::path& folder, int indexKind) {
       return Fail(std::move(error));
     }
     plain_ = true;
-    const fs::path name = folder.has_filename() ? folder.filename() : folder.parent_path().filename();
+    const fs::path name =
+        folder.has_filename() ? folder.filename() : folder.parent_path().filename();
     members_.push_back({std::string(), PathToUtf8(name)});
     collections_.push_back(std::move(collection));
     return true;

@@ -46,21 +46,21 @@ struct LibraryMember {
 
 enum class LibraryFailure {
   none,
-  unreadableFile,      // the library file cannot be read
-  damagedFile,         // the library file does not read (line, detail)
-  newerFormat,         // the file's version is newer than this program reads
-  missingMember,       // a member's folder is missing (member)
-  memberFailed,        // a member does not open (member, collection); a
-                       // missing or plain folder is told as a plain
-                       // collection's failure (member empty)
+  unreadableFile,  // the library file cannot be read
+  damagedFile,     // the library file does not read (line, detail)
+  newerFormat,     // the file's version is newer than this program reads
+  missingMember,   // a member's folder is missing (member)
+  memberFailed,    // a member does not open (member, collection); a
+                   // missing or plain folder is told as a plain
+                   // collection's failure (member empty)
 };
 
 struct LibraryError {
   LibraryFailure failure = LibraryFailure::none;
-  std::string member;  // the member's folder name, with missingMember and memberFailed
-  int line = 0;        // the library file's line, with damagedFile
-  std::string detail;  // what is wrong, with damagedFile and unreadableFile
-  int format = 0;      // the file's version, with newerFormat
+  std::string member;          // the member's folder name, with missingMember and memberFailed
+  int line = 0;                // the library file's line, with damagedFile
+  std::string detail;          // what is wrong, with damagedFile and unreadableFile
+  int format = 0;              // the file's version, with newerFormat
   CollectionError collection;  // the member's own failure, with memberFailed
 };
 

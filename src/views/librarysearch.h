@@ -45,16 +45,16 @@ enum class LibrarySearchFailure {
 // One member's part of a search.
 struct LibraryMemberHits {
   int member = 0;
-  Query query;                        // the query made for this member
+  Query query;                             // the query made for this member
   const ContentsNodeTag* range = nullptr;  // the member's branch searched (its root: all)
-  std::vector<uint32_t> documents;    // the member's hits inside range, ascending
-  std::vector<uint32_t> counts;       // their counts
+  std::vector<uint32_t> documents;         // the member's hits inside range, ascending
+  std::vector<uint32_t> counts;            // their counts
 };
 
 struct LibrarySearchResult {
   LibrarySearchFailure failure = LibrarySearchFailure::none;
-  int failedMember = -1;  // the member a failure concerns
-  char16_t rejectedUnit = 0;  // the first unit of the term, with punctuation
+  int failedMember = -1;                   // the member a failure concerns
+  char16_t rejectedUnit = 0;               // the first unit of the term, with punctuation
   std::vector<LibraryMemberHits> members;  // the members searched, in library order
   std::vector<SearchNodeTag> entries;      // with listEntries: library order
   uint64_t pages = 0;                      // result pages over all members

@@ -64,16 +64,21 @@ std::string ExportHeaderLines(ExportFormat format, const ExportSearch& search) {
     fields.push_back(Utf8(*words));
   }
   AppendLine(out, format, fields);
-  AppendLine(out, format, {"category", "book", "volume", "page", "hits", "context"});
+  std::vector<std::string> columns = {"category", "book", "volume", "page", "hits", "context"};
+  if (search.library) columns.insert(columns.begin(), "collection");
+  AppendLine(out, format, columns);
   return out;
 }
 
-std::string ExportRowLine(ExportFormat format, const ExportRow& row) {
+std::string ExportRowLine(ExportFormat format, const ExportRow& row,
+                          const std::u16string* collection) {
   std::string out;
   const SearchNodeTag& entry = *row.entry;
-  AppendLine(out, format,
-             {Utf8(entry.category), Utf8(entry.bookTitle), Utf8(entry.volumeName),
-              Utf8(PageText(entry)), std::to_string(entry.hits), Utf8(row.context)});
+  std::vector<std::string> fields = {Utf8(entry.category),       Utf8(entry.bookTitle),
+                                     Utf8(entry.volumeName),     Utf8(PageText(entry)),
+                                     std::to_string(entry.hits), Utf8(row.context)};
+  if (collection) fields.insert(fields.begin(), Utf8(*collection));
+  AppendLine(out, format, fields);
   return out;
 }
 

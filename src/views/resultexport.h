@@ -6,8 +6,12 @@
 //             SEP "variants" SEP ("on" / "off") SEP "target" SEP target
 //             SEP "range" SEP range [SEP "not" SEP words]
 //             [SEP "not-part-of" SEP phrases] [SEP "within" SEP narrowing]
-//   columns = "category" SEP "book" SEP "volume" SEP "page" SEP "hits" SEP "context"
-//   row     = category SEP book SEP volume SEP page SEP hits SEP context
+//   columns = ["collection" SEP] "category" SEP "book" SEP "volume" SEP "page" SEP "hits"
+//             SEP "context"
+//   row     = [collection SEP] category SEP book SEP volume SEP page SEP hits SEP context
+//
+// The collection column, the member's name, is there for a search over a
+// library of several collections (collection/library.h) only.
 //
 // page is the page's own label where the collection has one ("1a"), else its
 // number.
@@ -39,6 +43,7 @@ struct ExportSearch {
   std::u16string excluded;
   std::u16string notPartOf;
   std::u16string within;
+  bool library = false;  // the rows name their collection (a library's member)
 };
 
 // One row: an entry and its context line (ContextLine; empty when none).
@@ -52,7 +57,9 @@ struct ExportRow {
 std::u16string ExportTargetName(int scopeMode);
 
 std::string ExportHeaderLines(ExportFormat format, const ExportSearch& search);
-std::string ExportRowLine(ExportFormat format, const ExportRow& row);
+// collection: the member's name, in a library's export (search.library).
+std::string ExportRowLine(ExportFormat format, const ExportRow& row,
+                          const std::u16string* collection = nullptr);
 // The whole file. A CSV file for a spreadsheet begins with the UTF-8 byte
 // order mark (withMark), which spreadsheet programs need to read it as UTF-8.
 std::string ExportResults(ExportFormat format, const ExportSearch& search,

@@ -257,8 +257,8 @@ TEST(LibrarySearch, ARangeIsAMemberOrABranchOfOne) {
   const Case cases[] = {
       {{-1, 0}, LibrarySearchFailure::none, "0/0:1 0/1:2 1/0:1 1/1:1 "},
       {{1, 0}, LibrarySearchFailure::none, "1/0:1 1/1:1 "},
-      {{0, 4}, LibrarySearchFailure::none, "0/1:2 "},   // 卷二 of 經
-      {{1, 3}, LibrarySearchFailure::none, "1/0:1 "},   // 卷一 of 史
+      {{0, 4}, LibrarySearchFailure::none, "0/1:2 "},  // 卷二 of 經
+      {{1, 3}, LibrarySearchFailure::none, "1/0:1 "},  // 卷一 of 史
       {{2, 0}, LibrarySearchFailure::noMember, ""},
       {{-1, 3}, LibrarySearchFailure::noMember, ""},
       {{0, 5}, LibrarySearchFailure::noRecord, ""},

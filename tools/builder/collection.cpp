@@ -22,6 +22,7 @@
 // keeps reading it.
 #include "collection.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -77,7 +78,7 @@ uint64_t FileSizeOr0(const fs::path& path) {
 
 bool BuildCollection(const fs::path& sourceFile, const fs::path& outDir,
                      const fs::path& variantsFile, CollectionFigures& figures, std::string& error,
-                     PositionRule rule) {
+                     PositionRule rule, const SourceSlice& slice) {
   figures = {};
 
   // The variant groups first: the index sets hold their keys.
@@ -119,8 +120,19 @@ bool BuildCollection(const fs::path& sourceFile, const fs::path& outDir,
     return false;
   };
 
-  Progress progress("building", 0, FileSizeOr0(sourceFile));
+  const uint64_t fileBytes = FileSizeOr0(sourceFile);
+  const uint64_t sliceBytes =
+      std::min(slice.byteCount, fileBytes > slice.offset ? fileBytes - slice.offset : 0);
+  Progress progress("building", 0, sliceBytes);
   SourceReader reader(in);
+  if (slice.offset != 0 || slice.byteCount != UINT64_MAX) {
+    in.seekg(static_cast<std::streamoff>(slice.offset));
+    if (!in) {
+      return fail("cannot read " + sourceFile.string() + " from byte " +
+                  std::to_string(slice.offset));
+    }
+    reader.Slice(slice.firstLine, slice.byteCount);
+  }
   int32_t docID = 1;  // recordIndex of the next page + 1
   uint64_t pageCount = 0;
   size_t recordCount = 0;  // also past the limit, for the message

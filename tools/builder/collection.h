@@ -17,6 +17,14 @@ struct CollectionFigures {
   uint64_t storeBytes = 0;      // header and content file
 };
 
+// A part of a source file that is built alone (a library's member): its
+// bytes from offset on, byteCount of them, the first being line firstLine.
+struct SourceSlice {
+  uint64_t offset = 0;
+  uint64_t byteCount = UINT64_MAX;
+  int64_t firstLine = 1;
+};
+
 // Width of the name field of the store's records.
 inline constexpr int kRecordNameWidth = 40;
 
@@ -27,4 +35,5 @@ inline constexpr int kRecordNameWidth = 40;
 // write error) leaves the folder's previous collection as it was.
 bool BuildCollection(const std::filesystem::path& sourceFile, const std::filesystem::path& outDir,
                      const std::filesystem::path& variantsFile, CollectionFigures& figures,
-                     std::string& error, PositionRule rule = PositionRule::sections);
+                     std::string& error, PositionRule rule = PositionRule::sections,
+                     const SourceSlice& slice = {});

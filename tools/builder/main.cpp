@@ -2,6 +2,9 @@
 //
 //   morvane-build collection --source PAGES.jsonl --out DIR [--variants yitizi.txt]
 //                            [--positions sections|specified]
+//   morvane-build library --pages PAGES.jsonl [--pages PAGES.jsonl]... --out DIR
+//                         [--variants yitizi.txt] [--max-records N]
+//                         [--positions sections|specified]
 //   morvane-build variants --out yitizi.txt [--unihan FILE] [--opencc DIR] [--kanjidic FILE]
 //                          [--extra FILE]...
 //   morvane-build import-poetry --corpus DIR --out PAGES.jsonl [--only BOOK]...
@@ -25,6 +28,7 @@
 #include "collection.h"
 #include "file/utf8path.h"
 #include "kanripo.h"
+#include "library.h"
 #include "plaintext.h"
 #include "index/buildstamp.h"
 #include "poetry.h"
@@ -167,6 +171,33 @@ int main(int argc, char** argv) {
                    "takes the next position, as other readers of the format count)")
       ->check(CLI::IsMember({"sections", "specified"}));
 
+  std::vector<std::string> libraryPages;
+  std::string libraryOut, libraryVariants, libraryPositions = "sections";
+  int maxRecords = kMaxCatalogRecords;
+  auto* libraryCommand = app.add_subcommand(
+      "library",
+      "Builds a library folder of collections (library.txt and one folder per member) from "
+      "sources too large for one collection: one member per category, a category that needs "
+      "more catalog records than --max-records split between its books. The members are "
+      "built one after another (docs/library.md).");
+  libraryCommand
+      ->add_option("--pages", libraryPages,
+                   "source file, JSON Lines, one page per line (repeatable; read in order)")
+      ->required()
+      ->check(ExistingUtf8(false));
+  libraryCommand->add_option("--out", libraryOut, "library folder to write (created when missing)")
+      ->required();
+  libraryCommand
+      ->add_option("--variants", libraryVariants, "variant file of every member (default: empty)")
+      ->check(ExistingUtf8(false));
+  libraryCommand
+      ->add_option("--max-records", maxRecords,
+                   "catalog records a member holds at most (default and largest " +
+                       std::to_string(kMaxCatalogRecords) + ")")
+      ->check(CLI::Range(4, kMaxCatalogRecords));
+  libraryCommand->add_option("--positions", libraryPositions, "positions rule, as for collection")
+      ->check(CLI::IsMember({"sections", "specified"}));
+
   std::string unihan, opencc, kanjidic, variantsOut;
   std::vector<std::string> extra;
   auto* variantsCommand = app.add_subcommand(
@@ -300,6 +331,28 @@ int main(int argc, char** argv) {
                            : 0.0,
                        2)
               << " bytes per character), store " << WithThousands(figures.storeBytes) << " bytes\n";
+    return 0;
+  }
+
+  if (*libraryCommand) {
+    LibraryBuildOptions options;
+    for (const std::string& file : libraryPages) options.sources.push_back(PathFromUtf8(file));
+    options.out = PathFromUtf8(libraryOut);
+    if (!libraryVariants.empty()) options.variants = PathFromUtf8(libraryVariants);
+    options.maxRecords = maxRecords;
+    options.rule =
+        libraryPositions == "specified" ? PositionRule::specified : PositionRule::sections;
+    LibraryFigures figures;
+    const auto report = [](const std::string& line) {
+      std::cerr << "morvane-build: " << line << "\n";
+    };
+    if (!BuildLibrary(options, figures, error, report)) return Fail(error);
+    const double seconds = SecondsSince(start);
+    std::cout << "built " << libraryOut << ": " << WithThousands(figures.members) << " members, "
+              << WithThousands(figures.pages) << " pages, "
+              << WithThousands(figures.catalogRecords) << " catalog records, "
+              << WithThousands(figures.textCharacters) << " text characters in "
+              << Fixed(seconds, 2) << " s\n";
     return 0;
   }
 

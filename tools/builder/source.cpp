@@ -44,7 +44,7 @@ SourceReader::SourceReader(std::istream& in, Progress* progress) : in_(in), prog
 bool SourceReader::Next(PlacedPage& placed, std::string& error) {
   error.clear();
   std::string text;
-  while (std::getline(in_, text)) {
+  while (bytes_ < byteLimit_ && std::getline(in_, text)) {
     ++line_;
     bytes_ += text.size() + 1;
     if (progress_) progress_->Update(pages_, bytes_);

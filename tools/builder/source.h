@@ -79,6 +79,15 @@ class SourceReader {
 
   uint64_t BytesRead() const { return bytes_; }
   uint64_t PagesRead() const { return pages_; }
+  int64_t LinesRead() const { return line_; }
+
+  // Reads a slice of a source (a library member's pages): the stream stands
+  // at the start of line firstLine, and reading ends once byteCount bytes
+  // have been read. Lines are numbered as in the whole source.
+  void Slice(int64_t firstLine, uint64_t byteCount) {
+    line_ = firstLine - 1;
+    byteLimit_ = byteCount;
+  }
 
  private:
   std::istream& in_;
@@ -86,6 +95,7 @@ class SourceReader {
   int64_t line_ = 0;
   uint64_t bytes_ = 0;
   uint64_t pages_ = 0;
+  uint64_t byteLimit_ = UINT64_MAX;
   std::string category_, book_, volume_;  // of the last page
   int pageNumber_ = 0;
   std::set<std::string> endedCategories_;

@@ -164,7 +164,8 @@ void HitWriter::Add(uint32_t recordIndex, uint32_t hits, std::string_view name) 
   MaybeFlush();
 }
 
-void HitWriter::Add(const SearchNodeTag& entry, std::string_view name) {
+void HitWriter::AddEntry(const SearchNodeTag& entry, std::string_view name, std::string_view member,
+                         std::string_view collection) {
   const std::string& category = category_.Of(entry.category);
   const std::string& book = book_.Of(entry.bookTitle);
   const std::string& volume = volume_.Of(entry.volumeName);
@@ -174,7 +175,15 @@ void HitWriter::Add(const SearchNodeTag& entry, std::string_view name) {
                      : static_cast<uint64_t>(value));
   };
   if (json_) {
-    buffer_ += first_ ? "{\"recordIndex\":" : ",{\"recordIndex\":";
+    buffer_ += first_ ? "{" : ",{";
+    if (!member.empty()) {
+      buffer_ += "\"member\":";
+      AppendJsonString(member, buffer_);
+      buffer_ += ",\"collection\":";
+      AppendJsonString(collection, buffer_);
+      buffer_ += ',';
+    }
+    buffer_ += "\"recordIndex\":";
     signedNumber(entry.recordIndex);
     buffer_ += ",\"name\":";
     AppendJsonString(name, buffer_);
@@ -194,6 +203,10 @@ void HitWriter::Add(const SearchNodeTag& entry, std::string_view name) {
     }
     buffer_ += '}';
   } else {
+    if (!member.empty()) {
+      buffer_ += member;
+      buffer_ += '\t';
+    }
     signedNumber(entry.recordIndex);
     buffer_ += '\t';
     signedNumber(entry.hits);

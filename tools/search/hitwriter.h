@@ -33,7 +33,14 @@ class HitWriter {
   // One result without range (recordIndex, hits, name).
   void Add(uint32_t recordIndex, uint32_t hits, std::string_view name);
   // One result of a range search.
-  void Add(const SearchNodeTag& entry, std::string_view name);
+  void Add(const SearchNodeTag& entry, std::string_view name) { AddEntry(entry, name, {}, {}); }
+  // One result of a library search: the member's folder name (JSON "member"
+  // and the first column) and its name (JSON "collection"), then the fields
+  // of a range search's result.
+  void Add(const SearchNodeTag& entry, std::string_view name, std::string_view member,
+           std::string_view collection) {
+    AddEntry(entry, name, member, collection);
+  }
   // The spellings' line when there is one and the summary line (plain), or
   // the end of the JSON object.
   void End(std::string_view summary);
@@ -51,6 +58,8 @@ class HitWriter {
     std::string utf8_;
   };
 
+  void AddEntry(const SearchNodeTag& entry, std::string_view name, std::string_view member,
+                std::string_view collection);
   void Number(uint64_t value);
   void MaybeFlush() {
     if (buffer_.size() >= kFlushSize) Flush();

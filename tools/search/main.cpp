@@ -1,6 +1,7 @@
 // morvane-search: searches a collection folder from the command line, the way
 // the reader's search panel does, and prints the hit list, a composed hit
 // page or the catalog tree.
+#include <charconv>
 #include <iostream>
 #include <map>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "collection/library.h"
 #include "file/utf8path.h"
 #include "index/query.h"
 #include "search.h"
@@ -80,6 +82,25 @@ Output:
   --catalog prints the catalog tree: catalog record index, name, docID,
   docNo and curFileName per node, indented by level (--json: nested objects).
 
+Libraries:
+  --data may name a library folder: a file library.txt listing its member
+  collections, one sub-folder each (docs/library.md). All members are
+  searched as one: results in library order (member after member, each in
+  its collection order), one summary over all of them. Each result names its
+  member: the plain lines begin with the member's folder name and a tab, then
+  the columns of a --range search (recordIndex, hits, name, category, book,
+  volume, page number); JSON results begin with "member" (the folder name)
+  and "collection" (the member's name) before the fields of a --range
+  search; --tsv adds a first column "collection" (the member's name).
+  --range MEMBER searches one member, --range MEMBER/RECORD one catalog
+  record of it (MEMBER is the folder name, RECORD its catalog record index);
+  --compose MEMBER/RECORD composes the page of recordIndex RECORD of a
+  member. --distribution lists
+  each member with hits as level 1, its categories, books and volumes as
+  levels 2 to 4. --catalog prints each member (folder name, tab, name) with
+  its tree one level in (--json: {"members": [{"member", "collection",
+  "records", "catalog"}]}). A library takes one --range.
+
 Exit status:
   0 success (also when nothing is found), 1 keyword rejected or empty,
   2 usage error, 3 the data cannot be opened (message and reason on stderr).)";
@@ -94,13 +115,13 @@ int main(int argc, char** argv) {
   SearchRequest request;
   std::string target = "full";
   bool catalog = false;
-  int64_t compose = 0;
-  std::vector<int64_t> ranges;
+  std::string compose;
+  std::vector<std::string> ranges;
   // The folder arrives as UTF-8 and is converted as such (see utf8path.h).
   app.add_option_function<std::string>(
          "--data", [&request](const std::string& folder) { request.data = PathFromUtf8(folder); },
          "collection folder (Index-fl.*, Index*-idx.*, Index*-pair.* when present, yitizi.txt, "
-         "qel.dir)")
+         "qel.dir), or a library folder of collections (library.txt)")
       ->required()
       ->type_name("DIR");
   app.add_flag("--or", request.any, "a document must hold at least one term (default: every term)");
@@ -114,12 +135,14 @@ int main(int argc, char** argv) {
       "--tsv", request.tsv,
       "print the results as tab-separated columns: category, book, volume, page, hits, context");
   auto* composeOption =
-      app.add_option("--compose", compose, "write the composed hit page of this recordIndex")
+      app.add_option(
+             "--compose", compose,
+             "write the composed hit page of this recordIndex (in a library: MEMBER/RECORD)")
           ->type_name("RECORD");
   auto* rangeOption =
       app.add_option("--range", ranges,
                      "search only inside this catalog record (1-based index); give it again to "
-                     "search several branches together")
+                     "search several branches together (in a library: MEMBER or MEMBER/RECORD)")
           ->type_name("RECORD")
           ->expected(1)
           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
@@ -189,9 +212,33 @@ int main(int argc, char** argv) {
       {"full", {0, 0}}, {"notes", {1, 2}}, {"main", {2, 1}}};
   request.indexKind = kTargets.at(target).first;
   request.scopeMode = kTargets.at(target).second;
-  if (composeOption->count() > 0) request.compose = compose;
-  if (ranges.size() == 1) request.range = ranges.front();
-  if (ranges.size() > 1) request.scope = ranges;
+  if (IsLibraryFolder(request.data)) {
+    if (ranges.size() > 1) {
+      std::cerr << "morvane-search: --range: a library search takes one range (MEMBER or "
+                   "MEMBER/RECORD)\n";
+      return exitUsage;
+    }
+    if (composeOption->count() > 0) request.libraryCompose = compose;
+    if (!ranges.empty()) request.libraryRange = ranges.front();
+  } else {
+    // A plain collection's ranges and pages are record numbers.
+    const auto number = [](const char* option, const std::string& text, int64_t& value) {
+      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+      if (!text.empty() && ec == std::errc() && end == text.data() + text.size()) return true;
+      std::cerr << "morvane-search: " << option << ": \"" << text
+                << "\" is not a number (MEMBER/RECORD addresses a member of a library folder)\n";
+      return false;
+    };
+    std::vector<int64_t> records;
+    for (const std::string& text : ranges) {
+      if (!number("--range", text, records.emplace_back())) return exitUsage;
+    }
+    if (composeOption->count() > 0) {
+      if (!number("--compose", compose, request.compose.emplace())) return exitUsage;
+    }
+    if (records.size() == 1) request.range = records.front();
+    if (records.size() > 1) request.scope = records;
+  }
   if (nearOption->count() > 0) request.near = near;
   return RunSearch(request, std::cout, std::cerr);
 }

@@ -1,4 +1,5 @@
 #include "search.h"
+#include "searchsteps.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "text/codeconverter.h"
 #include "collection/catalog.h"
 #include "collection/collection.h"
+#include "collection/library.h"
 #include "views/distribution.h"
 #include "views/resultexport.h"
 #include "views/resultlist.h"
@@ -25,8 +27,6 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-constexpr char kProgram[] = "morvane-search: ";
 
 std::string Dump(const Json& json) {
   return json.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -41,6 +41,8 @@ std::string CodeUnitName(char16_t unit) {
   }
   return text;
 }
+
+}  // namespace
 
 // The keyword as the reader searches it: the words joined with one space,
 // every U+3000 turned into a space. False (with the exit status) when it
@@ -142,6 +144,8 @@ bool PrepareRefinements(const SearchRequest& request, QueryRefinements& refineme
   if (request.near) refinements.near = static_cast<uint32_t>(*request.near);
   return true;
 }
+
+namespace {
 
 // The distribution of the hits over the branches at or below the range (the
 // whole collection without one), with each branch's indexed characters
@@ -289,6 +293,7 @@ void PrintNode(const ContentsNodeTag& node, int depth, std::ostream& out) {
 }  // namespace
 
 int RunSearch(const SearchRequest& request, std::ostream& out, std::ostream& err) {
+  if (IsLibraryFolder(request.data)) return RunLibrarySearch(request, out, err);
   std::u16string keyword;
   int status = exitOk;
   if (!PrepareKeyword(request.keywords, keyword, status, err)) return status;
@@ -465,8 +470,46 @@ void WriteCatalogJson(const CCatalog& catalog, std::ostream& out) {
   out << Dump(result) << '\n';
 }
 
+void WriteLibraryCatalogJson(const Library& library, std::ostream& out) {
+  Json members = Json::array();
+  for (size_t m = 0; m < library.MemberCount(); ++m) {
+    const CCatalog& catalog = library.MemberCollection(m).Catalog();
+    Json nodes = Json::array();
+    for (const auto& child : catalog.Root().children) AddNode(*child, nodes);
+    Json member;
+    member["member"] = library.Member(m).folder;
+    member["collection"] = library.Member(m).name;
+    member["records"] = catalog.NextRecord() - 1;
+    member["catalog"] = std::move(nodes);
+    members.push_back(std::move(member));
+  }
+  Json result;
+  result["members"] = std::move(members);
+  out << Dump(result) << '\n';
+}
+
 int PrintCatalog(const std::filesystem::path& data, bool json, std::ostream& out,
                  std::ostream& err) {
+  if (IsLibraryFolder(data)) {
+    Library library;
+    if (!library.Open(data)) {
+      err << kProgram << DescribeLibraryError(data, library.Error()) << "\n";
+      return exitData;
+    }
+    if (json) {
+      WriteLibraryCatalogJson(library, out);
+      return exitOk;
+    }
+    // Each member a top-level branch: its folder name and name, then its
+    // own tree one level in.
+    for (size_t m = 0; m < library.MemberCount(); ++m) {
+      out << library.Member(m).folder << '\t' << library.Member(m).name << '\n';
+      for (const auto& child : library.MemberCollection(m).Catalog().Root().children) {
+        PrintNode(*child, 1, out);
+      }
+    }
+    return exitOk;
+  }
   CCatalog catalog;
   const std::filesystem::path file = data / kCatalogFileName;
   if (!catalog.Load(file)) {

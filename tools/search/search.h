@@ -11,7 +11,9 @@
 
 class CCatalog;
 class CIndex;
+class Library;
 class StepClock;
+struct LibraryRange;
 
 // Exit statuses of the program.
 enum ExitStatus : int {
@@ -40,6 +42,10 @@ struct SearchRequest {
   std::optional<int64_t> near;         // --near: proximity instead of "and"/"or"
   bool distribution = false;           // --distribution: hits per branch as TSV
   StepClock* steps = nullptr;          // marks the steps with --timing
+  // In a library folder (library.txt), --range and --compose are addresses
+  // (ParseLibraryAddress) instead of range, scope and compose.
+  std::optional<std::string> libraryRange;
+  std::optional<std::string> libraryCompose;
 };
 
 // Runs a search (or composes a page) and prints the outcome; returns the
@@ -56,9 +62,28 @@ int SearchOpenCollection(CIndex& index, const CCatalog& catalog, const SearchReq
 int SearchOpenCollection(CIndex& index, const CCatalog& catalog, const std::u16string& keyword,
                          const SearchRequest& request, std::ostream& out, std::ostream& err);
 
+// A search over a library folder: every member searched as one (results in
+// library order, each naming its member, one summary); the same for a library
+// already open with the set of request.indexKind.
+int RunLibrarySearch(const SearchRequest& request, std::ostream& out, std::ostream& err);
+int SearchOpenLibrary(Library& library, const std::u16string& keyword, const SearchRequest& request,
+                      std::ostream& out, std::ostream& err);
+
+// A library address: "MEMBER" (the member's folder name: the whole member)
+// or "MEMBER/RECORD" (a catalog record of the member, 1-based; with page, a
+// recordIndex of the member, 0-based). False with a message naming what is
+// wrong; the record is checked when the search runs.
+bool ParseLibraryAddress(const Library& library, const std::string& text, LibraryRange& range,
+                         std::string& error, bool page = false);
+
 // The catalog tree as the JSON object of --catalog --json.
 void WriteCatalogJson(const CCatalog& catalog, std::ostream& out);
 
-// Prints the catalog tree of the collection folder; returns the exit status.
+// The catalogs of a library's members as the JSON object of --catalog --json:
+// {"members": [{"member", "collection", "records", "catalog": [...]}, ...]}.
+void WriteLibraryCatalogJson(const Library& library, std::ostream& out);
+
+// Prints the catalog tree of the collection folder (or of each member of a
+// library folder); returns the exit status.
 int PrintCatalog(const std::filesystem::path& data, bool json, std::ostream& out,
                  std::ostream& err);
