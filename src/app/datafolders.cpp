@@ -61,25 +61,47 @@ std::string CollectionFailureReason(const CollectionError& error) {
   return {};
 }
 
-DataProbe ProbeCollection(Collection& collection, const fs::path& folder) {
-  if (!collection.Open(folder)) return {false, CollectionFailureReason(collection.Error())};
+std::string LibraryFailureReason(const LibraryError& error) {
+  switch (error.failure) {
+    case LibraryFailure::none:
+      return {};
+    case LibraryFailure::unreadableFile:
+      return std::string("書庫ファイル ") + kLibraryFileName + " を読めません";
+    case LibraryFailure::damagedFile:
+      return std::string("書庫ファイル ") + kLibraryFileName + " の " + std::to_string(error.line) +
+             " 行目が壊れています（" + error.detail + "）";
+    case LibraryFailure::newerFormat:
+      return std::string("書庫ファイルの形式 ") + std::to_string(error.format) +
+             " はこのプログラムが読める形式 " + std::to_string(kLibraryFormatVersion) +
+             " より新しいものです";
+    case LibraryFailure::missingMember:
+      return "書庫のデータ集 " + error.member + " のフォルダがありません";
+    case LibraryFailure::memberFailed:
+      if (error.member.empty()) return CollectionFailureReason(error.collection);
+      return "書庫のデータ集 " + error.member + "：" + CollectionFailureReason(error.collection);
+  }
+  return {};
+}
+
+DataProbe ProbeCollection(Library& library, const fs::path& folder) {
+  if (!library.Open(folder)) return {false, LibraryFailureReason(library.Error())};
   return {true, {}};
 }
 
 DataProbe ProbeCollection(const fs::path& folder) {
-  Collection collection;
-  return ProbeCollection(collection, folder);
+  Library library;
+  return ProbeCollection(library, folder);
 }
 
 DataChoice ChooseCollection(const std::vector<DataCandidate>& candidates) {
-  Collection collection;
-  return ChooseCollection(candidates, collection);
+  Library library;
+  return ChooseCollection(candidates, library);
 }
 
-DataChoice ChooseCollection(const std::vector<DataCandidate>& candidates, Collection& collection) {
+DataChoice ChooseCollection(const std::vector<DataCandidate>& candidates, Library& library) {
   DataChoice choice;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
-    choice.probes.push_back(ProbeCollection(collection, candidates[i].folder));
+    choice.probes.push_back(ProbeCollection(library, candidates[i].folder));
     if (choice.probes.back().opens) {
       choice.chosen = static_cast<int>(i);
       break;

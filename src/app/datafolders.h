@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "collection/collection.h"
+#include "collection/library.h"
 
 struct DataCandidate {
   std::filesystem::path folder;
@@ -52,18 +53,20 @@ std::vector<DataCandidate> CollectionCandidates(const std::filesystem::path& dat
 
 // The reason a collection does not open, in Japanese.
 std::string CollectionFailureReason(const CollectionError& error);
+// The same for a library folder: the member named where one fails.
+std::string LibraryFailureReason(const LibraryError& error);
 
 // Whether folder holds a collection that opens, and if not, why.
 DataProbe ProbeCollection(const std::filesystem::path& folder);
-// The same, opening the folder into collection, which stays open when it
-// opens (and closed otherwise).
-DataProbe ProbeCollection(Collection& collection, const std::filesystem::path& folder);
+// The same, opening the folder (a collection or a library of them) into
+// library, which stays open when it opens (and closed otherwise).
+DataProbe ProbeCollection(Library& library, const std::filesystem::path& folder);
 
 // Tries the candidates in order and stops at the first that opens.
 DataChoice ChooseCollection(const std::vector<DataCandidate>& candidates);
-// The same, leaving the chosen one open in collection: each folder is
-// opened once.
-DataChoice ChooseCollection(const std::vector<DataCandidate>& candidates, Collection& collection);
+// The same, leaving the chosen one open in library: each folder is opened
+// once.
+DataChoice ChooseCollection(const std::vector<DataCandidate>& candidates, Library& library);
 
 // The message shown when no candidate opens: one line per folder tried,
 // "<origin>: <folder> — <reason>".

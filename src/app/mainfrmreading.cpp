@@ -113,7 +113,7 @@ bool CMainFrame::AddBookmark() {
   const CatalogPosition position = FindCatalogPosition(state.Catalog(), state.ShownDocument());
   if (position.record == 0) return false;
   if (!bookmarks_->Add(
-          {position.record, position.page, Citation(state.Catalog(), state.ShownDocument())})) {
+          {position.record, position.page, state.ShownCitation(), state.MemberFolder()})) {
     return false;
   }
   m_leftForm->Settings().SetBookmarks(ToQt(bookmarks_->Save()));
@@ -124,6 +124,7 @@ bool CMainFrame::AddBookmark() {
 void CMainFrame::OpenBookmark(int i) {
   if (i < 0 || static_cast<size_t>(i) >= bookmarks_->List().size()) return;
   const Bookmark& bookmark = bookmarks_->List()[static_cast<size_t>(i)];
+  if (!m_leftForm->State().SelectMemberFolder(bookmark.member)) return;
   m_leftForm->State().OpenCatalogPage(bookmark.record, bookmark.page);
 }
 
@@ -161,7 +162,7 @@ void CMainFrame::OnCopyWithCitation() {
   // The same limit as the plain copy, cut on a character boundary.
   QString copied = selected.left(static_cast<qsizetype>(CopyPrefixLength(text)));
   CReaderState& state = m_leftForm->State();
-  std::u16string citation = Citation(state.Catalog(), state.ShownDocument());
+  std::u16string citation = state.ShownCitation();
   // The poem or section the selection stands under, from the stored page
   // (a hit page's marks are not in it).
   std::string page;

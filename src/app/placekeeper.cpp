@@ -26,7 +26,7 @@ void RestorePanes(ST_SplitterWnd& splitter, const CReaderSettings& settings) {
 
 void RestoreVolume(CLeftForm& form, const CReaderSettings& settings) {
   const auto place = settings.Place();
-  if (!place) return;
+  if (!place || !form.State().SelectMemberFolder(place->member.toStdU16String())) return;
   const CatalogRecord* volume = form.Catalog().Record(place->record);
   QTreeWidgetItem* item = form.TreeItem(place->record);
   // Only a volume (a leaf of the tree) has pages; a page outside it gives
@@ -115,6 +115,7 @@ void KeepPlace(const CMainFrame& frame, CReaderSettings& settings) {
   if (frame.m_leftForm) KeepSearch(*frame.m_leftForm, settings);
   if (frame.m_leftForm && frame.m_leftForm->State().CurrentRecord() > 0) {
     const CReaderState& state = frame.m_leftForm->State();
-    settings.SetPlace({state.CurrentRecord(), state.CurrentPageNumber()});
+    settings.SetPlace({state.CurrentRecord(), state.CurrentPageNumber(),
+                       QString::fromStdU16String(state.MemberFolder())});
   }
 }

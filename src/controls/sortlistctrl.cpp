@@ -12,6 +12,7 @@
 namespace {
 
 constexpr int kItemDataRole = Qt::UserRole;
+constexpr int kItemGroupRole = Qt::UserRole + 7;
 
 // The number a cell text starts with, read like the page box: leading
 // white space and one sign accepted, reading stops at the first non-digit,
@@ -118,6 +119,15 @@ void CSortListCtrl::SetHitSpan(int row, int start, int length) {
 int32_t CSortListCtrl::ItemData(int row) const {
   const QTreeWidgetItem* item = topLevelItem(row);
   return item ? item->data(0, kItemDataRole).toInt() : 0;
+}
+
+void CSortListCtrl::SetItemGroup(int row, int group) {
+  if (QTreeWidgetItem* item = topLevelItem(row)) item->setData(0, kItemGroupRole, group);
+}
+
+int CSortListCtrl::ItemGroup(int row) const {
+  const QTreeWidgetItem* item = topLevelItem(row);
+  return item ? item->data(0, kItemGroupRole).toInt() : 0;
 }
 
 QString CSortListCtrl::RowText(int row, int column) const {

@@ -42,6 +42,10 @@ class CSortListCtrl : public QTreeWidget {
 
   int RowCount() const { return topLevelItemCount(); }
   int32_t ItemData(int row) const;
+  // A second number a row carries (the library member of a result); 0
+  // unless set.
+  void SetItemGroup(int row, int group);
+  int ItemGroup(int row) const;
   QString RowText(int row, int column) const;
   // The first selected row, or -1.
   int FirstSelectedRow() const;

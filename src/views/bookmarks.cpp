@@ -27,7 +27,8 @@ std::optional<int> ParseNumber(std::u16string_view text) {
 
 bool CBookmarks::Add(const Bookmark& bookmark) {
   const bool marked = std::any_of(list_.begin(), list_.end(), [&](const Bookmark& kept) {
-    return kept.record == bookmark.record && kept.page == bookmark.page;
+    return kept.record == bookmark.record && kept.page == bookmark.page &&
+           kept.member == bookmark.member;
   });
   if (marked) return false;
   list_.push_back(bookmark);
@@ -45,7 +46,9 @@ std::vector<std::u16string> CBookmarks::Save() const {
   for (const Bookmark& bookmark : list_) {
     std::u16string title = bookmark.title;
     std::replace(title.begin(), title.end(), u'\t', u' ');
-    texts.push_back(Number(bookmark.record) + u'\t' + Number(bookmark.page) + u'\t' + title);
+    std::u16string text = Number(bookmark.record) + u'\t' + Number(bookmark.page) + u'\t' + title;
+    if (!bookmark.member.empty()) text += u'\t' + bookmark.member;
+    texts.push_back(std::move(text));
   }
   return texts;
 }
@@ -60,6 +63,12 @@ void CBookmarks::Load(const std::vector<std::u16string>& texts) {
     const auto record = ParseNumber(std::u16string_view(text).substr(0, first));
     const auto page = ParseNumber(std::u16string_view(text).substr(first + 1, second - first - 1));
     if (!record || !page || *record == 0) continue;
-    Add({*record, *page, text.substr(second + 1)});
+    std::u16string title = text.substr(second + 1);
+    std::u16string member;
+    if (const std::size_t third = title.find(u'\t'); third != std::u16string::npos) {
+      member = title.substr(third + 1);
+      title.resize(third);
+    }
+    Add({*record, *page, std::move(title), std::move(member)});
   }
 }

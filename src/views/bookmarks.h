@@ -1,7 +1,12 @@
 // The reader's bookmarks ("しおり"): catalog pages with a title, kept across
 // restarts as one text per bookmark:
 //
-//   bookmark = record TAB page TAB title     (record, page: decimal numbers)
+//   bookmark = record TAB page TAB title [TAB member]
+//                                 (record, page: decimal numbers)
+//
+// member, the folder name of a library's member that holds the page, is
+// there only in a library of collections (the record and page are that
+// member's); a title never holds a tab.
 //
 // Window-free.
 #pragma once
@@ -14,6 +19,7 @@ struct Bookmark {
   int record = 0;  // volume record of the catalog
   int page = 0;    // page number in that volume
   std::u16string title;
+  std::u16string member;  // a library's member folder; empty in a plain collection
 
   bool operator==(const Bookmark&) const = default;
 };

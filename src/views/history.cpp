@@ -8,7 +8,8 @@ bool SameQuery(const Query& a, const Query& b) {
 }
 
 bool ReaderLocation::operator==(const ReaderLocation& other) const {
-  if (kind != other.kind || record != other.record || page != other.page ||
+  if (kind != other.kind || member != other.member || record != other.record ||
+      page != other.page ||
       recordIndex != other.recordIndex || scopeMode != other.scopeMode) {
     return false;
   }

@@ -17,6 +17,7 @@
 struct ReaderLocation {
   enum Kind { kCatalogPage, kHitPage };
   Kind kind = kCatalogPage;
+  int member = 0;            // the library member (0 in a plain collection)
   int record = 0;            // catalog page: volume record
   int page = 0;              // catalog page: page number
   int32_t recordIndex = -1;  // hit page: the document

@@ -1,5 +1,6 @@
 #include "views/leftform.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -65,8 +66,10 @@ CLeftForm::CLeftForm(CReaderState& state, QWidget* parent)
       pages_(dataFolder_ + "/" + QString::fromLatin1(kBackgroundFileName)) {
   // An index set that does not open later (another search target) is told
   // to the reader.
-  state_.Index().SetFailureHook(
-      [this](const std::string&) { ShowMessage(this, QString::fromUtf8(kOpenFailureMessage)); });
+  for (size_t m = 0; m < std::max<size_t>(state_.GetLibrary().MemberCount(), 1); ++m) {
+    state_.CollectionOf(static_cast<int>(m)).Index().SetFailureHook(
+        [this](const std::string&) { ShowMessage(this, QString::fromUtf8(kOpenFailureMessage)); });
+  }
   state_.SetPageWriter([this](CPageFiles::PageFile which, const std::string& bytes) {
     return pages_.Write(which, bytes) ? pages_.Path(which) : QString();
   });
@@ -102,7 +105,9 @@ CLeftForm::CLeftForm(CReaderState& state, QWidget* parent)
 
 CLeftForm::~CLeftForm() {
   if (qApp) qApp->removeEventFilter(this);
-  state_.Index().SetFailureHook({});
+  for (size_t m = 0; m < std::max<size_t>(state_.GetLibrary().MemberCount(), 1); ++m) {
+    state_.CollectionOf(static_cast<int>(m)).Index().SetFailureHook({});
+  }
   pages_.Remove();
 }
 
@@ -127,29 +132,52 @@ void CLeftForm::LoadCatalog() {
   tree_->clear();
   items_.clear();
   // The application opened the collection with its catalog.
-  const CCatalog& catalog = state_.Catalog();
   if (!state_.GetCollection().IsOpen()) {
     ShowMessage(this, QStringLiteral("you delete data file!"));
     return;
   }
-  WriteOutline(catalog.OutlineText());
+  WriteOutline(state_.Catalog().OutlineText());
 
   QIcon icon;
   icon.addPixmap(ArtworkPixmap(kBitmapClosedBook), QIcon::Normal);
   icon.addPixmap(ArtworkPixmap(kBitmapOpenBook), QIcon::Selected);
 
   const QSignalBlocker block(tree_);
-  const int next = catalog.NextRecord();
-  items_.assign(static_cast<size_t>(next), nullptr);
-  for (int i = 1; i < next; ++i) {
-    const int parent = catalog.TreeParent(i);
-    QTreeWidgetItem* parentItem = parent > 0 ? items_[static_cast<size_t>(parent)] : nullptr;
-    auto* item = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(tree_);
-    item->setText(0, FromU16(catalog.Records()[static_cast<size_t>(i)].name));
-    item->setIcon(0, icon);
-    item->setData(0, Qt::UserRole, i);
-    items_[static_cast<size_t>(i)] = item;
+  const bool library = state_.IsLibrary();
+  const int members = library ? static_cast<int>(state_.GetLibrary().MemberCount()) : 1;
+  items_.resize(static_cast<size_t>(members));
+  for (int m = 0; m < members; ++m) {
+    // In a library each member's catalog stands under a node of its own.
+    QTreeWidgetItem* memberItem = nullptr;
+    if (library) {
+      memberItem = new QTreeWidgetItem(tree_);
+      memberItem->setText(
+          0, QString::fromStdString(state_.GetLibrary().Member(static_cast<size_t>(m)).name));
+      memberItem->setIcon(0, icon);
+      memberItem->setData(0, Qt::UserRole, kWholeMemberRange);
+      memberItem->setData(0, kMemberRole, m);
+    }
+    const CCatalog& catalog = state_.CollectionOf(m).Catalog();
+    std::vector<QTreeWidgetItem*>& items = items_[static_cast<size_t>(m)];
+    const int next = catalog.NextRecord();
+    items.assign(static_cast<size_t>(next), nullptr);
+    for (int i = 1; i < next; ++i) {
+      const int parent = catalog.TreeParent(i);
+      QTreeWidgetItem* parentItem = parent > 0 ? items[static_cast<size_t>(parent)] : memberItem;
+      auto* item = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(tree_);
+      item->setText(0, FromU16(catalog.Records()[static_cast<size_t>(i)].name));
+      item->setIcon(0, icon);
+      item->setData(0, Qt::UserRole, i);
+      item->setData(0, kMemberRole, m);
+      items[static_cast<size_t>(i)] = item;
+    }
   }
+  if (library) {
+    // A library is searched whole until a branch is chosen.
+    state_.SetWholeCollectionRange();
+    return;
+  }
+  const CCatalog& catalog = state_.Catalog();
   // The range label names the range a search covers from the start: the
   // range kept from the last run, else record 1, as if it had been selected.
   const std::optional<int> kept = settings_.SearchRange();
@@ -169,8 +197,11 @@ void CLeftForm::LoadCatalog() {
 }
 
 QTreeWidgetItem* CLeftForm::TreeItem(int record) const {
-  if (record <= 0 || static_cast<size_t>(record) >= items_.size()) return nullptr;
-  return items_[static_cast<size_t>(record)];
+  const auto member = static_cast<size_t>(state_.Member());
+  if (member >= items_.size()) return nullptr;
+  const std::vector<QTreeWidgetItem*>& items = items_[member];
+  if (record <= 0 || static_cast<size_t>(record) >= items.size()) return nullptr;
+  return items[static_cast<size_t>(record)];
 }
 
 void CLeftForm::SelectTreeItem(int record) {
@@ -199,6 +230,15 @@ void CLeftForm::SelectCatalogNode() {
   QString path = item->text(0);
   for (QTreeWidgetItem* up = item->parent(); up != nullptr; up = up->parent()) {
     path = up->text(0) + "\\" + path;
+  }
+  if (state_.IsLibrary()) {
+    // A library's branch is a member's: its volumes are that member's.
+    const int member = item->data(0, kMemberRole).toInt();
+    state_.SetRange(member, record, path);
+    if (item->childCount() == 0 && record > 0 && state_.SelectMember(member)) {
+      state_.OpenVolume(record);
+    }
+    return;
   }
   state_.SetRange(record, path);
   settings_.SetSearchRange(record);

@@ -64,7 +64,7 @@ class CLeftForm : public QWidget {
   QTreeWidget* Tree() const { return tree_; }
   QTabWidget* Tabs() const { return tabs_; }
   QLabel* RangeLabel() const { return rangeLabel_; }
-  // The tree item of a catalog record, or null.
+  // The tree item of a catalog record of the member read, or null.
   QTreeWidgetItem* TreeItem(int record) const;
   // Selects the tree item of a catalog record (runs SelectCatalogNode).
   void SelectTreeItem(int record);
@@ -101,6 +101,10 @@ class CLeftForm : public QWidget {
   void RunSearch();
   // Closes the index and opens the set of target button 1042, 1043 or 1044.
   void SwitchIndex(int button);
+  // Every member's index, for the searches over a library.
+  IndexOfMember MemberIndexes();
+  // The damage the last search or hit page found, told once per search.
+  void ShowDamage();
   void ShowResultPage();
   void UpdatePager();
   void GoToTypedPage();
@@ -183,5 +187,9 @@ class CLeftForm : public QWidget {
   QSpinBox* nearBox_ = nullptr;                       // the n of the near method
   CRefineBar* refineBar_ = nullptr;  // 除外語, 除外句, 結果内検索, 分布
   CDistributionWindow* distribution_ = nullptr;
-  std::vector<QTreeWidgetItem*> items_;  // by catalog record index
+  // The tree items by member, then by catalog record index (one member in a
+  // plain collection).
+  std::vector<std::vector<QTreeWidgetItem*>> items_;
+  // The tree items' member, beside their record under Qt::UserRole.
+  static constexpr int kMemberRole = Qt::UserRole + 1;
 };

@@ -278,7 +278,7 @@ void CLeftForm::BuildSearchPage(QWidget*) {
   connect(resultList_, &CSortListCtrl::sortRequested, this,
           [this](int column, Qt::SortOrder order) {
             BusyCursor busy;
-            if (Search().SortResults(Index(), column, order == Qt::DescendingOrder)) {
+            if (Search().SortResults(MemberIndexes(), column, order == Qt::DescendingOrder)) {
               ShowResultPage();
             }
           });
@@ -415,7 +415,7 @@ QString CLeftForm::FrameTitle() const {
   // The program's name, then what is being read: 《book》volume 第N頁.
   QString title = QString::fromLatin1(kFrameTitle);
   if (state_.ShownDocument() >= 0) {
-    const std::u16string citation = Citation(Catalog(), state_.ShownDocument());
+    const std::u16string citation = state_.ShownCitation();
     if (!citation.empty()) title += QStringLiteral(" — ") + QString::fromStdU16String(citation);
   }
   return title;
@@ -438,6 +438,10 @@ void CLeftForm::RunSearch() {
   CTiming::Begin("search");
   const SearchReport report = [&] {
     BusyCursor busy;
+    if (state_.IsLibrary()) {
+      return Search().RunLibrarySearch(state_.GetLibrary(), state_.ScopeMember(),
+                                       state_.ScopeRecord(), keywordField_->Value());
+    }
     return Search().RunSearch(Index(), Catalog(), state_.ScopeRecord(), keywordField_->Value());
   }();
   CTiming::Mark("query");
@@ -468,9 +472,7 @@ void CLeftForm::RunSearch() {
       CTiming::Mark("list filled");
       CTiming::MarkNextPaint(resultList_, "list painted");
       // Damage is told once per search, after its results are in place.
-      if (const std::u16string damage = Search().TakeDamageMessage(Index()); !damage.empty()) {
-        ShowMessage(this, QString::fromStdU16String(damage));
-      }
+      ShowDamage();
       break;
     }
   }
@@ -504,6 +506,10 @@ bool CLeftForm::DeleteScope(const QString& name) {
 }
 
 void CLeftForm::OpenScopeDialog() {
+  if (state_.IsLibrary()) {
+    ShowMessage(this, QString::fromStdU16String(kNotInLibraryMessage));
+    return;
+  }
   std::vector<int> checked;
   if (state_.ScopeRecord() == kSavedScopeRange) {
     checked = state_.RangeScope().records;
@@ -559,7 +565,8 @@ void CLeftForm::ShowResultPage() {
   UpdatePager();
   for (std::size_t i = 0; i < rows.count; ++i) {
     const SearchNodeTag& entry = Search().results[rows.first + i];
-    AddResultRow(*resultList_, entry, Search().ResultContext(Index(), entry));
+    AddResultRow(*resultList_, entry,
+                 Search().ResultContext(state_.CollectionOf(entry.member).Index(), entry));
   }
   resultList_->ShowSortIndicator(
       Search().sortColumn, Search().sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
@@ -579,7 +586,15 @@ QString CLeftForm::SaveSearchResults(const QString& path) {
   std::string bytes;
   {
     BusyCursor busy;
-    bytes = Search().ExportAllResults(Index(), format, range);
+    if (state_.IsLibrary()) {
+      std::vector<std::u16string> names;
+      for (size_t m = 0; m < state_.GetLibrary().MemberCount(); ++m) {
+        names.push_back(QString::fromStdString(state_.GetLibrary().Member(m).name).toStdU16String());
+      }
+      bytes = Search().ExportAllResults(MemberIndexes(), format, range, names);
+    } else {
+      bytes = Search().ExportAllResults(Index(), format, range);
+    }
   }
   // Written whole or not at all: a failed save leaves an older file as it was.
   QSaveFile file(path);
@@ -615,18 +630,38 @@ void CLeftForm::GoToTypedPage() {
 }
 
 void CLeftForm::SwitchIndex(int button) {
-  Search().SwitchIndex(state_.GetCollection(), button);
+  // Every member of a library searches the same target.
+  const int members = state_.IsLibrary() ? static_cast<int>(state_.GetLibrary().MemberCount()) : 1;
+  for (int m = 0; m < members; ++m) Search().SwitchIndex(state_.CollectionOf(m), button);
+}
+
+IndexOfMember CLeftForm::MemberIndexes() {
+  return [this](int member) -> CIndex& { return state_.CollectionOf(member).Index(); };
+}
+
+void CLeftForm::ShowDamage() {
+  // Damage is told once per search, after its results are in place; in a
+  // library, that of the first member found damaged.
+  const int members = state_.IsLibrary() ? static_cast<int>(state_.GetLibrary().MemberCount()) : 1;
+  for (int m = 0; m < members; ++m) {
+    const std::u16string damage = Search().TakeDamageMessage(state_.CollectionOf(m).Index());
+    if (!damage.empty()) {
+      ShowMessage(this, QString::fromStdU16String(damage));
+      return;
+    }
+  }
 }
 
 void CLeftForm::ShowHitPage() {
   const int row = resultList_->FirstSelectedRow();
   if (row < 0) return;
   BusyCursor busy;
-  state_.ShowHitPage(resultList_->ItemData(row));
+  state_.ShowHitPage(resultList_->ItemGroup(row), resultList_->ItemData(row));
 }
 
 void CLeftForm::OpenResultInCatalog(int row) {
   if (row < 0 || row >= resultList_->RowCount()) return;
+  if (!state_.SelectMember(resultList_->ItemGroup(row))) return;
   state_.OpenInCatalog(resultList_->ItemData(row));
 }
 
@@ -690,6 +725,10 @@ void CLeftForm::RefreshResults() {
 }
 
 void CLeftForm::ShowDistribution() {
+  if (Search().SearchedLibrary()) {
+    ShowMessage(this, QString::fromStdU16String(kNotInLibraryMessage));
+    return;
+  }
   if (distribution_ == nullptr) {
     distribution_ = new CDistributionWindow(this);
     distribution_->setWindowFlag(Qt::Window);

@@ -22,6 +22,7 @@ constexpr char kRangeScopeKey[] = "Reader/SearchScope";
 constexpr char kBookmarksKey[] = "Reader/Bookmarks";
 constexpr char kPlaceRecordKey[] = "Place/Record";
 constexpr char kPlacePageKey[] = "Place/Page";
+constexpr char kPlaceMemberKey[] = "Place/Member";
 
 QString& CurrentKey() {
   static QString key;
@@ -182,18 +183,24 @@ std::optional<ReaderPlace> CReaderSettings::Place() const {
   const auto record = IntOf(settings_->value(Bound(kPlaceRecordKey)));
   const auto page = IntOf(settings_->value(Bound(kPlacePageKey)));
   if (!record || !page || *record <= 0) return std::nullopt;
-  return ReaderPlace{*record, *page};
+  return ReaderPlace{*record, *page, settings_->value(Bound(kPlaceMemberKey)).toString()};
 }
 
 void CReaderSettings::SetPlace(const ReaderPlace& place) {
   settings_->setValue(Bound(kPlaceRecordKey), place.record);
   settings_->setValue(Bound(kPlacePageKey), place.page);
+  if (place.member.isEmpty()) {
+    settings_->remove(Bound(kPlaceMemberKey));
+  } else {
+    settings_->setValue(Bound(kPlaceMemberKey), place.member);
+  }
   NoteFolder();
 }
 
 void CReaderSettings::ForgetPlace() {
   settings_->remove(Bound(kPlaceRecordKey));
   settings_->remove(Bound(kPlacePageKey));
+  settings_->remove(Bound(kPlaceMemberKey));
 }
 
 void CReaderSettings::NoteFolder() {

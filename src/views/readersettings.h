@@ -14,6 +14,8 @@
 //                        (written by the splitter, read back here)
 //   Window/Geometry      the main window's saved geometry (bytes)
 //   Place/Record, Place/Page   the volume record and page shown last (*)
+//   Place/Member               in a library, the folder of the member they
+//                              belong to (*)
 //   Search/Or, Search/Target, Search/Variants, Search/Keyword
 //                        the search options and the keyword field's text
 //   View/TextZoom        the reading view's text size, a factor
@@ -63,6 +65,7 @@ std::optional<PaneSizes> ParsePaneSizes(const QString& text);
 struct ReaderPlace {
   int record = 0;  // catalog record of the volume, > 0
   int page = 0;    // page number within it
+  QString member;  // a library's member folder; empty in a plain collection
 };
 
 struct SearchOptions {

@@ -1,14 +1,72 @@
 #include "views/readerstate.h"
 
+#include <algorithm>
+
 #include "support/timing.h"
 #include "views/navigation.h"
 
-CReaderState::CReaderState(Collection& collection, QObject* parent)
-    : QObject(parent), collection_(collection) {}
+CReaderState::CReaderState(Library& library, QObject* parent)
+    : QObject(parent), library_(library) {}
 
 CReaderState::~CReaderState() = default;
 
+Collection& CReaderState::CollectionOf(int member) {
+  if (!library_.IsOpen() || member < 0 || static_cast<size_t>(member) >= library_.MemberCount()) {
+    return closed_;
+  }
+  return library_.MemberCollection(static_cast<size_t>(member));
+}
+
+const Collection& CReaderState::CollectionOf(int member) const {
+  if (!library_.IsOpen() || member < 0 || static_cast<size_t>(member) >= library_.MemberCount()) {
+    return closed_;
+  }
+  return library_.MemberCollection(static_cast<size_t>(member));
+}
+
+bool CReaderState::SelectMember(int member) {
+  if (member < 0 || static_cast<size_t>(member) >= std::max<size_t>(library_.MemberCount(), 1)) {
+    return false;
+  }
+  if (member == member_) return true;
+  member_ = member;
+  // The volume and page were the other member's records.
+  currentRecord_ = 0;
+  currentPageNumber_ = 0;
+  return true;
+}
+
+std::u16string CReaderState::ShownCitation() const {
+  if (shownDocument_ < 0) return {};
+  std::u16string citation = Citation(Catalog(), shownDocument_);
+  if (citation.empty() || !IsLibrary()) return citation;
+  const QString name =
+      QString::fromStdString(library_.Member(static_cast<size_t>(member_)).name);
+  return name.toStdU16String() + u" " + citation;
+}
+
+std::u16string CReaderState::MemberFolder() const {
+  if (!IsLibrary()) return {};
+  return QString::fromStdString(library_.Member(static_cast<size_t>(member_)).folder)
+      .toStdU16String();
+}
+
+bool CReaderState::SelectMemberFolder(const std::u16string& folder) {
+  if (!IsLibrary()) return folder.empty() && SelectMember(0);
+  const std::optional<size_t> member =
+      library_.FindMember(QString::fromStdU16String(folder).toStdString());
+  return member && SelectMember(static_cast<int>(*member));
+}
+
+void CReaderState::SetRange(int member, int record, const QString& path) {
+  scopeMember_ = member;
+  scopeRecord_ = record;
+  scopePath_ = path;
+  emit rangeChanged(scopePath_);
+}
+
 void CReaderState::SetRange(int record, const QString& path) {
+  scopeMember_ = record == kWholeCollectionRange ? -1 : member_;
   scopeRecord_ = record;
   scopePath_ = path;
   emit rangeChanged(scopePath_);
@@ -177,7 +235,10 @@ void CReaderState::OpenCatalogPage(int record, int page) {
 }
 
 void CReaderState::Visit(const ReaderLocation& location) {
-  if (!restoring_) history_.Visit(location);
+  if (restoring_) return;
+  ReaderLocation visited = location;
+  visited.member = location.kind == ReaderLocation::kHitPage ? resultMember_ : member_;
+  history_.Visit(visited);
 }
 
 ReaderLocation CReaderState::ResultLocation(int32_t recordIndex) const {
@@ -186,10 +247,11 @@ ReaderLocation CReaderState::ResultLocation(int32_t recordIndex) const {
   location.recordIndex = recordIndex;
   // The query the search counted, refinements and all; the pages of one
   // search share one copy.
-  if (resultLocation_.query != nullptr && SameQuery(*resultLocation_.query, search_.query)) {
+  if (resultLocation_.query != nullptr &&
+      SameQuery(*resultLocation_.query, search_.QueryFor(resultMember_))) {
     location.query = resultLocation_.query;
   } else {
-    location.query = std::make_shared<const Query>(search_.query);
+    location.query = std::make_shared<const Query>(search_.QueryFor(resultMember_));
   }
   location.scopeMode = search_.scopeMode;
   return location;
@@ -216,6 +278,8 @@ void CReaderState::GoForward() {
 
 void CReaderState::ShowLocation(const ReaderLocation& location) {
   restoring_ = true;
+  SelectMember(location.member);
+  if (location.kind == ReaderLocation::kHitPage) resultMember_ = location.member;
   if (location.kind == ReaderLocation::kCatalogPage) {
     OpenCatalogPage(location.record, location.page);
   } else {
@@ -244,11 +308,14 @@ bool CReaderState::OpenInCatalog(int32_t recordIndex) {
   return true;
 }
 
-bool CReaderState::ShowHitPage(int32_t recordIndex) {
+bool CReaderState::ShowHitPage(int32_t recordIndex) { return ShowHitPage(member_, recordIndex); }
+
+bool CReaderState::ShowHitPage(int member, int32_t recordIndex) {
+  if (!SelectMember(member)) return false;
   const ReaderPageFile which = resultFile_.File();
   CTiming::Begin("hit page");
   std::string page;
-  const int anchors = search_.ComposeResultPage(Index(), recordIndex, page);
+  const int anchors = search_.ComposeResultPage(Index(), member, recordIndex, page);
   CTiming::Mark("composed");
   if (const std::u16string damage = search_.TakeDamageMessage(Index()); !damage.empty()) {
     emit damageFound(QString::fromStdU16String(damage));
@@ -260,6 +327,7 @@ bool CReaderState::ShowHitPage(int32_t recordIndex) {
   if (path.isEmpty()) return false;
   CTiming::Mark("written");
   resultFile_.Flip();
+  resultMember_ = member;
   resultLocation_ = ResultLocation(recordIndex);
   ShowResultFile(path, anchors, recordIndex);
   return true;
@@ -289,6 +357,8 @@ void CReaderState::FollowShownDocument() {
 }
 
 void CReaderState::GoToHit(int hit) {
+  // The result page may be another member's than the volume shown since.
+  if (resultDocument_ >= 0) SelectMember(resultMember_);
   currentHit_ = hit;
   if (resultDocument_ >= 0) shownDocument_ = resultDocument_;
   // Coming back from a catalog page is a page shown again.

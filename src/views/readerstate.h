@@ -1,6 +1,7 @@
 // CReaderState: the state of the reader in one object without windows. It
-// is handed the open collection (index, document store, catalog), which the
-// application owns and opens once, and holds the search
+// is handed the open collection (index, document store, catalog) or library
+// of collections, which the application owns and opens once, and holds the
+// search
 // panel's state and results, the search range, the volume and page shown,
 // and the hit anchors of the result page shown, and carries out the
 // page, volume and hit stepping on them. What changes is announced by
@@ -19,6 +20,7 @@
 #include <QString>
 
 #include "collection/collection.h"
+#include "collection/library.h"
 #include "views/history.h"
 #include "views/navigation.h"
 #include "views/searchlogic.h"
@@ -31,18 +33,36 @@ class CReaderState : public QObject {
   // returns its path; an empty path when it cannot be written.
   using PageWriter = std::function<QString(ReaderPageFile which, const std::string& bytes)>;
 
-  // The collection stays the caller's and must outlive the state.
-  explicit CReaderState(Collection& collection, QObject* parent = nullptr);
+  // The library (a plain collection opens as a library of one) stays the
+  // caller's and must outlive the state.
+  explicit CReaderState(Library& library, QObject* parent = nullptr);
   ~CReaderState() override;
 
   void SetPageWriter(PageWriter writer) { writer_ = std::move(writer); }
 
-  Collection& GetCollection() { return collection_; }
-  const Collection& GetCollection() const { return collection_; }
-  CIndex& Index() { return collection_.Index(); }
-  const CIndex& Index() const { return collection_.Index(); }
-  CCatalog& Catalog() { return collection_.Catalog(); }
-  const CCatalog& Catalog() const { return collection_.Catalog(); }
+  Library& GetLibrary() { return library_; }
+  const Library& GetLibrary() const { return library_; }
+  // True for a library folder of collections (not one plain collection):
+  // the catalog shows its members, a search covers them all.
+  bool IsLibrary() const { return library_.IsOpen() && !library_.IsPlainCollection(); }
+  // The member read now: the one whose volumes and pages the page, volume
+  // and hit commands step through. A closed collection while none is open.
+  int Member() const { return member_; }
+  Collection& GetCollection() { return CollectionOf(member_); }
+  const Collection& GetCollection() const { return CollectionOf(member_); }
+  CIndex& Index() { return GetCollection().Index(); }
+  const CIndex& Index() const { return GetCollection().Index(); }
+  CCatalog& Catalog() { return GetCollection().Catalog(); }
+  const CCatalog& Catalog() const { return GetCollection().Catalog(); }
+  // Any member's collection (the closed one for a member outside the library).
+  Collection& CollectionOf(int member);
+  const Collection& CollectionOf(int member) const;
+  // Makes member the one read: the volume and page shown are forgotten when
+  // it changes (their records are the other member's). False for a member
+  // outside the library.
+  bool SelectMember(int member);
+  // The member of the search range: -1 for the whole library.
+  int ScopeMember() const { return scopeMember_; }
   SearchPanelState& Search() { return search_; }
   const SearchPanelState& Search() const { return search_; }
 
@@ -53,6 +73,9 @@ class CReaderState : public QObject {
   const QString& ScopePath() const { return scopePath_; }
   bool IsWholeCollection() const { return scopeRecord_ == kWholeCollectionRange; }
   void SetRange(int record, const QString& path);
+  // A range in a member of a library: a catalog record of it, or
+  // kWholeMemberRange for the whole member.
+  void SetRange(int member, int record, const QString& path);
   void SetWholeCollectionRange();
   // A saved scope becomes the search range (ScopeRecord kSavedScopeRange),
   // labelled by ScopeLabel. False (the range unchanged) when a branch of
@@ -78,6 +101,15 @@ class CReaderState : public QObject {
   bool ShowsResultPage() const { return showsResultPage_; }
   // The recordIndex of the result page shown last (-1 while none).
   int32_t ResultDocument() const { return resultDocument_; }
+
+  // The citation of the page on screen (navigation.h Citation), led by the
+  // member's name in a library; empty while none is shown.
+  std::u16string ShownCitation() const;
+  // The folder name of the member read in a library; empty otherwise.
+  std::u16string MemberFolder() const;
+  // Makes the member with that folder name the one read (a plain
+  // collection's empty name names it); false when there is none.
+  bool SelectMemberFolder(const std::u16string& folder);
 
   // "%d/%d": the store's header value and the page number shown.
   QString PageBoxText() const;
@@ -144,6 +176,9 @@ class CReaderState : public QObject {
   // written to the result file in turn and shown at "#0000". False (and
   // nothing changed) when it cannot be composed or written.
   bool ShowHitPage(int32_t recordIndex);
+  // The same for a document of a library member: the member becomes the one
+  // read.
+  bool ShowHitPage(int member, int32_t recordIndex);
   // Shows a result page already written to path, with its number of hit
   // anchors, at "#0000"; recordIndex names its document (-1: unknown).
   void ShowResultFile(const QString& path, int anchors, int32_t recordIndex = -1);
@@ -187,7 +222,11 @@ class CReaderState : public QObject {
   void FollowShownDocument();
   void ShowLocation(const ReaderLocation& location);
 
-  Collection& collection_;
+  Library& library_;
+  Collection closed_;  // stands for the collection while none is open
+  int member_ = 0;
+  int scopeMember_ = 0;
+  int resultMember_ = 0;  // the member of the result page shown last
   SearchPanelState search_;
   ResultFileSwitch resultFile_;
   PageWriter writer_;

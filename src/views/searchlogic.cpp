@@ -245,6 +245,7 @@ SearchReport SearchPanelState::RunSearchAmong(CIndex& index, const CCatalog& cat
 
   keyword = parsed.SearchedText();
   query = std::move(parsed);
+  memberQueries.clear();
   damageShown = false;
   wider.clear();
   narrowedBy.clear();
@@ -284,6 +285,81 @@ SearchReport SearchPanelState::RunSearchAmong(CIndex& index, const CCatalog& cat
   for (const SearchNodeTag& entry : results)
     listed.push_back(static_cast<uint32_t>(entry.recordIndex));
   spellings = SearchSpellings(index, query, listed);
+  narrowedSpelling = -1;
+  allResults.clear();
+  return {SearchOutcome::kSearched, {}};
+}
+
+SearchReport SearchPanelState::RunLibrarySearch(Library& library, int member, int record,
+                                               const std::optional<std::u16string>& fieldValue) {
+  if (!fieldValue) return {SearchOutcome::kNoValue, {}};
+  std::u16string newKeyword = NormalizeKeyword(*fieldValue);
+  if (record == 0 || !library.IsOpen()) return {SearchOutcome::kNoRange, kNoRangeMessage};
+  if (newKeyword.empty()) return {SearchOutcome::kEmptyKeyword, kEmptyKeywordMessage};
+  QueryRefinements refinements;
+  std::u16string rejected;
+  if (!PrepareRefinements(excludedWords, notPartOfWords,
+                          searchMode == kSearchModeNear ? std::optional(nearDistance) : std::nullopt,
+                          refinements, rejected)) {
+    return {SearchOutcome::kRejected, rejected};
+  }
+  // The keyword is checked as a plain collection checks it, with the first
+  // member's index; every member then makes its own query from it.
+  Query parsed = library.MemberCollection(0).Index().MakeQuery(newKeyword, variantFlag, refinements);
+  if (parsed.Rejection() == QueryRejection::unsearchable) {
+    return {SearchOutcome::kRejected, RejectedKeywordMessage(parsed.RejectedUnit())};
+  }
+  if (parsed.Rejection() == QueryRejection::empty) {
+    return {SearchOutcome::kEmptyKeyword, kEmptyKeywordMessage};
+  }
+  if (std::u16string problem = UnsearchableTermMessage(parsed); !problem.empty()) {
+    return {SearchOutcome::kRejected, std::move(problem)};
+  }
+  LibrarySearchRequest request;
+  request.keyword = newKeyword;
+  request.any = searchMode == 1;
+  request.variants = variantFlag;
+  request.refinements = refinements;
+  if (record != kWholeCollectionRange) {
+    request.range.member = member;
+    request.range.record = record == kWholeMemberRange ? 0 : record;
+  }
+  LibrarySearchResult found = SearchLibrary(library, request);
+  if (found.failure == LibrarySearchFailure::punctuation) {
+    return {SearchOutcome::kRejected, kPunctuationTermMessage};
+  }
+  if (found.failure != LibrarySearchFailure::none) {
+    return {SearchOutcome::kNoRange, kNoRangeMessage};
+  }
+  keyword = parsed.SearchedText();
+  query = std::move(parsed);
+  memberQueries.assign(library.MemberCount(), query);
+  for (LibraryMemberHits& part : found.members) {
+    memberQueries[static_cast<std::size_t>(part.member)] = std::move(part.query);
+  }
+  damageShown = false;
+  wider.clear();
+  narrowedBy.clear();
+  results = std::move(found.entries);
+  places = static_cast<int>(found.places);
+  wholePages = static_cast<int>(found.pages);
+  wholePlaces = static_cast<int64_t>(found.places);
+  if (record != kWholeCollectionRange) {
+    // What the whole library holds, for the summary's offer to search it all.
+    LibrarySearchRequest whole = request;
+    whole.range = {};
+    whole.listEntries = false;
+    const LibrarySearchResult all = SearchLibrary(library, whole);
+    wholePages = static_cast<int>(all.pages);
+    wholePlaces = static_cast<int64_t>(all.places);
+  }
+  resultDocuments.clear();
+  resultCounts.clear();
+  sortColumn = -1;
+  sortDescending = false;
+  totalPages = TotalPages(results.size());
+  currentPage = totalPages > 0 ? 1 : 0;
+  spellings = {};
   narrowedSpelling = -1;
   allResults.clear();
   return {SearchOutcome::kSearched, {}};
@@ -333,6 +409,10 @@ std::u16string SearchPanelState::Summary() const {
 }
 
 bool SearchPanelState::SortResults(CIndex& index, int column, bool descending) {
+  return SortResults([&index](int) -> CIndex& { return index; }, column, descending);
+}
+
+bool SearchPanelState::SortResults(const IndexOfMember& indexOf, int column, bool descending) {
   if (column < 0 || column > 4) return false;
   // One key per entry, made once: the context column reads every page.
   std::vector<std::u16string> keys;
@@ -346,7 +426,7 @@ bool SearchPanelState::SortResults(CIndex& index, int column, bool descending) {
       } else if (column == 2) {
         keys.push_back(entry.volumeName);
       } else {
-        const std::optional<HitContext> context = ResultContext(index, entry);
+        const std::optional<HitContext> context = ResultContext(indexOf(entry.member), entry);
         keys.push_back(context ? context->hit + context->after : std::u16string());
       }
     }
@@ -363,6 +443,7 @@ bool SearchPanelState::SortResults(CIndex& index, int column, bool descending) {
     } else if (keys[a] != keys[b]) {
       return descending ? keys[a] > keys[b] : keys[a] < keys[b];
     }
+    if (x.member != y.member) return x.member < y.member;
     return x.recordIndex < y.recordIndex;
   };
   std::sort(order.begin(), order.end(), less);
@@ -415,12 +496,20 @@ bool SearchPanelState::SwitchIndex(Collection& collection, int button) {
 std::optional<HitContext> SearchPanelState::ResultContext(CIndex& index,
                                                           const SearchNodeTag& entry) const {
   HitContext context;
-  if (!RecordHitContext(index, entry.recordIndex, query, scopeMode, context)) return std::nullopt;
+  if (!RecordHitContext(index, entry.recordIndex, QueryFor(entry.member), scopeMode, context)) {
+    return std::nullopt;
+  }
   return context;
 }
 
 std::string SearchPanelState::ExportAllResults(CIndex& index, ExportFormat format,
                                                const std::u16string& range) const {
+  return ExportAllResults([&index](int) -> CIndex& { return index; }, format, range, {});
+}
+
+std::string SearchPanelState::ExportAllResults(
+    const IndexOfMember& indexOf, ExportFormat format, const std::u16string& range,
+    const std::vector<std::u16string>& memberNames) const {
   ExportSearch search;
   search.keyword = query.Text();
   search.any = searchMode == 1;
@@ -431,26 +520,39 @@ std::string SearchPanelState::ExportAllResults(CIndex& index, ExportFormat forma
   search.variants = query.VariantsOn();
   search.target = ExportTargetName(scopeMode);
   search.range = range;
-  std::vector<ExportRow> rows;
-  rows.reserve(results.size());
+  search.library = !memberNames.empty();
+  std::string out = format == ExportFormat::csv ? "\xEF\xBB\xBF" : "";
+  out += ExportHeaderLines(format, search);
+  const std::u16string none;
   for (const SearchNodeTag& entry : results) {
     ExportRow row{&entry, {}};
-    if (const auto context = ResultContext(index, entry)) row.context = ContextLine(*context);
-    rows.push_back(std::move(row));
+    if (const auto context = ResultContext(indexOf(entry.member), entry)) {
+      row.context = ContextLine(*context);
+    }
+    const auto member = static_cast<std::size_t>(entry.member);
+    out += ExportRowLine(format, row,
+                         search.library ? (member < memberNames.size() ? &memberNames[member] : &none)
+                                        : nullptr);
   }
-  return ExportResults(format, search, rows, format == ExportFormat::csv);
+  return out;
 }
 
 int SearchPanelState::ComposeResultPage(CIndex& index, int32_t recordIndex,
                                         std::string& page) const {
+  return ComposeResultPage(index, 0, recordIndex, page);
+}
+
+int SearchPanelState::ComposeResultPage(CIndex& index, int member, int32_t recordIndex,
+                                        std::string& page) const {
   page.clear();
-  return index.ComposeHitPage(recordIndex, page, query, scopeMode);
+  return index.ComposeHitPage(recordIndex, page, QueryFor(member), scopeMode);
 }
 
 SearchReport SearchPanelState::RunSearchWithin(CIndex& index, const CCatalog& catalog,
                                                int scopeRecord,
                                                const std::optional<std::u16string>& fieldValue) {
   if (!fieldValue) return {SearchOutcome::kNoValue, {}};
+  if (SearchedLibrary()) return {SearchOutcome::kRejected, kNotInLibraryMessage};
   if (results.empty()) return {SearchOutcome::kEmptyKeyword, kNoResultsToNarrowMessage};
   // The pages of the wider result, ascending: the new search lists only them.
   std::vector<int32_t> pages;
@@ -475,7 +577,7 @@ SearchReport SearchPanelState::RunSearchWithin(CIndex& index, const CCatalog& ca
 }
 
 bool SearchPanelState::NarrowToBranch(const ContentsNodeTag& node) {
-  if (results.empty()) return false;
+  if (results.empty() || SearchedLibrary()) return false;
   wider.push_back(WiderResult{keyword, searchMode, query, results, places, totalPages, currentPage,
                               narrowedBy});
   std::erase_if(results, [&](const SearchNodeTag& entry) {

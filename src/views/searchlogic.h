@@ -23,6 +23,7 @@
 #include "collection/catalog.h"
 #include "collection/collection.h"
 #include "views/distribution.h"
+#include "views/librarysearch.h"
 #include "views/resultexport.h"
 #include "views/resultlist.h"
 #include "views/searchscope.h"
@@ -48,8 +49,19 @@ inline constexpr int kSearchModeNear = 2;
 inline constexpr char16_t kNoResultsToNarrowMessage[] =
     u"結果内検索をするには、先に検索をして下さい。";
 
-// The search range value that stands for the whole collection ("全体").
+// The search range value that stands for the whole collection ("全体"); in
+// a library, for every member.
 inline constexpr int kWholeCollectionRange = -1;
+// In a library: one whole member (a collection) as the range.
+inline constexpr int kWholeMemberRange = -3;
+// What a search over several collections does not offer yet (結果内検索,
+// 分布, saved scopes, a spelling's pages).
+inline constexpr char16_t kNotInLibraryMessage[] =
+    u"この操作は複数のデータ集（書庫）を開いているときには使えません。";
+
+// An index of a library member, by the member's number (0 in a plain
+// collection).
+using IndexOfMember = std::function<CIndex&(int member)>;
 
 // Ids of the search-target buttons.
 inline constexpr int kTargetFullText = 1042;     // "全文"
@@ -209,6 +221,16 @@ struct SearchPanelState {
   // with: the context of its results and the marks of its hit pages come
   // from the same matching.
   Query query;
+  // In a search over a library: the query each member was searched with, by
+  // member (members may differ in variant tables and positions rule); empty
+  // in a plain collection, where query is the one.
+  std::vector<Query> memberQueries;
+  const Query& QueryFor(int member) const {
+    return member >= 0 && static_cast<std::size_t>(member) < memberQueries.size()
+               ? memberQueries[static_cast<std::size_t>(member)]
+               : query;
+  }
+  bool SearchedLibrary() const { return !memberQueries.empty(); }
   // With variants on: the spellings searched, counted in the results of the
   // range (empty otherwise). A spelling narrows the list to its pages; the
   // search's whole list is kept in allResults meanwhile.
@@ -271,6 +293,13 @@ struct SearchPanelState {
                               const std::optional<std::u16string>& fieldValue,
                               const std::vector<int32_t>* among);
 
+  // The same over a library of several collections: the range is the whole
+  // library (member -1), a whole member (record kWholeMemberRange) or a
+  // catalog record of one member. The entries name their member; the
+  // summary counts every member searched. No spellings are listed.
+  SearchReport RunLibrarySearch(Library& library, int member, int record,
+                                const std::optional<std::u16string>& fieldValue);
+
   // The damage message to show now, once per search: the first time the
   // index reports damage after the search ran (found by the search, at
   // opening, or in a hit page composed since). Empty otherwise.
@@ -291,6 +320,7 @@ struct SearchPanelState {
   int sortColumn = -1;  // -1: collection order
   bool sortDescending = false;
   bool SortResults(CIndex& index, int column, bool descending);
+  bool SortResults(const IndexOfMember& indexOf, int column, bool descending);
   // A click on a spelling: the list shows only the results that hold it; a
   // second click on the same spelling (or -1) shows all again. The result
   // pages start again at the first. False for an index that names no
@@ -319,6 +349,11 @@ struct SearchPanelState {
   // records the keyword, the options and range (the range's name).
   std::string ExportAllResults(CIndex& index, ExportFormat format,
                                const std::u16string& range) const;
+  // The same over a library: every entry's context from its member's index,
+  // every row naming its member (memberNames, by member).
+  std::string ExportAllResults(const IndexOfMember& indexOf, ExportFormat format,
+                               const std::u16string& range,
+                               const std::vector<std::u16string>& memberNames) const;
 
   // The page of a result with the hits of the last search marked: the number
   // of hit anchors (0 and an empty page when it cannot be composed). It is
@@ -326,4 +361,6 @@ struct SearchPanelState {
   // text parsed again: the rewritten text separates its terms with U+3000,
   // which a parse reads as one term.
   int ComposeResultPage(CIndex& index, int32_t recordIndex, std::string& page) const;
+  // The same for a document of a library member (index: the member's).
+  int ComposeResultPage(CIndex& index, int member, int32_t recordIndex, std::string& page) const;
 };

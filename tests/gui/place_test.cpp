@@ -234,7 +234,7 @@ class PlaceTest : public QObject {
       QVERIFY(!settings.Place().has_value());
       QVERIFY(!settings.Search().has_value());
       QCOMPARE(settings.TextZoom(), 1.0);
-      settings.SetPlace({4, 3});
+      settings.SetPlace({4, 3, {}});
       settings.SetSearch({true, 2, false});
       settings.SetKeyword(QStringLiteral("學而 時習"));
       settings.SetTextZoom(7.0);

@@ -96,7 +96,7 @@ TEST(ChooseCollection, StopsAtTheFirstThatOpensAndReportsAllWhenNoneDoes) {
 
   auto candidates =
       CollectionCandidates("", dir.path() / "gone", dir.path() / "bin", dir.path() / "xdg", "");
-  Collection opened;
+  Library opened;
   DataChoice choice = ChooseCollection(candidates, opened);
   EXPECT_EQ(choice.chosen, 2);
   ASSERT_EQ(choice.probes.size(), 3u);
@@ -105,7 +105,8 @@ TEST(ChooseCollection, StopsAtTheFirstThatOpensAndReportsAllWhenNoneDoes) {
   // The chosen folder stays open for the reader: it is not opened again.
   EXPECT_TRUE(opened.IsOpen());
   EXPECT_EQ(opened.Folder(), good);
-  EXPECT_GT(opened.Catalog().NextRecord(), 1);
+  EXPECT_TRUE(opened.IsPlainCollection());
+  EXPECT_GT(opened.MemberCollection(0).Catalog().NextRecord(), 1);
 
   fs::remove_all(good);
   choice = ChooseCollection(candidates, opened);

@@ -84,19 +84,23 @@ TEST(KeywordListTest, NewestFirstWithoutRepeatsAndAtMostTwenty) {
 
 TEST(BookmarksTest, AddRemoveAndKeep) {
   CBookmarks bookmarks;
-  EXPECT_TRUE(bookmarks.Add({3, 12, u"《詩經》卷一 第12頁"}));
-  EXPECT_FALSE(bookmarks.Add({3, 12, u"again"}));
-  EXPECT_TRUE(bookmarks.Add({6, 7, u"tab\there"}));
-  EXPECT_FALSE(bookmarks.Remove(2));
+  EXPECT_TRUE(bookmarks.Add({3, 12, u"《詩經》卷一 第12頁", u""}));
+  EXPECT_FALSE(bookmarks.Add({3, 12, u"again", u""}));
+  EXPECT_TRUE(bookmarks.Add({6, 7, u"tab\there", u""}));
+  // In a library the same record and page of another member is another page.
+  EXPECT_TRUE(bookmarks.Add({3, 12, u"乙編 《詩經》卷一 第12頁", u"shu"}));
+  EXPECT_FALSE(bookmarks.Remove(3));
 
   CBookmarks kept;
   std::vector<std::u16string> texts = bookmarks.Save();
   EXPECT_EQ(texts[1], u"6\t7\ttab here");
+  EXPECT_EQ(texts[2], u"3\t12\t乙編 《詩經》卷一 第12頁\tshu");
   // Texts that break the grammar are skipped.
   texts.insert(texts.end(), {u"", u"x\t1\tt", u"3\t\tt", u"3\t4", u"0\t4\tt", u"9999999999\t1\tt"});
   kept.Load(texts);
-  ASSERT_EQ(kept.List().size(), 2u);
-  EXPECT_EQ(kept.List()[0], (Bookmark{3, 12, u"《詩經》卷一 第12頁"}));
+  ASSERT_EQ(kept.List().size(), 3u);
+  EXPECT_EQ(kept.List()[0], (Bookmark{3, 12, u"《詩經》卷一 第12頁", u""}));
+  EXPECT_EQ(kept.List()[2], (Bookmark{3, 12, u"乙編 《詩經》卷一 第12頁", u"shu"}));
   EXPECT_TRUE(kept.Remove(0));
   EXPECT_EQ(kept.List()[0].record, 6);
 }

@@ -55,7 +55,7 @@ TEST_F(KeyedSettingsTest, RegressionRecordsOfOneCollectionAreNotAppliedToAnother
   {
     CReaderSettings settings(Ini());
     settings.SetBookmarks({QStringLiteral("3\t1\t《詩經》国风・周南 第1頁")});
-    settings.SetPlace({3, 1});
+    settings.SetPlace({3, 1, {}});
     settings.SetSearchRange(2);
     settings.SetKeywords({QStringLiteral("明月")});
   }
@@ -67,7 +67,7 @@ TEST_F(KeyedSettingsTest, RegressionRecordsOfOneCollectionAreNotAppliedToAnother
     EXPECT_FALSE(settings.SearchRange());
     // Keywords are not bound to a collection.
     EXPECT_EQ(settings.Keywords(), QStringList{QStringLiteral("明月")});
-    settings.SetPlace({5, 7});
+    settings.SetPlace({5, 7, {}});
   }
   CReaderSettings::SetCurrentCollection(a, Q(dir_.path() / "a"));
   CReaderSettings settings(Ini());

@@ -94,8 +94,10 @@ class ReaderStateTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  Collection collection_;
-  CReaderState state_{collection_};
+  // No library opens: the state's stand-in collection is the one the
+  // fixture opens and fills.
+  Library library_;
+  CReaderState state_{library_};
   Recorder recorder_;
 };
 
