@@ -69,10 +69,17 @@ struct WebOptions {
   size_t cacheBytes = size_t{64} << 20;
 };
 
-class WebApp {
+// What the HTTP server asks: an answer for each request, from any thread.
+class WebHandler {
+ public:
+  virtual ~WebHandler() = default;
+  virtual WebResponse Handle(const WebRequest& request) const = 0;
+};
+
+class WebApp : public WebHandler {
  public:
   WebApp(CollectionWatch& watch, WebOptions options);
-  WebResponse Handle(const WebRequest& request) const;
+  WebResponse Handle(const WebRequest& request) const override;
 
  private:
   CollectionWatch& watch_;
