@@ -182,7 +182,8 @@ WebResponse LibraryServe::Search(std::string_view query) const {
 WebResponse LibraryServe::MemberList() const {
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"ja\"><head><meta charset=\"utf-8\">"
-      "<title>Morvane 叢書</title><link rel=\"stylesheet\" href=\"/app.css\"></head>"
+      "<title>Morvane 叢書</title><link rel=\"icon\" href=\"/icon.png\">"
+      "<link rel=\"stylesheet\" href=\"/app.css\"></head>"
       "<body><h1>叢書</h1><ul>\n";
   for (const LibraryMember& member : members_) {
     html += "<li><a href=\"/m/" + EscapeHtml(member.folder) + "/\">" + EscapeHtml(member.name) +
