@@ -98,6 +98,7 @@ TEST_F(LibraryServeTest, MembersAnswerUnderTheirPrefix) {
   ASSERT_EQ(page.status, 200) << page.body;
   const nlohmann::json json = nlohmann::json::parse(page.body);
   EXPECT_EQ(json["url"], "/m/001/page/2");
+  EXPECT_EQ(json["citation"], "經 《論語》爲政 第1頁");
   EXPECT_EQ(Get("/m/001/page/2").status, 200);
   const WebResponse hit = Get("/m/002/api/hit?record=0&q=%E9%BB%83%E5%B8%9D");
   ASSERT_EQ(hit.status, 200) << hit.body;

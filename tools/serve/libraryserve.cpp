@@ -214,12 +214,16 @@ WebResponse LibraryServe::Handle(const WebRequest& request) const {
       WebRequest inner = request;
       inner.target = request.target.substr(3 + slash);
       WebResponse answer = apps_[m]->Handle(inner);
-      // Its pages' addresses lie under the prefix too.
+      // Its pages' addresses lie under the prefix too, and their citations
+      // name the collection.
       const std::string_view innerPath = SplitTarget(inner.target).first;
       if (answer.status == 200 && (innerPath == "/api/page" || innerPath == "/api/hit")) {
         Json json = Json::parse(answer.body, nullptr, false);
         if (json.is_object() && json.contains("url") && json["url"].is_string()) {
           json["url"] = "/m/" + folder + json["url"].get<std::string>();
+          if (json.contains("citation") && json["citation"].is_string()) {
+            json["citation"] = members_[m].name + " " + json["citation"].get<std::string>();
+          }
           answer.body = json.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
         }
       }

@@ -1,7 +1,9 @@
 // A library folder served (collection/library.h): every member is a
 // collection of its own, watched and answered by a WebApp of its own, under
 // the path /m/MEMBER/ (MEMBER its folder name): its reading room, pages, hit
-// pages, result pages and exports. The library as a whole answers
+// pages, result pages and exports (the url and citation of its page and hit
+// page answers name the member: /m/MEMBER/page/R, "NAME 《書》卷 第N頁").
+// The library as a whole answers
 //
 //   GET /                the members, each linked to its reading room
 //   GET /api/catalog     every member's catalog tree, each member a top-level
