@@ -44,6 +44,8 @@ int PrintDistribution(const OpenMembers& library, const SearchRequest& request,
                       const LibrarySearchResult& result, std::ostream& out, std::ostream& err) {
   std::vector<DistributionRow> rows;
   for (const LibraryMemberHits& part : result.members) {
+    // A member without hits has no rows; its pages are not read.
+    if (part.documents.empty()) continue;
     CIndex& index = *library.views[static_cast<size_t>(part.member)].index;
     CharacterCounts characters;
     if (!characters.Count(index, request.scopeMode)) {
@@ -53,7 +55,6 @@ int PrintDistribution(const OpenMembers& library, const SearchRequest& request,
     }
     std::vector<DistributionRow> memberRows =
         BuildDistribution(*part.range, part.documents, part.counts, characters);
-    if (part.documents.empty()) continue;
     DistributionRow member;
     member.level = 1;
     Utf8ToUtf16(library.members[static_cast<size_t>(part.member)].name, member.name);
