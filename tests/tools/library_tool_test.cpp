@@ -194,10 +194,12 @@ TEST_F(LibraryTool, DistributionAndCatalogPutTheMembersFirst) {
 
   // Members without hits have no rows.
   run = Search(Library(), {"--distribution", "黄帝"});
-  EXPECT_EQ(
-      run.out,
-      "level\tname\tpages\tplaces\tcharacters\trate\n1\t史\t1\t1\t7\t1428.57\n2\t史\t1\t1\t7\t1428."
-      "57\n3\t史記\t1\t1\t7\t1428.57\n4\t本紀\t1\t1\t7\t1428.57\n");
+  EXPECT_EQ(run.out,
+            "level\tname\tpages\tplaces\tcharacters\trate\n"
+            "1\t史\t1\t1\t7\t1428.57\n"
+            "2\t史\t1\t1\t7\t1428.57\n"
+            "3\t史記\t1\t1\t7\t1428.57\n"
+            "4\t本紀\t1\t1\t7\t1428.57\n");
 
   run = Search(Library(), {"--catalog", "--json"});
   ASSERT_EQ(run.status, 0) << run.err;
