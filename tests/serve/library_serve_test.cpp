@@ -100,10 +100,17 @@ TEST_F(LibraryServeTest, MembersAnswerUnderTheirPrefix) {
   EXPECT_EQ(json["url"], "/m/001/page/2");
   EXPECT_EQ(json["citation"], "經 《論語》爲政 第1頁");
   EXPECT_EQ(Get("/m/001/page/2").status, 200);
-  const WebResponse hit = Get("/m/002/api/hit?record=0&q=%E9%BB%83%E5%B8%9D");
+  const WebResponse hit = Get("/m/002/api/hit?record=0&q=%E9%BB%84%E5%B8%9D");
   ASSERT_EQ(hit.status, 200) << hit.body;
-  EXPECT_EQ(nlohmann::json::parse(hit.body)["url"], "/m/002/hit/0?q=%E9%BB%83%E5%B8%9D");
+  EXPECT_EQ(nlohmann::json::parse(hit.body)["url"], "/m/002/hit/0?q=%E9%BB%84%E5%B8%9D");
+  EXPECT_EQ(nlohmann::json::parse(hit.body)["anchors"], 1);
   EXPECT_EQ(Get("/m/002/").status, 200);  // the member's reading room
+  const WebResponse exported = Get("/m/002/api/export?q=%E9%BB%84%E5%B8%9D&format=tsv");
+  ASSERT_EQ(exported.status, 200) << exported.body;
+  EXPECT_NE(exported.body.find("\ncollection\tcategory\tbook\tvolume\tpage\thits\tcontext\n"
+                               "史\t史\t史記\t本紀\t1\t1\t【黄帝】學之\n"),
+            std::string::npos)
+      << exported.body;
 
   const WebResponse list = Get("/");
   EXPECT_EQ(list.status, 200);

@@ -9,6 +9,7 @@
 #include "opencollection.h"
 #include "params.h"
 #include "search.h"
+#include "text/codeconverter.h"
 #include "views/librarysearch.h"
 
 namespace {
@@ -105,6 +106,8 @@ bool LibraryServe::Open(const std::filesystem::path& folder, int slots, const We
       error = "the library's member \"" + member.folder + "\" does not open: " + error;
       return false;
     }
+    memberOptions.collection.clear();
+    Utf8ToUtf16(member.name, memberOptions.collection);
     apps_.push_back(std::make_unique<WebApp>(*watch, memberOptions));
     watches_.push_back(std::move(watch));
   }

@@ -67,6 +67,9 @@ struct WebOptions {
   size_t maxExportRows = 50000;
   // Bytes of recent answers kept to answer the same request again (0: none).
   size_t cacheBytes = size_t{64} << 20;
+  // The collection's name when it is a library's member: its exports then
+  // name it in a first column "collection" (empty: a collection of its own).
+  std::u16string collection;
 };
 
 // What the HTTP server asks: an answer for each request, from any thread.
