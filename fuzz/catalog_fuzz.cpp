@@ -1,4 +1,5 @@
-// Catalog reading, the catalog tree and the result list over it.
+// Catalog reading, the catalog tree and the result list over it; the
+// catalog part read as a library file too.
 //   parts: 0 catalog file, 1 hit documents (uint32 each, little-endian),
 //          2 their counts (uint32 each), 3 range (uint16: catalog record
 //          index of the search range, 0 the root)
@@ -9,6 +10,7 @@
 
 #include "fuzzinput.h"
 #include "collection/catalog.h"
+#include "collection/library.h"
 #include "views/resultlist.h"
 
 namespace {
@@ -42,5 +44,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<SearchNodeTag> results;
   const int places = BuildResultList(range, documents, counts, results);
   (void)ResultSummary(static_cast<int>(results.size()), places);
+
+  // A library file read never names a folder outside the library, and what
+  // it read is written back as it reads again.
+  std::vector<LibraryMember> members;
+  LibraryError error;
+  if (ParseLibraryText(parts[0], members, error)) {
+    for (const LibraryMember& member : members) {
+      if (!IsMemberFolderName(member.folder)) __builtin_trap();
+    }
+    std::vector<LibraryMember> again;
+    if (!ParseLibraryText(LibraryText(members), again, error) || again.size() != members.size()) {
+      __builtin_trap();
+    }
+  }
   return 0;
 }

@@ -6,9 +6,18 @@
 
 #include "index/index.h"
 
-LibrarySearchResult SearchLibrary(Library& library, const LibrarySearchRequest& request) {
+std::vector<LibraryMemberView> MemberViews(Library& library) {
+  std::vector<LibraryMemberView> views;
+  for (size_t m = 0; m < library.MemberCount(); ++m) {
+    views.push_back({&library.MemberCollection(m).Index(), &library.MemberCollection(m).Catalog()});
+  }
+  return views;
+}
+
+LibrarySearchResult SearchLibrary(const std::vector<LibraryMemberView>& views,
+                                  const LibrarySearchRequest& request) {
   LibrarySearchResult result;
-  const int members = static_cast<int>(library.MemberCount());
+  const int members = static_cast<int>(views.size());
   int first = 0, last = members - 1;
   if (request.range.member >= 0 || request.range.record != 0) {
     if (request.range.member < 0 || request.range.member >= members) {
@@ -19,8 +28,7 @@ LibrarySearchResult SearchLibrary(Library& library, const LibrarySearchRequest& 
     first = last = request.range.member;
   }
   for (int m = first; m <= last; ++m) {
-    Collection& collection = library.MemberCollection(static_cast<size_t>(m));
-    const CCatalog& catalog = collection.Catalog();
+    const CCatalog& catalog = *views[static_cast<size_t>(m)].catalog;
     LibraryMemberHits part;
     part.member = m;
     part.range = &catalog.Root();
@@ -35,7 +43,7 @@ LibrarySearchResult SearchLibrary(Library& library, const LibrarySearchRequest& 
         return result;
       }
     }
-    CIndex& index = collection.Index();
+    CIndex& index = *views[static_cast<size_t>(m)].index;
     part.query = index.MakeQuery(request.keyword, request.variants, request.refinements);
     if (part.query.Rejection() == QueryRejection::punctuation) {
       result.failure = LibrarySearchFailure::punctuation;
@@ -48,7 +56,7 @@ LibrarySearchResult SearchLibrary(Library& library, const LibrarySearchRequest& 
   // The queries are all made (and accepted) before any runs: a failure
   // leaves no half-searched library behind.
   for (LibraryMemberHits& part : result.members) {
-    CIndex& index = library.MemberCollection(static_cast<size_t>(part.member)).Index();
+    CIndex& index = *views[static_cast<size_t>(part.member)].index;
     index.Search(part.query, request.any);
     const HitList& hits = index.GetHitList();
     const bool whole = part.range->level == 0;
@@ -63,8 +71,7 @@ LibrarySearchResult SearchLibrary(Library& library, const LibrarySearchRequest& 
       std::vector<uint32_t> documents = part.documents;
       std::vector<uint32_t> counts = part.counts;
       std::vector<SearchNodeTag> entries;
-      const CCatalog& catalog =
-          library.MemberCollection(static_cast<size_t>(part.member)).Catalog();
+      const CCatalog& catalog = *views[static_cast<size_t>(part.member)].catalog;
       BuildResultList(part.range, documents, counts, entries, &catalog.PageLabels());
       for (SearchNodeTag& entry : entries) {
         entry.member = part.member;
@@ -77,11 +84,12 @@ LibrarySearchResult SearchLibrary(Library& library, const LibrarySearchRequest& 
   return result;
 }
 
-SpellingReport LibrarySpellings(Library& library, const LibrarySearchResult& result) {
+SpellingReport LibrarySpellings(const std::vector<LibraryMemberView>& views,
+                                const LibrarySearchResult& result) {
   SpellingReport merged;
   std::map<std::pair<size_t, std::u16string>, size_t> places;  // (term, form) -> position
   for (const LibraryMemberHits& part : result.members) {
-    CIndex& index = library.MemberCollection(static_cast<size_t>(part.member)).Index();
+    CIndex& index = *views[static_cast<size_t>(part.member)].index;
     SpellingReport report = SearchSpellings(index, part.query, part.documents);
     merged.notSearched += report.notSearched;
     for (Spelling& spelling : report.spellings) {

@@ -61,10 +61,27 @@ struct LibrarySearchResult {
   uint64_t places = 0;                     // their counts summed
 };
 
-LibrarySearchResult SearchLibrary(Library& library, const LibrarySearchRequest& request);
+// The members as a search reads them: each one's index (of the set to
+// search) and catalog. The server keeps its own index objects per request,
+// so the search does not need the Library itself.
+struct LibraryMemberView {
+  CIndex* index = nullptr;
+  const CCatalog* catalog = nullptr;
+};
+std::vector<LibraryMemberView> MemberViews(Library& library);
+
+LibrarySearchResult SearchLibrary(const std::vector<LibraryMemberView>& members,
+                                  const LibrarySearchRequest& request);
+inline LibrarySearchResult SearchLibrary(Library& library, const LibrarySearchRequest& request) {
+  return SearchLibrary(MemberViews(library), request);
+}
 
 // The spellings of a variant search over the members searched, each form's
 // documents and hits summed over them (term by term, forms in the order the
 // first member that has the term lists them). The documents of different
 // members are kept together, so only their number means anything.
-SpellingReport LibrarySpellings(Library& library, const LibrarySearchResult& result);
+SpellingReport LibrarySpellings(const std::vector<LibraryMemberView>& members,
+                                const LibrarySearchResult& result);
+inline SpellingReport LibrarySpellings(Library& library, const LibrarySearchResult& result) {
+  return LibrarySpellings(MemberViews(library), result);
+}

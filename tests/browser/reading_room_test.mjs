@@ -1,6 +1,7 @@
 // The reading room in Debian's chromium, headless, driven by puppeteer-core:
 // catalog, page turning, a search, a hit page and its marks ("n / N", the
-// marked text, F3), copy with citation, at 1280×800 and on a narrow window.
+// marked text, F3), copy with citation, at 1280×800 and on a narrow window;
+// then a library's member list and a member's reading room under /m/MEMBER/.
 //
 // Usage: node reading_room_test.mjs BIN_DIR NPM_PREFIX
 //   BIN_DIR     the folder of morvane-build and morvane-serve
@@ -22,7 +23,7 @@ if (!existsSync(chromium) || !existsSync(puppeteerPath)) {
 const puppeteer = createRequire(join(npmPrefix, 'node_modules') + '/')('puppeteer-core');
 
 const work = mkdtempSync(join(tmpdir(), 'morvane-browser-'));
-let server = null;
+const servers = [];
 let browser = null;
 let failures = 0;
 
@@ -54,12 +55,26 @@ function buildCollection() {
   if (built.status !== 0) throw new Error('morvane-build: ' + built.stderr);
 }
 
-// Starts the server on a free port and resolves with its URL.
-function startServer() {
+// Two members: 經 (論語 學而, one page) and 集 (唐詩 五言, two pages with 山).
+function buildLibrary() {
+  let source = '';
+  source += page('經', '論語', '學而', ['子曰：學而時習之']);
+  source += page('集', '唐詩', '五言', ['白日依山盡，黄河入海流']);
+  source += page('集', '唐詩', '五言', ['欲窮千里目，更上一層樓，山']);
+  writeFileSync(join(work, 'library.jsonl'), source);
+  const built = spawnSync(join(binDir, 'morvane-build'),
+    ['library', '--pages', join(work, 'library.jsonl'), '--out', join(work, 'library')],
+    { encoding: 'utf8' });
+  if (built.status !== 0) throw new Error('morvane-build: ' + built.stderr);
+}
+
+// Starts a server of the folder on a free port and resolves with its URL.
+function startServer(folder) {
   return new Promise((resolve, reject) => {
-    server = spawn(join(binDir, 'morvane-serve'),
-      ['--data', join(work, 'collection'), '--listen', '127.0.0.1:0'],
+    const server = spawn(join(binDir, 'morvane-serve'),
+      ['--data', join(work, folder), '--listen', '127.0.0.1:0'],
       { stdio: ['ignore', 'pipe', 'inherit'] });
+    servers.push(server);
     let out = '';
     server.stdout.on('data', (chunk) => {
       out += chunk;
@@ -97,7 +112,7 @@ async function box(tab, id) {
 
 async function run() {
   buildCollection();
-  const url = await startServer();
+  const url = await startServer('collection');
   browser = await puppeteer.launch({
     executablePath: chromium,
     headless: true,
@@ -244,6 +259,33 @@ async function run() {
     'the left pane above the page on a narrow window', { narrowLeft, narrowRight, width });
   check(narrowRight.height >= 300, 'the page keeps room on a narrow window', narrowRight);
 
+  // A library: the members listed at /, a member's reading room under its
+  // prefix, its search and hit page there.
+  buildLibrary();
+  const libraryUrl = await startServer('library');
+  await tab.setViewport({ width: 1280, height: 800 });
+  await tab.goto(libraryUrl, { waitUntil: 'networkidle0' });
+  const members = await tab.$$eval('li a', (links) => links.map((a) => a.textContent + ' ' + a.getAttribute('href')));
+  check(members.join(',') === '經 /m/001/,集 /m/002/', 'the library lists its members', members);
+  await tab.click('li:nth-child(2) a');
+  await tab.waitForSelector('#tree .node');
+  check(await tab.$eval('#tree .node', (e) => e.textContent) === '集', "the member's own catalog");
+  await tab.click('#tab-search');
+  await tab.click('#range-whole');
+  await tab.type('#keyword', '山');
+  await tab.click('#search-button');
+  await tab.waitForFunction(() => document.querySelectorAll('#results tbody tr').length > 0);
+  check(await tab.$eval('#summary', (e) => e.textContent) === '検索集計：全部で 2 頁で、2 箇所でした。',
+    "the member's summary", await tab.$eval('#summary', (e) => e.textContent));
+  await tab.click('#results tbody tr');
+  await waitLoaded(tab, 'hit', '/m/002/hit/0?q=%E5%B1%B1&mode=and&target=full&variants=1');
+  await tab.waitForFunction(() => {
+    const doc = document.getElementById('page').contentDocument;
+    return doc && doc.querySelector('[data-morvane-current]');
+  });
+  check(await frameText(tab, '[data-morvane-current]') === '山', "the member's hit page marks 山");
+  check(await tab.$eval('#hit-counter', (e) => e.textContent) === '1 / 1', 'n / N in the member');
+
   check(problems.length === 0, 'no script errors', problems);
 }
 
@@ -254,7 +296,7 @@ try {
   console.log('FAIL ' + (error && error.stack ? error.stack : error));
 } finally {
   if (browser) await browser.close();
-  if (server) server.kill();
+  for (const server of servers) server.kill();
   rmSync(work, { recursive: true, force: true });
 }
 console.log(failures === 0 ? 'passed' : `${failures} failed`);

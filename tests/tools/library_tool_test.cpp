@@ -192,6 +192,15 @@ TEST_F(LibraryTool, DistributionAndCatalogPutTheMembersFirst) {
             "2\t1\t1\t4\t2500.00\n2\t經\t1\t1\t4\t2500.00\n3\t大學\t1\t1\t4\t2500."
             "00\n4\t大學\t1\t1\t4\t2500.00\n");
 
+  // Members without hits have no rows.
+  run = Search(Library(), {"--distribution", "黄帝"});
+  EXPECT_EQ(run.out,
+            "level\tname\tpages\tplaces\tcharacters\trate\n"
+            "1\t史\t1\t1\t7\t1428.57\n"
+            "2\t史\t1\t1\t7\t1428.57\n"
+            "3\t史記\t1\t1\t7\t1428.57\n"
+            "4\t本紀\t1\t1\t7\t1428.57\n");
+
   run = Search(Library(), {"--catalog", "--json"});
   ASSERT_EQ(run.status, 0) << run.err;
   const nlohmann::json catalog = nlohmann::json::parse(run.out);

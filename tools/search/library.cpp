@@ -29,34 +29,35 @@ const LibraryMemberHits* PartOf(const LibrarySearchResult& result, int member) {
 
 // The name of the range as the export's header records it: "全体", the
 // member's name, or the member's name and the branch's.
-std::u16string RangeName(const Library& library, const LibraryRange& range) {
+std::u16string RangeName(const OpenMembers& library, const LibraryRange& range) {
   if (range.member < 0) return u"全体";
   std::u16string name;
-  Utf8ToUtf16(library.Member(static_cast<size_t>(range.member)).name, name);
+  Utf8ToUtf16(library.members[static_cast<size_t>(range.member)].name, name);
   if (range.record == 0) return name;
   const ContentsNodeTag* node =
-      library.MemberCollection(static_cast<size_t>(range.member)).Catalog().ScopeNode(range.record);
+      library.views[static_cast<size_t>(range.member)].catalog->ScopeNode(range.record);
   return node ? name + u"/" + node->name : name;
 }
 
 // The members first, each with the rows of its own catalog one level down.
-int PrintDistribution(Library& library, const SearchRequest& request,
+int PrintDistribution(const OpenMembers& library, const SearchRequest& request,
                       const LibrarySearchResult& result, std::ostream& out, std::ostream& err) {
   std::vector<DistributionRow> rows;
   for (const LibraryMemberHits& part : result.members) {
-    CIndex& index = library.MemberCollection(static_cast<size_t>(part.member)).Index();
+    // A member without hits has no rows; its pages are not read.
+    if (part.documents.empty()) continue;
+    CIndex& index = *library.views[static_cast<size_t>(part.member)].index;
     CharacterCounts characters;
     if (!characters.Count(index, request.scopeMode)) {
       err << kProgram << "some pages of \""
-          << library.Member(static_cast<size_t>(part.member)).folder
+          << library.members[static_cast<size_t>(part.member)].folder
           << "\" cannot be read: their characters count 0 (" << index.Store().LastError() << ")\n";
     }
     std::vector<DistributionRow> memberRows =
         BuildDistribution(*part.range, part.documents, part.counts, characters);
-    if (part.documents.empty()) continue;
     DistributionRow member;
     member.level = 1;
-    Utf8ToUtf16(library.Member(static_cast<size_t>(part.member)).name, member.name);
+    Utf8ToUtf16(library.members[static_cast<size_t>(part.member)].name, member.name);
     member.pages = part.documents.size();
     for (const uint32_t count : part.counts) member.places += count;
     uint64_t first = 0, end = characters.Records();
@@ -75,7 +76,7 @@ int PrintDistribution(Library& library, const SearchRequest& request,
   return exitOk;
 }
 
-int PrintTsv(Library& library, const SearchRequest& request, const LibraryRange& range,
+int PrintTsv(const OpenMembers& library, const SearchRequest& request, const LibraryRange& range,
              const LibrarySearchResult& result, std::ostream& out) {
   const LibraryMemberHits& firstPart = result.members.front();
   ExportSearch search;
@@ -91,10 +92,10 @@ int PrintTsv(Library& library, const SearchRequest& request, const LibraryRange&
   out << ExportHeaderLines(ExportFormat::tsv, search);
   for (const SearchNodeTag& entry : result.entries) {
     const LibraryMemberHits* part = PartOf(result, entry.member);
-    CIndex& index = library.MemberCollection(static_cast<size_t>(entry.member)).Index();
+    CIndex& index = *library.views[static_cast<size_t>(entry.member)].index;
     ExportRow row{&entry, {}};
     std::u16string name;
-    Utf8ToUtf16(library.Member(static_cast<size_t>(entry.member)).name, name);
+    Utf8ToUtf16(library.members[static_cast<size_t>(entry.member)].name, name);
     HitContext context;
     if (part &&
         RecordHitContext(index, entry.recordIndex, part->query, request.scopeMode, context)) {
@@ -106,23 +107,26 @@ int PrintTsv(Library& library, const SearchRequest& request, const LibraryRange&
 }
 
 // The damage every member's index found, told after the output.
-int ReportLibraryDamage(Library& library, int status, std::ostream& err) {
-  for (size_t m = 0; m < library.MemberCount(); ++m) {
-    status = ReportDamage(library.MemberCollection(m).Index(), status, err);
+int ReportLibraryDamage(const OpenMembers& library, int status, std::ostream& err) {
+  for (const LibraryMemberView& view : library.views) {
+    status = ReportDamage(*view.index, status, err);
   }
   return status;
 }
 
 }  // namespace
 
-bool ParseLibraryAddress(const Library& library, const std::string& text, LibraryRange& range,
-                         std::string& error, bool page) {
+bool ParseLibraryAddress(const std::vector<LibraryMember>& members, const std::string& text,
+                         LibraryRange& range, std::string& error, bool page) {
   const size_t slash = text.find('/');
   const std::string folder = text.substr(0, slash);
-  const std::optional<size_t> member = library.FindMember(folder);
+  std::optional<size_t> member;
+  for (size_t m = 0; m < members.size() && !member; ++m) {
+    if (members[m].folder == folder) member = m;
+  }
   if (!member) {
     error = "no member \"" + folder + "\" in the library (members:";
-    for (size_t m = 0; m < library.MemberCount(); ++m) error += " " + library.Member(m).folder;
+    for (const LibraryMember& each : members) error += " " + each.folder;
     error += ")";
     return false;
   }
@@ -159,8 +163,23 @@ int RunLibrarySearch(const SearchRequest& request, std::ostream& out, std::ostre
   return SearchOpenLibrary(library, keyword, request, out, err);
 }
 
+int SearchMembers(const OpenMembers& library, const SearchRequest& request, std::ostream& out,
+                  std::ostream& err) {
+  std::u16string keyword;
+  int status = exitOk;
+  if (!PrepareKeyword(request.keywords, keyword, status, err)) return status;
+  return SearchOpenMembers(library, keyword, request, out, err);
+}
+
 int SearchOpenLibrary(Library& library, const std::u16string& keyword, const SearchRequest& request,
                       std::ostream& out, std::ostream& err) {
+  std::vector<LibraryMember> members;
+  for (size_t m = 0; m < library.MemberCount(); ++m) members.push_back(library.Member(m));
+  return SearchOpenMembers({members, MemberViews(library)}, keyword, request, out, err);
+}
+
+int SearchOpenMembers(const OpenMembers& library, const std::u16string& keyword,
+                      const SearchRequest& request, std::ostream& out, std::ostream& err) {
   const auto mark = [&request](const char* step) {
     if (request.steps) request.steps->Mark(step);
   };
@@ -173,7 +192,7 @@ int SearchOpenLibrary(Library& library, const std::u16string& keyword, const Sea
   if (request.near) search.refinements.near = static_cast<uint32_t>(*request.near);
   std::string error;
   if (request.libraryRange &&
-      !ParseLibraryAddress(library, *request.libraryRange, search.range, error)) {
+      !ParseLibraryAddress(library.members, *request.libraryRange, search.range, error)) {
     err << kProgram << "--range: " << error << "\n";
     return exitUsage;
   }
@@ -182,7 +201,7 @@ int SearchOpenLibrary(Library& library, const std::u16string& keyword, const Sea
     // A page is one member's: composed by that member's collection, with the
     // query made from its own index.
     LibraryRange page;
-    if (!ParseLibraryAddress(library, *request.libraryCompose, page, error, true) ||
+    if (!ParseLibraryAddress(library.members, *request.libraryCompose, page, error, true) ||
         request.libraryCompose->find('/') == std::string::npos) {
       err << kProgram << "--compose: "
           << (error.empty() ? "\"" + *request.libraryCompose + "\" names no page: MEMBER/RECORD"
@@ -190,16 +209,16 @@ int SearchOpenLibrary(Library& library, const std::u16string& keyword, const Sea
           << "\n";
       return exitUsage;
     }
-    Collection& member = library.MemberCollection(static_cast<size_t>(page.member));
+    const LibraryMemberView& member = library.views[static_cast<size_t>(page.member)];
     SearchRequest one = request;
     one.libraryCompose.reset();
     one.libraryRange.reset();
     one.compose = page.record;
-    return SearchOpenCollection(member.Index(), member.Catalog(), keyword, one, out, err);
+    return SearchOpenCollection(*member.index, *member.catalog, keyword, one, out, err);
   }
 
   search.listEntries = !request.distribution;
-  const LibrarySearchResult result = SearchLibrary(library, search);
+  const LibrarySearchResult result = SearchLibrary(library.views, search);
   switch (result.failure) {
     case LibrarySearchFailure::none:
       break;
@@ -207,16 +226,16 @@ int SearchOpenLibrary(Library& library, const std::u16string& keyword, const Sea
       err << kProgram << "--range: no such member\n";
       return exitUsage;
     case LibrarySearchFailure::noRecord: {
-      const Collection& member = library.MemberCollection(static_cast<size_t>(result.failedMember));
-      if (!member.Index().Damage().empty()) return ReportDamage(member.Index(), exitData, err);
+      const LibraryMemberView& member = library.views[static_cast<size_t>(result.failedMember)];
+      if (!member.index->Damage().empty()) return ReportDamage(*member.index, exitData, err);
       err << kProgram << "--range: no catalog record " << search.range.record << " in \""
-          << library.Member(static_cast<size_t>(result.failedMember)).folder << "\" (records 1 to "
-          << member.Catalog().NextRecord() - 1 << ")\n";
+          << library.members[static_cast<size_t>(result.failedMember)].folder << "\" (records 1 to "
+          << member.catalog->NextRecord() - 1 << ")\n";
       return exitUsage;
     }
     case LibrarySearchFailure::damagedRecord:
       err << kProgram << "--range: catalog record " << search.range.record << " of \""
-          << library.Member(static_cast<size_t>(result.failedMember)).folder
+          << library.members[static_cast<size_t>(result.failedMember)].folder
           << "\" is damaged: it is not part of the catalog tree\n";
       return exitData;
     case LibrarySearchFailure::punctuation:
@@ -250,22 +269,18 @@ int SearchOpenLibrary(Library& library, const std::u16string& keyword, const Sea
       records.push_back(static_cast<uint32_t>(result.entries[end].recordIndex));
       ++end;
     }
-    library.MemberCollection(static_cast<size_t>(member))
-        .Index()
-        .Store()
-        .VisitRecordNames(records, [&](size_t k, std::string_view name) {
-          names[begin + k] = std::string(name);
-        });
+    library.views[static_cast<size_t>(member)].index->Store().VisitRecordNames(
+        records, [&](size_t k, std::string_view name) { names[begin + k] = std::string(name); });
     begin = end;
   }
   mark("names");
   const SpellingReport spellings =
-      request.variants ? LibrarySpellings(library, result) : SpellingReport{};
+      request.variants ? LibrarySpellings(library.views, result) : SpellingReport{};
   mark("spellings");
   HitWriter writer(out, request.json);
   writer.Begin(Utf8(keyword), result.pages, result.places, result.members.front().query, spellings);
   for (size_t i = 0; i < result.entries.size(); ++i) {
-    const LibraryMember& member = library.Member(static_cast<size_t>(result.entries[i].member));
+    const LibraryMember& member = library.members[static_cast<size_t>(result.entries[i].member)];
     writer.Add(result.entries[i], names[i], member.folder, member.name);
   }
   writer.End(Utf8(ResultSummary(static_cast<int>(result.pages), static_cast<int>(result.places))));

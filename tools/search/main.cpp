@@ -95,11 +95,11 @@ Libraries:
   --range MEMBER searches one member, --range MEMBER/RECORD one catalog
   record of it (MEMBER is the folder name, RECORD its catalog record index);
   --compose MEMBER/RECORD composes the page of recordIndex RECORD of a
-  member. --distribution lists
-  each member with hits as level 1, its categories, books and volumes as
-  levels 2 to 4. --catalog prints each member (folder name, tab, name) with
-  its tree one level in (--json: {"members": [{"member", "collection",
-  "records", "catalog"}]}). A library takes one --range.
+  member. --distribution lists each member with hits as level 1, its
+  categories, books and volumes as levels 2 to 4. --catalog prints each
+  member (folder name, tab, name) with its tree one level in (--json:
+  {"members": [{"member", "collection", "records", "catalog"}]}). A library
+  takes one --range.
 
 Exit status:
   0 success (also when nothing is found), 1 keyword rejected or empty,

@@ -13,6 +13,8 @@ class CCatalog;
 class CIndex;
 class Library;
 class StepClock;
+struct LibraryMember;
+struct LibraryMemberView;
 struct LibraryRange;
 
 // Exit statuses of the program.
@@ -69,12 +71,25 @@ int RunLibrarySearch(const SearchRequest& request, std::ostream& out, std::ostre
 int SearchOpenLibrary(Library& library, const std::u16string& keyword, const SearchRequest& request,
                       std::ostream& out, std::ostream& err);
 
+// The members of a library as a search reads them: their names and, at the
+// same places, their open index (of the set to search) and catalog.
+struct OpenMembers {
+  const std::vector<LibraryMember>& members;
+  const std::vector<LibraryMemberView>& views;
+};
+int SearchOpenMembers(const OpenMembers& library, const std::u16string& keyword,
+                      const SearchRequest& request, std::ostream& out, std::ostream& err);
+// The same with the keyword words of the request prepared as the program
+// prepares them.
+int SearchMembers(const OpenMembers& library, const SearchRequest& request, std::ostream& out,
+                  std::ostream& err);
+
 // A library address: "MEMBER" (the member's folder name: the whole member)
 // or "MEMBER/RECORD" (a catalog record of the member, 1-based; with page, a
 // recordIndex of the member, 0-based). False with a message naming what is
 // wrong; the record is checked when the search runs.
-bool ParseLibraryAddress(const Library& library, const std::string& text, LibraryRange& range,
-                         std::string& error, bool page = false);
+bool ParseLibraryAddress(const std::vector<LibraryMember>& members, const std::string& text,
+                         LibraryRange& range, std::string& error, bool page = false);
 
 // The catalog tree as the JSON object of --catalog --json.
 void WriteCatalogJson(const CCatalog& catalog, std::ostream& out);

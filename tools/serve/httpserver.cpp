@@ -68,7 +68,7 @@ bool ParseListenAddress(const std::string& text, ListenAddress& address, std::st
   return true;
 }
 
-HttpServer::HttpServer(const WebApp& app, int threads, int readTimeoutSeconds)
+HttpServer::HttpServer(const WebHandler& app, int threads, int readTimeoutSeconds)
     : server_(std::make_unique<httplib::Server>()) {
   // One worker a connection while it lasts; more connections wait in the
   // pool's queue.

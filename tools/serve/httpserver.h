@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-class WebApp;
+class WebHandler;
 namespace httplib {
 class Server;
 }
@@ -35,7 +35,7 @@ class HttpServer {
  public:
   // readTimeoutSeconds: how long a request may take to arrive (tests
   // shorten it).
-  HttpServer(const WebApp& app, int threads, int readTimeoutSeconds = kReadTimeoutSeconds);
+  HttpServer(const WebHandler& app, int threads, int readTimeoutSeconds = kReadTimeoutSeconds);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;

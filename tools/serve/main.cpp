@@ -11,6 +11,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "collection/library.h"
+#include "libraryserve.h"
 #include "opencollection.h"
 #include "file/utf8path.h"
 #include "httpserver.h"
@@ -25,6 +27,11 @@ loopback address it answers only requests for localhost, 127.0.0.1 or
 [::1] (and the names of --allow-host, e.g. for a reverse proxy).
 A rebuild of the collection folder is picked up within a second; requests
 that began on the old collection finish on it.
+
+A library folder (library.txt) is served as one: GET / lists its members,
+/api/catalog holds every member's catalog, /api/search searches them all
+(range=MEMBER or MEMBER/RECORD), and each member's reading room, pages and
+hit pages are under /m/MEMBER/ (docs/library.md).
 
 Exit status: 0 after a stop, 2 usage error, 3 the collection cannot be
 opened, 4 the address cannot be listened on.)";
@@ -42,7 +49,7 @@ int main(int argc, char** argv) {
   size_t cacheMegabytes = 64;
   app.add_option_function<std::string>(
          "--data", [&data](const std::string& folder) { data = PathFromUtf8(folder); },
-         "collection folder (as for morvane-search)")
+         "collection folder, or library folder (library.txt), as for morvane-search")
       ->required()
       ->type_name("DIR");
   app.add_option("--listen", listen, "address and port (default 127.0.0.1:8080; port 0: any free)")
@@ -73,19 +80,32 @@ int main(int argc, char** argv) {
     std::cerr << "morvane-serve: --listen: " << error << "\n";
     return 2;
   }
-  CollectionWatch watch(data, threads, error);
-  if (!watch.Current()) {
-    std::cerr << "morvane-serve: cannot open the collection: " << error << "\n";
-    return 3;
-  }
-  watch.Start(std::chrono::milliseconds(500));
-
   WebOptions options;
   options.allowedHosts = allowHosts;
   options.checkHost = address.loopback;
   options.cacheBytes = cacheMegabytes << 20;
-  WebApp web(watch, options);
-  HttpServer server(web, threads);
+  // A library folder: each member served under /m/MEMBER/, the library's
+  // catalog and search at the top (libraryserve.h).
+  std::unique_ptr<CollectionWatch> watch;
+  std::unique_ptr<WebHandler> web;
+  if (IsLibraryFolder(data)) {
+    auto library = std::make_unique<LibraryServe>();
+    if (!library->Open(data, threads, options, error)) {
+      std::cerr << "morvane-serve: cannot open the library: " << error << "\n";
+      return 3;
+    }
+    library->Start(std::chrono::milliseconds(500));
+    web = std::move(library);
+  } else {
+    watch = std::make_unique<CollectionWatch>(data, threads, error);
+    if (!watch->Current()) {
+      std::cerr << "morvane-serve: cannot open the collection: " << error << "\n";
+      return 3;
+    }
+    watch->Start(std::chrono::milliseconds(500));
+    web = std::make_unique<WebApp>(*watch, options);
+  }
+  HttpServer server(*web, threads);
   int port = 0;
   if (!server.Bind(address, port, error)) {
     std::cerr << "morvane-serve: cannot listen on " << listen << ": " << error << "\n";

@@ -256,8 +256,35 @@ WebResponse ApiResults(OpenCollection::Lease& lease, const SearchParams& search,
   return JsonAnswer(200, json);
 }
 
+// The export of a library's member: every row names the collection, as
+// morvane-search --tsv over the library does.
+std::string MemberExport(const SearchPanelState& panel, CIndex& index, ExportFormat format,
+                         const std::u16string& range, const std::u16string& collection) {
+  // The header as the collection's, then the columns and rows with the
+  // collection in front.
+  ExportSearch search;
+  search.keyword = panel.query.Text();
+  search.any = panel.searchMode == 1;
+  search.near = panel.query.Near();
+  search.excluded = panel.query.Refinements().excluded;
+  search.notPartOf = panel.query.Refinements().notPartOf;
+  search.within = panel.narrowedBy;
+  search.variants = panel.query.VariantsOn();
+  search.target = ExportTargetName(panel.scopeMode);
+  search.range = range;
+  search.library = true;
+  std::string out = format == ExportFormat::csv ? "\xEF\xBB\xBF" : "";
+  out += ExportHeaderLines(format, search);
+  for (const SearchNodeTag& entry : panel.results) {
+    ExportRow row{&entry, {}};
+    if (const auto context = panel.ResultContext(index, entry)) row.context = ContextLine(*context);
+    out += ExportRowLine(format, row, &collection);
+  }
+  return out;
+}
+
 WebResponse ApiExport(OpenCollection::Lease& lease, const SearchParams& search,
-                      const QueryParams& params, size_t maxRows) {
+                      const QueryParams& params, size_t maxRows, const std::u16string& collection) {
   const std::string* format = params.Find("format");
   if (format == nullptr || (*format != "csv" && *format != "tsv")) {
     return Error(400, "parameter format must be csv or tsv");
@@ -270,9 +297,12 @@ WebResponse ApiExport(OpenCollection::Lease& lease, const SearchParams& search,
   }
   const bool csv = *format == "csv";
   WebResponse response;
-  response.body = panel.ExportAllResults(lease.Index(search.indexKind),
-                                         csv ? ExportFormat::csv : ExportFormat::tsv,
-                                         RangeName(lease.Collection().Catalog(), search.range));
+  const ExportFormat exportFormat = csv ? ExportFormat::csv : ExportFormat::tsv;
+  const std::u16string range = RangeName(lease.Collection().Catalog(), search.range);
+  response.body = collection.empty()
+                      ? panel.ExportAllResults(lease.Index(search.indexKind), exportFormat, range)
+                      : MemberExport(panel, lease.Index(search.indexKind), exportFormat, range,
+                                     collection);
   response.contentType =
       csv ? "text/csv; charset=utf-8" : "text/tab-separated-values; charset=utf-8";
   response.headers.emplace_back(
@@ -470,7 +500,7 @@ WebResponse CollectionAnswer(const std::shared_ptr<OpenCollection>& collection,
   }
   if (path == "/api/export") {
     if (auto failed = ReadSearchQuery(params, {"format"}, search)) return *failed;
-    return ApiExport(lease, search, params, options.maxExportRows);
+    return ApiExport(lease, search, params, options.maxExportRows, options.collection);
   }
   if (path == "/api/page") return ApiPage(lease, params);
   if (path == "/api/hit") {

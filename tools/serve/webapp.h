@@ -67,12 +67,22 @@ struct WebOptions {
   size_t maxExportRows = 50000;
   // Bytes of recent answers kept to answer the same request again (0: none).
   size_t cacheBytes = size_t{64} << 20;
+  // The collection's name when it is a library's member: its exports then
+  // name it in a first column "collection" (empty: a collection of its own).
+  std::u16string collection;
 };
 
-class WebApp {
+// What the HTTP server asks: an answer for each request, from any thread.
+class WebHandler {
+ public:
+  virtual ~WebHandler() = default;
+  virtual WebResponse Handle(const WebRequest& request) const = 0;
+};
+
+class WebApp : public WebHandler {
  public:
   WebApp(CollectionWatch& watch, WebOptions options);
-  WebResponse Handle(const WebRequest& request) const;
+  WebResponse Handle(const WebRequest& request) const override;
 
  private:
   CollectionWatch& watch_;

@@ -102,7 +102,7 @@ function selectCatalogNode(node, item, label, path) {
 
 async function loadCatalog() {
   try {
-    const answer = await api('/api/catalog', {});
+    const answer = await api('api/catalog', {});
     buildTree(answer.catalog, $('tree'), []);
   } catch (e) {
     $('tree').textContent = '目録を読めませんでした：' + e.message;
@@ -173,7 +173,7 @@ function changeLayers() {
 
 async function showCatalogPage(volume, page) {
   try {
-    const answer = await api('/api/page', { volume: volume, page: page });
+    const answer = await api('api/page', { volume: volume, page: page });
     state.catalogPlace = answer;
     state.shown = { kind: 'page', answer: answer };
     state.currentHit = 0;
@@ -187,7 +187,7 @@ async function showCatalogPage(volume, page) {
 async function showHitPage(recordIndex) {
   if (!state.search) return;
   try {
-    const answer = await api('/api/hit', Object.assign({ record: recordIndex }, state.search));
+    const answer = await api('api/hit', Object.assign({ record: recordIndex }, state.search));
     state.shown = { kind: 'hit', answer: answer };
     state.currentHit = 0;
     showFrame(answer.url);
@@ -302,7 +302,7 @@ async function runSearch() {
     return;
   }
   try {
-    const answer = await api('/api/results', search);
+    const answer = await api('api/results', search);
     state.search = search;
     showResults(answer);
   } catch (e) {
@@ -313,7 +313,7 @@ async function runSearch() {
 async function showResultPage(page) {
   if (!state.search) return;
   try {
-    showResults(await api('/api/results', Object.assign({ page: page }, state.search)));
+    showResults(await api('api/results', Object.assign({ page: page }, state.search)));
   } catch (e) {
     showMessage(e.message);
   }
@@ -370,8 +370,8 @@ function showResults(answer) {
   $('previous-results').disabled = answer.page <= 1;
   $('next-results').disabled = answer.page >= pages;
   $('save').hidden = pages === 0;
-  $('save-csv').href = '/api/export?' + query(Object.assign({ format: 'csv' }, state.search));
-  $('save-tsv').href = '/api/export?' + query(Object.assign({ format: 'tsv' }, state.search));
+  $('save-csv').href = 'api/export?' + query(Object.assign({ format: 'csv' }, state.search));
+  $('save-tsv').href = 'api/export?' + query(Object.assign({ format: 'tsv' }, state.search));
 }
 
 // A click on a header sorts the rows shown by that column; a second click
