@@ -37,7 +37,9 @@ std::vector<std::pair<uint32_t, size_t>> AscendingDocuments(const HitList& hits)
   std::vector<std::pair<uint32_t, size_t>> order;
   order.reserve(hits.hitDocuments.size());
   for (size_t k = 0; k < hits.hitDocuments.size(); ++k) order.emplace_back(hits.hitDocuments[k], k);
-  std::sort(order.begin(), order.end());
+  // "and" and a single term list them ascending already; sorting them all
+  // the same was half of 明月 not part of 明月故人.
+  if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
   return order;
 }
 
@@ -171,13 +173,15 @@ void CIndex::SearchNear(const Query& query) {
 
 void CIndex::Refine(const Query& query, bool any) {
   if (hitList_.hitDocuments.empty()) return;
+  const bool recount = query.CountsMatches() && !query.Near();  // proximity counted in SearchNear
+  if (!recount && query.ExcludedTerms().empty()) return;
   hitList_.hitCounts.resize(hitList_.hitDocuments.size(), 0);
   auto order = AscendingDocuments(hitList_);
   std::vector<uint32_t> documents;
   documents.reserve(order.size());
   for (const auto& [document, place] : order) documents.push_back(document);
 
-  if (query.CountsMatches() && !query.Near()) {  // proximity counted in SearchNear
+  if (recount) {
     const std::vector<QueryTerm>& terms = query.Terms();
     const std::vector<QueryTerm>& phrases = query.PartOfPhrases();
     const MatchRefiner refiner(query);
