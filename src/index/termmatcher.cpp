@@ -45,6 +45,16 @@ void TermMatcher::AddSpan(uint64_t aligned) {
 bool TermMatcher::SpansOfPositions(Cursor& c, uint32_t document) {
   // A list of one character, pair or triple: its alignedPositions are the
   // matches.
+  if (alignedOut_ && c.reader.FitsShortRun(c.remaining)) {  // the usual entry: a few positions
+    uint64_t run[PostingReader::kShortRun];
+    size_t n = 0;
+    const bool ok = c.reader.DecodeShortRun(c.remaining, c.offset, run, n);
+    c.remaining = 0;
+    if (!ok) return false;
+    alignedOut_->insert(alignedOut_->end(), run, run + n);
+    Add(document, static_cast<uint32_t>(n));
+    return true;
+  }
   if (alignedOut_) {  // decoded where they are kept
     const size_t used = alignedOut_->size();
     alignedOut_->resize(used + c.remaining);
