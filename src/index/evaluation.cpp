@@ -14,8 +14,9 @@
 // the caller's text; otherwise SearchAll and SearchAny rewrite every ASCII
 // space of the text as U+3000.
 //
-// A query with refinements (query.h) is searched as its terms are, proximity
-// as "and", and the HitList found is then refined (refinement.cpp).
+// A query with refinements (query.h) is searched as its terms are, and the
+// HitList found is then refined (refinement.cpp); proximity searches its
+// terms as "and" taking their matches along (refinement.cpp: SearchNear).
 //
 // The matches of one term are found by TermMatcher (termmatcher.h), whose
 // in-document tests are the phrase, gap and group matchers.
@@ -75,10 +76,14 @@ int CIndex::Search(const Query& query, bool any) {
   }
   if (!query.Accepted()) return 0;
   StartSearchDamage();
-  if (query.Near()) any = false;  // every term must be on the page
   hitList_.hitDocuments.clear();
   hitList_.hitCounts.clear();
   hitList_.hitCount = 0;
+  if (query.Near()) {  // every term must be on the page: "or" asked with it is ignored
+    SearchNear(query);
+    Refine(query, false);
+    return hitList_.hitCount;
+  }
   const std::vector<QueryTerm>& terms = query.Terms();
   if (any) {
     for (const QueryTerm& term : terms) SearchPrepared(term, 1);
@@ -131,20 +136,23 @@ int CIndex::SearchPrepared(const QueryTerm& term, int combineMode) {
   const bool restrict = combineMode == 2 && std::is_sorted(listed.begin(), listed.end());
   const bool found =
       matcher_->Match(term, *set_, termDocuments_, termCounts_, restrict ? &listed : nullptr);
-  if (matcher_->Damaged()) {
-    const std::filesystem::path file = matcher_->DamageInPairs()
-                                           ? PairPostingsPath({}, setName_, setKind_)
-                                           : IndexPostingsPath({}, setName_, setKind_);
-    AddDamage(damage_, {DamageKind::postingList, file.string(),
-                        "a posting list ends before its last document or holds values it "
-                        "cannot hold"});
-  }
+  NoteMatcherDamage();
   if (!found) {
     if (combineMode != 1) hitList_ = HitList{};
     return 0;
   }
   CombineTerm(combineMode);
   return hitList_.hitCount;
+}
+
+void CIndex::NoteMatcherDamage() {
+  if (!matcher_->Damaged()) return;
+  const std::filesystem::path file = matcher_->DamageInPairs()
+                                         ? PairPostingsPath({}, setName_, setKind_)
+                                         : IndexPostingsPath({}, setName_, setKind_);
+  AddDamage(damage_, {DamageKind::postingList, file.string(),
+                      "a posting list ends before its last document or holds values it "
+                      "cannot hold"});
 }
 
 void CIndex::CombineTerm(int combineMode) {

@@ -16,6 +16,7 @@
 
 #include "file/mappedfile.h"
 #include "index/damage.h"
+#include "index/matchspan.h"
 #include "index/positions.h"
 #include "index/query.h"
 #include "index/variants.h"
@@ -234,6 +235,15 @@ class CIndex {
   std::vector<std::pair<uint32_t, size_t>> termOrder_;  // (estimate, term) of an "and"
   int SearchPrepared(const QueryTerm& term, int combineMode);
   void CombineTerm(int combineMode);
+  // Reports damage the matcher found in the term it matched last.
+  void NoteMatcherDamage();
+  // Proximity (refinement.cpp): the terms searched as "and" with their
+  // matches, and every listed document counted from the matches kept.
+  void SearchNear(const Query& query);
+  std::vector<std::vector<uint32_t>> nearDocuments_;
+  std::vector<std::vector<uint32_t>> nearStarts_;
+  std::vector<std::vector<MatchSpan>> nearSpans_;
+  std::vector<std::vector<uint64_t>> nearAligned_;
   // The refinements of a query on the HitList it found (refinement.cpp).
   void Refine(const Query& query, bool any);
 };

@@ -15,3 +15,19 @@
 
 // spans[t]: term t's matches in one document; on return only those kept.
 void KeepNear(std::vector<std::vector<MatchSpan>>& spans, uint32_t near);
+
+// A term of one group's matches in one document, each given by its
+// characters' shared alignedPosition v, ascending: the match runs from
+// v - toFirst to v - toLast (the term's Offset of its first and of its last
+// character).
+struct AlignedMatches {
+  const uint64_t* values = nullptr;
+  size_t count = 0;
+  uint64_t toFirst = 0;
+  uint64_t toLast = 0;
+};
+
+// The number of matches KeepNear keeps of T such terms, without changing
+// them. A search counts every listed page this way: the test of a page is
+// one merge of each two terms' matches, on eight bytes a match.
+uint64_t CountNear(const AlignedMatches* terms, size_t T, uint32_t near);

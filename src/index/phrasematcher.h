@@ -54,6 +54,9 @@ class PhraseMatcher {
     return true;
   }
 
+  // After Count: the shared values, ascending (matches of them).
+  const uint64_t* Shared() { return common_.data(); }
+
   // The number of values two ascending lists share, merged without a branch
   // on which side is behind.
   static uint32_t CountShared(const uint64_t* a, size_t na, const uint64_t* b, size_t nb) {

@@ -1,16 +1,23 @@
 // Refining a query's HitList (query.h: refinements), after its terms are
 // searched:
 // 1. A query that counts matches one by one (a phrase to leave out, or
-//    proximity) recounts listed documents from its terms' matches
-//    (spanmatcher.h) as the match refiner leaves them (matchrefiner.h). A
-//    document keeps its place with the new count when "or" or proximity
-//    still counts a match there, or when under "and" every term still has
-//    one; otherwise it is dropped. Without proximity only the documents that
-//    hold one of the phrases (the term matcher finds them) are recounted:
-//    elsewhere no match is left out and the count of the search stands (the
-//    span matcher counts as the term matcher does). Reading every listed
-//    document's positions made 之 not part of 之人 31 times the plain
-//    search; the phrase's own documents are few.
+//    proximity) counts listed documents from its terms' matches as the match
+//    refiner leaves them (matchrefiner.h).
+//    Proximity (SearchNear) searches its terms as "and" does, shortest
+//    first, each later term only in the documents listed so far, but with
+//    the term matcher taking every match along (TermMatcher::MatchSpans):
+//    each list is walked once, through its pairs and skip samples. A
+//    document is listed when a match is kept there. Searching as "and" and
+//    then recounting every listed document from the characters' lists
+//    walked the lists twice and read the character lists where the "and"
+//    reads pairs: 之 人 within 10 took 24 times the plain "and".
+//    A phrase to leave out without proximity recounts only the documents
+//    that hold one of the phrases (the term matcher finds them): elsewhere
+//    no match is left out and the count of the search stands. A document
+//    keeps its place with the new count when "or" still counts a match
+//    there, or when under "and" every term still has one; otherwise it is
+//    dropped. Reading every listed document's positions made 之 not part of
+//    之人 31 times the plain search; the phrase's own documents are few.
 // 2. Excluded words: the documents left that hold a match of one of them
 //    (the term matcher, tested in those documents only) are dropped.
 // The HitList keeps its order; only whole entries go and counts change.
@@ -19,7 +26,8 @@
 #include "index/index.h"
 #include "index/indexset.h"
 #include "index/matchrefiner.h"
-#include "index/spanmatcher.h"
+#include "index/nearmatcher.h"
+#include "index/termestimate.h"
 #include "index/termmatcher.h"
 
 namespace {
@@ -29,7 +37,9 @@ std::vector<std::pair<uint32_t, size_t>> AscendingDocuments(const HitList& hits)
   std::vector<std::pair<uint32_t, size_t>> order;
   order.reserve(hits.hitDocuments.size());
   for (size_t k = 0; k < hits.hitDocuments.size(); ++k) order.emplace_back(hits.hitDocuments[k], k);
-  std::sort(order.begin(), order.end());
+  // "and" and a single term list them ascending already; sorting them all
+  // the same was half of 明月 not part of 明月故人.
+  if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
   return order;
 }
 
@@ -49,30 +59,138 @@ void KeepEntries(HitList& hits, const std::vector<bool>& kept,
   hits.hitCount = static_cast<int32_t>(out);
 }
 
+// A term matcher's starts over the documents it found, rewritten over the
+// documents it was asked about (both ascending; those found are among them):
+// a document without matches gets an empty range.
+void StartsOver(const std::vector<uint32_t>& asked, const std::vector<uint32_t>& found,
+                std::vector<uint32_t>& starts) {
+  std::vector<uint32_t> over;
+  over.reserve(asked.size() + 1);
+  over.push_back(starts[0]);
+  size_t f = 0;
+  for (const uint32_t document : asked) {
+    if (f < found.size() && found[f] == document) ++f;
+    over.push_back(starts[f]);
+  }
+  starts.swap(over);
+}
+
 }  // namespace
+
+void CIndex::SearchNear(const Query& query) {
+  const std::vector<QueryTerm>& terms = query.Terms();
+  const std::vector<QueryTerm>& phrases = query.PartOfPhrases();
+  const size_t T = terms.size();
+  if (T == 0) return;
+  const MatchRefiner refiner(query);
+  const uint32_t near = *query.Near();
+  // Terms of one group without a phrase to leave out (the usual proximity
+  // query) are counted from their alignedPositions (nearmatcher.h:
+  // CountNear); any other query through the match refiner.
+  bool aligned = true;
+  for (const QueryTerm& term : terms) aligned = aligned && term.GroupCount() == 1;
+  for (size_t p = 0; p < phrases.size(); ++p) aligned = aligned && !refiner.PhraseUsed(p);
+
+  termOrder_.clear();
+  for (size_t t = 0; t < T; ++t) {
+    termOrder_.push_back({T > 1 ? TermListEstimate(terms[t], *set_) : 0, t});
+  }
+  std::stable_sort(termOrder_.begin(), termOrder_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  nearDocuments_.resize(T);
+  nearStarts_.resize(T);
+  nearSpans_.resize(T);
+  nearAligned_.resize(T);
+  // Each term after the first only in the documents of the one before: the
+  // last term's documents are those every term has.
+  const std::vector<uint32_t>* within = nullptr;
+  for (const auto& [estimate, t] : termOrder_) {
+    const bool found =
+        aligned ? matcher_->MatchAligned(terms[t], *set_, nearDocuments_[t], termCounts_,
+                                         nearStarts_[t], nearAligned_[t], within)
+                : matcher_->MatchSpans(terms[t], *set_, nearDocuments_[t], termCounts_,
+                                       nearStarts_[t], nearSpans_[t], within);
+    NoteMatcherDamage();
+    if (!found || nearDocuments_[t].empty()) return;  // the HitList stays empty
+    within = &nearDocuments_[t];
+  }
+  termCounts_.clear();
+  const std::vector<uint32_t>& listed = *within;
+
+  // A phrase to leave out as well: its occurrences in the listed documents.
+  std::vector<std::vector<uint32_t>> phraseStarts(phrases.size());
+  std::vector<std::vector<MatchSpan>> phraseAll(phrases.size());
+  std::vector<uint32_t> found;
+  for (size_t p = 0; p < phrases.size() && !aligned; ++p) {
+    if (refiner.PhraseUsed(p)) {
+      matcher_->MatchSpans(phrases[p], *set_, found, termCounts_, phraseStarts[p], phraseAll[p],
+                           &listed);
+      NoteMatcherDamage();
+      StartsOver(listed, found, phraseStarts[p]);
+    } else {
+      phraseStarts[p].assign(listed.size() + 1, 0);
+    }
+  }
+  termCounts_.clear();
+
+  std::vector<AlignedMatches> matches(T);
+  for (size_t t = 0; t < T; ++t) {
+    matches[t].toFirst = terms[t].Offset(0);
+    matches[t].toLast = terms[t].Offset(terms[t].characters.size() - 1);
+  }
+  std::vector<std::vector<MatchSpan>> termSpans(T), phraseSpans(phrases.size());
+  std::vector<size_t> at(T, 0);  // each term's place in its own documents
+  for (size_t i = 0; i < listed.size(); ++i) {
+    const uint32_t document = listed[i];
+    uint64_t total = 0;
+    for (size_t t = 0; t < T; ++t) {
+      const std::vector<uint32_t>& own = nearDocuments_[t];
+      while (at[t] < own.size() && own[at[t]] < document) ++at[t];  // it is listed there
+      const uint32_t from = nearStarts_[t][at[t]], to = nearStarts_[t][at[t] + 1];
+      if (aligned) {
+        matches[t].values = nearAligned_[t].data() + from;
+        matches[t].count = to - from;
+      } else {
+        termSpans[t].assign(nearSpans_[t].begin() + from, nearSpans_[t].begin() + to);
+      }
+    }
+    if (aligned) {
+      total = CountNear(matches.data(), T, near);
+    } else {
+      for (size_t p = 0; p < phrases.size(); ++p) {
+        const auto first = phraseAll[p].begin();
+        phraseSpans[p].assign(first + phraseStarts[p][i], first + phraseStarts[p][i + 1]);
+      }
+      refiner.Refine(termSpans, phraseSpans);
+      for (const auto& spans : termSpans) total += spans.size();
+    }
+    if (total == 0) continue;
+    hitList_.hitDocuments.push_back(document);
+    hitList_.hitCounts.push_back(static_cast<uint32_t>(std::min<uint64_t>(total, UINT32_MAX)));
+  }
+  hitList_.hitCount = static_cast<int32_t>(hitList_.hitDocuments.size());
+}
 
 void CIndex::Refine(const Query& query, bool any) {
   if (hitList_.hitDocuments.empty()) return;
+  const bool recount = query.CountsMatches() && !query.Near();  // proximity counted in SearchNear
+  if (!recount && query.ExcludedTerms().empty()) return;
   hitList_.hitCounts.resize(hitList_.hitDocuments.size(), 0);
   auto order = AscendingDocuments(hitList_);
   std::vector<uint32_t> documents;
   documents.reserve(order.size());
   for (const auto& [document, place] : order) documents.push_back(document);
 
-  if (query.CountsMatches()) {
+  if (recount) {
     const std::vector<QueryTerm>& terms = query.Terms();
     const std::vector<QueryTerm>& phrases = query.PartOfPhrases();
     const MatchRefiner refiner(query);
-    SpanMatcher matcher;
-    // The documents to recount: all of them for proximity; else only those
-    // that hold a needed phrase, found by the term matcher (the phrase's
-    // pair lists, no positions read where it is absent).
+    // The documents to recount: those that hold a needed phrase, found by
+    // the term matcher (the phrase's pair lists, no positions read where it
+    // is absent).
     std::vector<uint32_t> recounted;
     std::vector<size_t> recount;  // their indices into documents
-    if (query.Near()) {
-      recounted = documents;
-      for (size_t i = 0; i < documents.size(); ++i) recount.push_back(i);
-    } else {
+    {
       std::vector<bool> holds(documents.size(), false);
       for (size_t p = 0; p < phrases.size(); ++p) {
         if (!refiner.PhraseUsed(p)) continue;
@@ -93,12 +211,19 @@ void CIndex::Refine(const Query& query, bool any) {
       }
     }
     // Every needed phrase's occurrences and every term's matches in the
-    // documents recounted, as starts and spans (spanmatcher.h).
+    // documents recounted, as starts and spans, taken by the term matcher
+    // (pair lists and their skip samples: reaching the few recounted
+    // documents through the characters' own lists walked each of them
+    // whole, 1.3 ms of 明月 not part of 明月故人 at eight-fold).
+    std::vector<uint32_t> found;
     std::vector<std::vector<uint32_t>> phraseStarts(phrases.size());
     std::vector<std::vector<MatchSpan>> phraseAll(phrases.size());
     for (size_t p = 0; p < phrases.size(); ++p) {
-      if (refiner.PhraseUsed(p)) {
-        matcher.Match(phrases[p], *set_, recounted, phraseStarts[p], phraseAll[p]);
+      if (refiner.PhraseUsed(p) && !recounted.empty()) {
+        matcher_->MatchSpans(phrases[p], *set_, found, termCounts_, phraseStarts[p],
+                             phraseAll[p], &recounted);
+        NoteMatcherDamage();
+        StartsOver(recounted, found, phraseStarts[p]);
       } else {
         phraseStarts[p].assign(recounted.size() + 1, 0);
       }
@@ -109,8 +234,13 @@ void CIndex::Refine(const Query& query, bool any) {
     std::vector<std::vector<uint32_t>> termStarts(terms.size());
     std::vector<std::vector<MatchSpan>> termAll(terms.size());
     for (size_t t = 0; t < terms.size(); ++t) {
-      matcher.Match(terms[t], *set_, recounted, termStarts[t], termAll[t]);
+      if (recounted.empty()) break;
+      matcher_->MatchSpans(terms[t], *set_, found, termCounts_, termStarts[t], termAll[t],
+                           &recounted);
+      NoteMatcherDamage();
+      StartsOver(recounted, found, termStarts[t]);
     }
+    termCounts_.clear();
     std::vector<std::vector<MatchSpan>> termSpans(terms.size()), phraseSpans(phrases.size());
     auto slice = [](const std::vector<MatchSpan>& all, const std::vector<uint32_t>& starts,
                     size_t i, std::vector<MatchSpan>& out) {
@@ -130,7 +260,7 @@ void CIndex::Refine(const Query& query, bool any) {
         everyTerm = everyTerm && !spans.empty();
       }
       const size_t place = order[i].second;
-      kept[place] = (any || query.Near()) ? total > 0 : everyTerm;
+      kept[place] = any ? total > 0 : everyTerm;
       counts[place] = static_cast<uint32_t>(std::min<uint64_t>(total, UINT32_MAX));
     }
     KeepEntries(hitList_, kept, counts);

@@ -24,6 +24,56 @@ void TermMatcher::Add(uint32_t document, uint32_t matches) {
   if (matches == 0) return;
   documents_->push_back(document);
   counts_->push_back(matches);
+  if (starts_) starts_->push_back(static_cast<uint32_t>(Collected()));
+}
+
+size_t TermMatcher::Collected() const {
+  return alignedOut_ ? alignedOut_->size() : spans_->size();
+}
+
+void TermMatcher::AddSpan(uint64_t aligned) {
+  if (alignedOut_) {
+    alignedOut_->push_back(aligned);
+    return;
+  }
+  const QueryTerm& term = *term_;
+  const auto id = static_cast<uint32_t>(spans_->size() - starts_->back());
+  spans_->push_back(
+      MatchSpan{aligned - term.Offset(0), aligned - term.Offset(term.characters.size() - 1), id});
+}
+
+bool TermMatcher::SpansOfPositions(Cursor& c, uint32_t document) {
+  // A list of one character, pair or triple: its alignedPositions are the
+  // matches.
+  if (alignedOut_ && c.reader.FitsShortRun(c.remaining)) {  // the usual entry: a few positions
+    uint64_t run[PostingReader::kShortRun];
+    size_t n = 0;
+    const bool ok = c.reader.DecodeShortRun(c.remaining, c.offset, run, n);
+    c.remaining = 0;
+    if (!ok) return false;
+    alignedOut_->insert(alignedOut_->end(), run, run + n);
+    Add(document, static_cast<uint32_t>(n));
+    return true;
+  }
+  if (alignedOut_) {  // decoded where they are kept
+    const size_t used = alignedOut_->size();
+    alignedOut_->resize(used + c.remaining);
+    size_t n = 0;
+    const bool ok = c.reader.DecodeRun(c.remaining, c.offset, alignedOut_->data() + used, n);
+    c.remaining = 0;
+    alignedOut_->resize(ok ? used + n : used);
+    if (!ok) return false;
+    Add(document, static_cast<uint32_t>(n));
+    return true;
+  }
+  if (groupValues_.size() < c.remaining) groupValues_.resize(c.remaining);
+  size_t n = 0;
+  const bool ok = c.reader.DecodeRun(c.remaining, c.offset, groupValues_.data(), n);
+  c.remaining = 0;
+  if (!ok) return false;
+  for (size_t i = 0; i < n; ++i) AddSpan(groupValues_[i]);
+  Add(document, static_cast<uint32_t>(n));
+  return true;
 }
 
 TermMatcher::DocumentEnd TermMatcher::MatchPhrase(uint32_t document) {
@@ -32,7 +82,7 @@ TermMatcher::DocumentEnd TermMatcher::MatchPhrase(uint32_t document) {
   // two-character phrase: both runs decoded onto the stack and merged,
   // without the phrase matcher's ordering and buffers, which cost more than
   // the few values themselves.
-  if (M == 2 && cursors_[0].reader.FitsShortRun(cursors_[0].remaining) &&
+  if (!starts_ && M == 2 && cursors_[0].reader.FitsShortRun(cursors_[0].remaining) &&
       cursors_[1].reader.FitsShortRun(cursors_[1].remaining)) {
     uint64_t a[PostingReader::kShortRun], b[PostingReader::kShortRun];
     size_t na = 0, nb = 0;
@@ -56,6 +106,10 @@ TermMatcher::DocumentEnd TermMatcher::MatchPhrase(uint32_t document) {
   };
   uint32_t matches = 0;
   if (!phrase_.Count(M, sizes_.data(), decode, matches)) return DocumentEnd::damaged;
+  if (starts_) {
+    const uint64_t* shared = phrase_.Shared();
+    for (uint32_t k = 0; k < matches; ++k) AddSpan(shared[k]);
+  }
   Add(document, matches);
   return DocumentEnd::done;
 }
@@ -81,6 +135,7 @@ TermMatcher::DocumentEnd TermMatcher::MatchRepeated(uint32_t document) {
   c.remaining = 0;
   if (!ok) return DocumentEnd::damaged;
   const size_t K = repeatDistances_.size();
+  const uint64_t offset = term_->Offset(0);  // from a position of the first character to its alignedPosition
   if (K == 1) {  // X?X, XX: one distance, one merge of the run with itself
     const uint64_t d = repeatDistances_[0];
     uint32_t matches = 0;
@@ -88,7 +143,9 @@ TermMatcher::DocumentEnd TermMatcher::MatchRepeated(uint32_t document) {
       const uint64_t wanted = values[i] + d;
       while (j < n && values[j] < wanted) ++j;
       if (j == n) break;
-      matches += values[j] == wanted;
+      const bool match = values[j] == wanted;
+      matches += match;
+      if (starts_ && match) AddSpan(values[i] + offset);
     }
     Add(document, matches);
     return DocumentEnd::done;
@@ -113,6 +170,7 @@ TermMatcher::DocumentEnd TermMatcher::MatchRepeated(uint32_t document) {
       }
     }
     matches += all;
+    if (starts_ && all) AddSpan(values[i] + offset);
   }
   Add(document, matches);
   return DocumentEnd::done;
@@ -122,7 +180,7 @@ TermMatcher::DocumentEnd TermMatcher::MatchGroups(uint32_t document) {
   const size_t M = cursors_.size();
   // A*B with both characters a few times on the page (春*秋 on most of its
   // pages): both runs onto the stack, as in MatchPhrase.
-  if (M == 2 && term_->groupEnd.size() == 2 &&
+  if (!starts_ && M == 2 && term_->groupEnd.size() == 2 &&
       cursors_[0].reader.FitsShortRun(cursors_[0].remaining) &&
       cursors_[1].reader.FitsShortRun(cursors_[1].remaining)) {
     uint64_t a[PostingReader::kShortRun], b[PostingReader::kShortRun];
@@ -152,6 +210,16 @@ TermMatcher::DocumentEnd TermMatcher::MatchGroups(uint32_t document) {
     used += n;
   }
   const std::vector<uint32_t>& groupEnd = term_->groupEnd;
+  if (spans_) {
+    uint32_t id = 0;
+    const uint32_t matches =
+        groups_.Match(runs_.data(), M, groupEnd.data(), groupEnd.size(),
+                      [&](const uint64_t* aligned) {
+                        spans_->push_back(SpanOfMatch(*term_, aligned, id++));
+                      });
+    Add(document, matches);
+    return DocumentEnd::done;
+  }
   const uint32_t matches = M == 2 && groupEnd.size() == 2
                                ? CountGapMatches(runs_[0], runs_[1])
                                : groups_.Count(runs_.data(), M, groupEnd.data(), groupEnd.size());
@@ -237,6 +305,39 @@ struct ListedDocuments {
 
 }  // namespace
 
+bool TermMatcher::MatchSpans(const QueryTerm& term, const IndexSet& set,
+                             std::vector<uint32_t>& documents, std::vector<uint32_t>& counts,
+                             std::vector<uint32_t>& starts, std::vector<MatchSpan>& spans,
+                             const std::vector<uint32_t>* within) {
+  starts.assign(1, 0);
+  spans.clear();
+  starts_ = &starts;
+  spans_ = &spans;
+  const bool found = Match(term, set, documents, counts, within);
+  starts_ = nullptr;
+  spans_ = nullptr;
+  return found;
+}
+
+bool TermMatcher::MatchAligned(const QueryTerm& term, const IndexSet& set,
+                               std::vector<uint32_t>& documents, std::vector<uint32_t>& counts,
+                               std::vector<uint32_t>& starts, std::vector<uint64_t>& aligned,
+                               const std::vector<uint32_t>* within) {
+  starts.assign(1, 0);
+  aligned.clear();
+  if (term.GroupCount() != 1) {  // its characters share no alignedPosition
+    documents.clear();
+    counts.clear();
+    return false;
+  }
+  starts_ = &starts;
+  alignedOut_ = &aligned;
+  const bool found = Match(term, set, documents, counts, within);
+  starts_ = nullptr;
+  alignedOut_ = nullptr;
+  return found;
+}
+
 bool TermMatcher::Match(const QueryTerm& term, const IndexSet& set,
                         std::vector<uint32_t>& documents, std::vector<uint32_t>& counts,
                         const std::vector<uint32_t>* within) {
@@ -304,7 +405,13 @@ void TermMatcher::Walk(Documents& documents) {
     // One character: every position is one match.
     Cursor& c = cursors_[0];
     while (true) {
-      if (documents.Wanted(c.recordIndex)) {
+      const bool wanted = documents.Wanted(c.recordIndex);
+      if (wanted && starts_) {
+        if (!SpansOfPositions(c, c.recordIndex)) {
+          Damage(c);
+          return;
+        }
+      } else if (wanted) {
         uint32_t count = 0;
         const bool counted = c.reader.FitsShortRun(c.remaining)
                                  ? c.reader.CountShortRun(c.remaining, count)

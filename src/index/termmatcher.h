@@ -24,6 +24,13 @@
 // moment is not counted, documents counted before stay. Damaged() then tells
 // that the term's documents may be incomplete, and which file holds the
 // damaged list.
+//
+// MatchSpans finds every match as a MatchSpan as well, for proximity: there
+// a term's matches are needed in every document it is tested in, and taking
+// them in the same walk that lists the documents reads each list once (pair
+// lists and their skip samples included) instead of walking the character
+// lists a second time. Its counts are the numbers of spans, which are the
+// counts Match gives.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +38,7 @@
 
 #include "index/cursor.h"
 #include "index/groupmatcher.h"
+#include "index/matchspan.h"
 #include "index/phrasematcher.h"
 
 struct IndexSet;
@@ -45,6 +53,20 @@ class TermMatcher {
   // undecoded, and the lists are left once the last of them is passed.
   bool Match(const QueryTerm& term, const IndexSet& set, std::vector<uint32_t>& documents,
              std::vector<uint32_t>& counts, const std::vector<uint32_t>* within = nullptr);
+  // As Match, and document k's matches are spans[starts[k] .. starts[k +
+  // 1]) (starts has documents.size() + 1 entries), numbered from 0 in each
+  // document in the order found.
+  bool MatchSpans(const QueryTerm& term, const IndexSet& set, std::vector<uint32_t>& documents,
+                  std::vector<uint32_t>& counts, std::vector<uint32_t>& starts,
+                  std::vector<MatchSpan>& spans, const std::vector<uint32_t>* within = nullptr);
+  // As MatchSpans for a term of one group (no '*'), each match given by its
+  // characters' shared alignedPosition (ascending in each document): eight
+  // bytes a match, decoded in place where a list's positions are the
+  // matches. False, with nothing found, for a term of several groups.
+  bool MatchAligned(const QueryTerm& term, const IndexSet& set, std::vector<uint32_t>& documents,
+                    std::vector<uint32_t>& counts, std::vector<uint32_t>& starts,
+                    std::vector<uint64_t>& aligned,
+                    const std::vector<uint32_t>* within = nullptr);
   // Whether the last Match found a damaged list (its documents may be
   // incomplete), and whether that list was one of the pair set's.
   bool Damaged() const { return damaged_; }
@@ -60,6 +82,11 @@ class TermMatcher {
   template <typename Documents>
   void Walk(Documents& documents);
   void Add(uint32_t document, uint32_t matches);
+  // With matches taken along: a match of a one-group term whose characters
+  // share alignedPosition aligned.
+  void AddSpan(uint64_t aligned);
+  // The one-list walk's document: each position one match.
+  bool SpansOfPositions(Cursor& cursor, uint32_t document);
   // Records damage in a cursor's list (the first one found is kept).
   void Damage(const Cursor& cursor);
   // Moves a cursor to its next entry; false when its list ends, recording
@@ -85,6 +112,11 @@ class TermMatcher {
   const QueryTerm* term_ = nullptr;
   std::vector<uint32_t>* documents_ = nullptr;
   std::vector<uint32_t>* counts_ = nullptr;
+  // MatchSpans and MatchAligned: the matches taken along (starts_ set).
+  std::vector<uint32_t>* starts_ = nullptr;
+  std::vector<MatchSpan>* spans_ = nullptr;
+  std::vector<uint64_t>* alignedOut_ = nullptr;
+  size_t Collected() const;
   std::vector<Cursor> cursors_;
   std::vector<uint32_t> sizes_;
   std::vector<uint64_t> groupValues_;  // alignedPositions of every cursor in one document

@@ -3,11 +3,14 @@
 // the marks of the hit page agree for each of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "index/index.h"
+#include "index/nearmatcher.h"
 #include "index/partofmatcher.h"
 #include "store/hitmarks.h"
 #include "support/collectionfixture.h"
@@ -140,6 +143,122 @@ TEST_F(RefinementTest, Proximity) {
         << static_cast<int>(c.keyword[0]) << " near " << c.near;
     // Proximity is a method of its own: "or" asked with it is ignored.
     EXPECT_EQ(Search(Make(c.keyword, Near(c.near)), true), c.hits);
+  }
+}
+
+// The search counts proximity from each term's alignedPositions, taken
+// along the walk of its lists (pairs, triples, one key repeated, '?'), or
+// from whole matches ('*', a phrase to leave out); the hit page counts from
+// the page's text. Every record must agree, listed or not.
+TEST_F(RefinementTest, ProximityOfEveryTermKindAgreesWithTheHitPage) {
+  const std::vector<std::pair<std::u16string, QueryRefinements>> queries = {
+      {u"甲 乙", Near(2)},        {u"甲乙 丙", Near(0)},     {u"甲乙丙 舍利", Near(5)},
+      {u"漢漢 漢", Near(0)},      {u"一?乙 甲", Near(1)},    {u"甲*乙 丙", Near(1)},
+      {u"甲 乙 丙", Near(1)},     {u"舍利 見", Near(1)},
+      {u"舍利 見", {u"", u"舍利弗", 1}},
+  };
+  for (const auto& [keyword, refinements] : queries) {
+    const Query query = Make(keyword, refinements);
+    const Hits hits = Search(query, false);
+    std::vector<uint32_t> counted(Documents().size(), 0);
+    for (const auto& [record, count] : hits) {
+      ASSERT_LT(record, counted.size());
+      EXPECT_GT(count, 0u);
+      counted[record] = count;
+    }
+    for (uint32_t record = 0; record < counted.size(); ++record) {
+      std::string page;
+      EXPECT_EQ(index_.ComposeHitPage(static_cast<int32_t>(record), page, query, 0),
+                static_cast<int>(counted[record]))
+          << "keyword " << static_cast<int>(keyword[0]) << " record " << record;
+    }
+  }
+}
+
+// CountNear (the search's count) and KeepNear (the hit page's test) keep
+// what testing every pair of matches keeps, on matches of one-group terms
+// of several widths, overlapping and apart.
+TEST(CountNear, CountsWhatKeepNearKeeps) {
+  struct Term {
+    std::vector<uint64_t> aligned;  // ascending
+    uint64_t toFirst, toLast;
+  };
+  auto keepNear = [](const std::vector<Term>& terms, uint32_t near) {
+    std::vector<std::vector<MatchSpan>> spans;
+    for (const Term& t : terms) {
+      spans.emplace_back();
+      for (const uint64_t v : t.aligned) spans.back().push_back({v - t.toFirst, v - t.toLast, 0});
+    }
+    KeepNear(spans, near);
+    uint64_t kept = 0;
+    for (const auto& s : spans) kept += s.size();
+    return kept;
+  };
+  // Every match tested against every match of the other terms.
+  auto everyPair = [](const std::vector<Term>& terms, uint32_t near) {
+    uint64_t kept = 0;
+    for (size_t t = 0; t < terms.size(); ++t) {
+      for (const uint64_t v : terms[t].aligned) {
+        const uint64_t first = v - terms[t].toFirst, last = v - terms[t].toLast;
+        bool nearAll = true;
+        for (size_t u = 0; u < terms.size(); ++u) {
+          if (u == t) continue;
+          bool found = false;
+          for (const uint64_t w : terms[u].aligned) {
+            const uint64_t f = w - terms[u].toFirst, l = w - terms[u].toLast;
+            found = found || (f > last && f - last - 1 <= near) ||
+                    (l < first && first - l - 1 <= near);
+          }
+          nearAll = nearAll && found;
+        }
+        kept += nearAll;
+      }
+    }
+    return kept;
+  };
+  auto countNear = [](const std::vector<Term>& terms, uint32_t near) {
+    std::vector<AlignedMatches> matches;
+    for (const Term& t : terms) {
+      matches.push_back({t.aligned.data(), t.aligned.size(), t.toFirst, t.toLast});
+    }
+    return CountNear(matches.data(), matches.size(), near);
+  };
+  // Hand cases: a term of width 1 against one of width 3 (toFirst 2), both
+  // orders, touching, overlapping and one place too far.
+  const std::vector<std::pair<std::vector<Term>, uint32_t>> cases = {
+      {{{{10}, 0, 0}, {{13}, 2, 0}}, 0},   // 10 | 11..13: neighbours
+      {{{{10}, 0, 0}, {{14}, 2, 0}}, 0},   // 10 | 12..14: one between
+      {{{{10}, 0, 0}, {{14}, 2, 0}}, 1},
+      {{{{12}, 0, 0}, {{13}, 2, 0}}, 5},   // 12 inside 11..13: never near
+      {{{{20}, 0, 0}, {{13}, 2, 0}}, 6},   // 11..13 then 20: six between
+      {{{{20}, 0, 0}, {{13}, 2, 0}}, 5},
+      {{{{5, 9}, 0, 0}, {{7}, 0, 0}, {{30}, 0, 0}}, 25},
+      {{{{5}, 0, 0}, {}}, 3},              // a term without matches here
+  };
+  for (const auto& [terms, near] : cases) {
+    EXPECT_EQ(countNear(terms, near), everyPair(terms, near)) << "near " << near;
+    EXPECT_EQ(keepNear(terms, near), everyPair(terms, near)) << "near " << near;
+  }
+  std::mt19937_64 random(28);
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<Term> terms(2 + round % 3);
+    for (Term& t : terms) {
+      const uint64_t width = 1 + random() % 4;
+      t.toLast = random() % 2;
+      t.toFirst = t.toLast + width - 1;
+      uint64_t v = t.toFirst + random() % 6;
+      for (size_t k = random() % 7; k > 0; --k) {
+        t.aligned.push_back(v);
+        v += random() % 9;
+      }
+    }
+    const auto near = static_cast<uint32_t>(random() % 5);
+    ASSERT_EQ(countNear(terms, near), everyPair(terms, near)) << "round " << round;
+    ASSERT_EQ(keepNear(terms, near), everyPair(terms, near)) << "round " << round;
+    // Out of order (a term with '*' finds its matches so): KeepNear still
+    // keeps the same.
+    for (Term& t : terms) std::shuffle(t.aligned.begin(), t.aligned.end(), random);
+    ASSERT_EQ(keepNear(terms, near), everyPair(terms, near)) << "round " << round;
   }
 }
 
