@@ -16,6 +16,7 @@
 
 #include "file/mappedfile.h"
 #include "index/damage.h"
+#include "index/documentrange.h"
 #include "index/positions.h"
 #include "index/query.h"
 #include "index/variants.h"
@@ -34,11 +35,17 @@ enum IndexKind : int {
 inline constexpr uint32_t kIndexKeySlots = 100000;
 inline constexpr uint32_t kPostingBlockSize = 4096;
 
-// The documents of the last query with their match counts.
+// The documents of the last query with their match counts. A search given a
+// document range lists only the documents inside it; wholePages and
+// wholePlaces count the same query over the whole collection (the list's own
+// figures when no range was given), so that a range without hits can say how
+// many the collection has.
 struct HitList {
   std::vector<uint32_t> hitDocuments;
   std::vector<uint32_t> hitCounts;
   int32_t hitCount = 0;
+  int32_t wholePages = 0;
+  int64_t wholePlaces = 0;
 };
 
 // The one failure the engine shows. The reader shows it in a message box,
@@ -96,7 +103,7 @@ class CIndex {
   // from the build stamp, a variant file that cannot be opened; kept while
   // the set is open), when the variant groups are first needed (a variant
   // file that cannot be read or is not the builder's; kept as the open's),
-  // then by the last Search (or SearchTerm) and the hit pages composed since
+  // then by the last Search and the hit pages composed since
   // (damaged posting lists, stored pages that cannot be read). A search whose damage list is not empty may have missed
   // documents; the damaged list ends where the damage is.
   const std::vector<CollectionDamage>& Damage() const { return damage_; }
@@ -134,22 +141,17 @@ class CIndex {
     return std::nullopt;
   }
 
-  // Queries (evaluation.cpp). Both rewrite ASCII spaces of text as U+3000 in
-  // place; both return 0 and change nothing when the text is rejected.
-  static int CountTerms(std::u16string_view text);
-  int SearchAll(std::u16string& text, bool variants);
-  int SearchAny(std::u16string& text, bool variants);
-  int SearchTerm(std::u16string_view term, int combineMode, bool variants);
-  const HitList& GetHitList() const { return hitList_; }
-
-  // The keyword read once, with this index's variant groups when variants
-  // are on.
+  // Queries (evaluation.cpp). A keyword is read once into a Query, with
+  // this index's variant groups when variants are on; everything above the
+  // parser passes that Query on, never the keyword text.
   Query MakeQuery(std::u16string_view keyword, bool variants) const;
   Query MakeQuery(std::u16string_view keyword, bool variants,
                   const QueryRefinements& refinements) const;
   // Runs an accepted query: "and" (any false) or "or"; returns the hit
-  // count. A rejected query returns 0 and leaves the HitList as it is.
-  int Search(const Query& query, bool any);
+  // count. Given a range, the HitList holds only the documents inside it.
+  // A rejected query returns 0 and leaves the HitList as it is.
+  int Search(const Query& query, bool any, const DocumentRange* range = nullptr);
+  const HitList& GetHitList() const { return hitList_; }
 
   // The documents of one prepared term among within (ascending), with their
   // counts; the HitList stays as it is. False when the term can find
@@ -213,11 +215,11 @@ class CIndex {
   // Reads the groups from an open variant file; the reasons it gives go to
   // variantFileError_ and variantFileDamage_.
   void ReadVariantFile(const CMappedFile& file) const;
-  // SearchAll and SearchAny: the text parsed, rewritten and searched.
-  int SearchText(std::u16string& text, bool variants, bool any);
   bool HoldFolder(const std::filesystem::path& folder, std::string& error);
   // Compares the held folder's files with its build stamp (sizes only).
   void CheckBuildStamp();
+  // The whole collection's figures kept, then the list cut to the range.
+  void KeepRange(const DocumentRange* range);
   // A new search: the damage it finds replaces the last search's.
   void StartSearchDamage() { damage_.resize(openDamage_); }
   // Reports a stored page that cannot be read or is not UTF-8.

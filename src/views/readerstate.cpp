@@ -21,7 +21,7 @@ bool CReaderState::SetScopeRange(const SearchScope& scope) {
   std::vector<const ContentsNodeTag*> nodes;
   int missing = 0;
   if (scope.records.empty() || !ScopeNodes(catalog_, scope.records, nodes, missing)) return false;
-  search_.scopeRange = DocumentRange(nodes);
+  search_.scopeRange = RangeOfNodes(nodes);
   rangeScope_ = scope;
   SetRange(kSavedScopeRange, QString::fromStdU16String(ScopeLabel(scope, catalog_)));
   return true;
@@ -220,10 +220,10 @@ void CReaderState::ShowLocation(const ReaderLocation& location) {
   } else {
     // The page as its search marked it, whatever was searched since.
     std::string page;
-    const int anchors =
-        location.query == nullptr
-            ? 0
-            : index_.ComposeHitPage(location.recordIndex, page, *location.query, location.scopeMode);
+    const int anchors = location.query == nullptr
+                            ? 0
+                            : index_.ComposeHitPage(location.recordIndex, page, *location.query,
+                                                    location.scopeMode);
     const ReaderPageFile which = resultFile_.File();
     const QString path = page.empty() ? QString() : Write(which, page);
     if (!path.isEmpty()) {
