@@ -17,6 +17,7 @@
 #include "file/mappedfile.h"
 #include "index/damage.h"
 #include "index/documentrange.h"
+#include "index/indexformat.h"
 #include "index/positions.h"
 #include "index/query.h"
 #include "index/variants.h"
@@ -24,16 +25,6 @@
 
 struct IndexSet;
 class TermMatcher;
-
-// Index sets, numbered as the search-target buttons select them.
-enum IndexKind : int {
-  indexKindFull = 0,   // "全文": main text and annotations
-  indexKindNotes = 1,  // "注釈": annotations only ("_desc")
-  indexKindMain = 2,   // "正文": main text only ("_content")
-};
-
-inline constexpr uint32_t kIndexKeySlots = 100000;
-inline constexpr uint32_t kPostingBlockSize = 4096;
 
 // The documents of the last query with their match counts. A search given a
 // document range lists only the documents inside it; wholePages and
@@ -53,17 +44,6 @@ struct HitList {
 inline constexpr char kOpenFailureMessage[] = "データを開けませんでした。";
 using IndexFailureHook = std::function<void(const std::string& message, const std::string& reason)>;
 
-// File names of a set: folder / (name + suffix + "-idx.h" / "-idx.m").
-std::filesystem::path IndexHeaderPath(const std::filesystem::path& folder, std::u16string_view name,
-                                      int indexKind);
-std::filesystem::path IndexPostingsPath(const std::filesystem::path& folder,
-                                        std::u16string_view name, int indexKind);
-// The set's character-pair companion: "-pair.h" / "-pair.m" in its place.
-std::filesystem::path PairHeaderPath(const std::filesystem::path& folder, std::u16string_view name,
-                                     int indexKind);
-std::filesystem::path PairPostingsPath(const std::filesystem::path& folder,
-                                       std::u16string_view name, int indexKind);
-
 class CIndex {
  public:
   CIndex();
@@ -81,6 +61,10 @@ class CIndex {
   // folder since leaves this index on the complete old collection until
   // ReleaseFolder.
   bool OpenIndex(const std::filesystem::path& folder, std::u16string_view name, int indexKind);
+  bool OpenIndex(const std::filesystem::path& folder, std::u16string_view name,
+                 SearchTarget target) {
+    return OpenIndex(folder, name, IndexKindOf(target));
+  }
   void CloseIndex();
   bool IsOpen() const;
   // Closes the index and lets go of the held folder: the next OpenIndex
@@ -127,18 +111,9 @@ class CIndex {
     return store_.ReadDocument(recordIndex, buffer);
   }
 
-  // The index key of a character, or none: characters without a key are
-  // not indexed. Defined here so that the writer's loop over every
-  // character of a collection does not call out for it.
+  // The index key of a character, or none (indexformat.h).
   static std::optional<uint32_t> KeyOfCodePoint(char32_t codePoint) {
-    const uint32_t c = codePoint;
-    if (c >= 0x3400 && c <= 0x9FFF) return c - 0x3400;
-    if (c >= 0xF900 && c <= 0xFAFF) return c - 0x8C00;
-    if (c >= 0x20000 && c <= 0x2A6DF) return c - 0x18100;
-    if (c >= 0x2F800 && c <= 0x2FA1F) return c - 0x1D220;
-    if (c >= 0x3042 && c <= 0x30F6) return c + 0xF7BE;
-    if (c >= 0xE000 && c <= 0xFFFF) return c + 0x48B5;
-    return std::nullopt;
+    return IndexKeyOf(codePoint);
   }
 
   // Queries (evaluation.cpp). A keyword is read once into a Query, with

@@ -161,27 +161,25 @@ EnterAction EnterKeyAction(int totalPages, bool keywordChanged) {
 }
 
 std::optional<SearchTarget> TargetOfButton(int button) {
-  switch (button) {
-    case kTargetFullText:
-      return SearchTarget{button, indexKindFull, 0};
-    case kTargetMainText:
-      return SearchTarget{button, indexKindMain, 1};
-    case kTargetAnnotations:
-      return SearchTarget{button, indexKindNotes, 2};
-    default:
-      return std::nullopt;
+  for (const SearchTarget target : kSearchTargets) {
+    if (ButtonOfTarget(target) == button) return target;
   }
+  return std::nullopt;
 }
 
-int ButtonOfScopeMode(int scopeMode) {
-  switch (scopeMode) {
-    case 1:
+int ButtonOfTarget(SearchTarget target) {
+  switch (target) {
+    case SearchTarget::mainText:
       return kTargetMainText;
-    case 2:
+    case SearchTarget::annotations:
       return kTargetAnnotations;
     default:
       return kTargetFullText;
   }
+}
+
+int ButtonOfScopeMode(int scopeMode) {
+  return ButtonOfTarget(TargetOfScopeMode(scopeMode).value_or(SearchTarget::fullText));
 }
 
 std::array<std::u16string, 4> ResultRowTexts(const SearchNodeTag& entry) {
@@ -403,8 +401,8 @@ bool SearchPanelState::SwitchIndex(CIndex& index, const std::filesystem::path& f
   const std::optional<SearchTarget> target = TargetOfButton(button);
   if (!target) return false;
   index.CloseIndex();
-  index.OpenIndex(folder, kCollectionBaseName, target->indexKind);
-  scopeMode = target->scopeMode;
+  index.OpenIndex(folder, kCollectionBaseName, *target);
+  scopeMode = ScopeModeOf(*target);
   return true;
 }
 

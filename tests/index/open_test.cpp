@@ -87,6 +87,11 @@ TEST(IndexPaths, SuffixFollowsTheIndexKind) {
   EXPECT_EQ(IndexPostingsPath(dir, u"Index", 0), "/data/Index-idx.m");
   EXPECT_EQ(IndexHeaderPath(dir, u"Index", 1), "/data/Index_desc-idx.h");
   EXPECT_EQ(IndexPostingsPath(dir, u"Index", 2), "/data/Index_content-idx.m");
+  EXPECT_EQ(PairHeaderPath(dir, u"Index", 2), "/data/Index_content-pair.h");
+  EXPECT_EQ(PairPostingsPath(dir, u"Index", 1), "/data/Index_desc-pair.m");
+  // A kind outside 0..2 has no suffix, as the plain concatenation gives.
+  EXPECT_EQ(IndexHeaderPath(dir, u"Index", 7), "/data/Index-idx.h");
+  EXPECT_EQ(SetFileName(u"Index", SearchTarget::mainText, SetFile::header), u"Index_content-idx.h");
 }
 
 TEST(OpenIndex, OpensEveryKindOfABuiltCollection) {
