@@ -191,8 +191,8 @@ void BM_Query(benchmark::State& state, std::u16string query, bool all, bool vari
   OpenOrFail(index, indexKindFull);
   for (auto _ : state) {
     std::u16string text = query;
-    benchmark::DoNotOptimize(all ? index.SearchAll(text, variants)
-                                 : index.SearchAny(text, variants));
+    benchmark::DoNotOptimize(all ? index.Search(index.MakeQuery(text, variants), false)
+                                 : index.Search(index.MakeQuery(text, variants), true));
   }
   const HitList& hits = index.GetHitList();
   uint64_t places = 0;

@@ -172,7 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (index.OpenIndex(FuzzFolder(), u"Index", kind)) {
     std::u16string keyword = CodeUnits(parts[6]);
     const std::u16string query = keyword;
-    any ? index.SearchAny(keyword, variants) : index.SearchAll(keyword, variants);
+    any ? index.Search(index.MakeQuery(keyword, variants), true)
+        : index.Search(index.MakeQuery(keyword, variants), false);
     const HitList hits = index.GetHitList();
     const int32_t records = index.Store().GetRecordCount();
     std::string page;

@@ -48,8 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       CodeUnits(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
 
   std::u16string keyword = query;
-  (void)CIndex::CountTerms(keyword);
-  any ? index.SearchAny(keyword, variants) : index.SearchAll(keyword, variants);
+  (void)Query(keyword).WordCount();
+  any ? index.Search(index.MakeQuery(keyword, variants), true)
+      : index.Search(index.MakeQuery(keyword, variants), false);
   const HitList& hits = index.GetHitList();
   const int32_t records = index.Store().GetRecordCount();
   std::string page;

@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
     Write(out / "keyword", name, std::string(1, static_cast<char>(n % 12)) + query);
 
     std::u16string text = keyword;
-    index.SearchAny(text, true);
+    index.Search(index.MakeQuery(text, true), true);
     const HitList& hits = index.GetHitList();
     const uint16_t range = static_cast<uint16_t>(n % (catalog.NextRecord() + 1));
     Write(out / "catalog", name,

@@ -270,9 +270,9 @@ bool RunQueries(const Options& o, Collection& c, const std::vector<PeerQuery>& q
       std::u16string text = keyword;
       const auto start = std::chrono::steady_clock::now();
       if (q.any) {
-        index.SearchAny(text, q.variants);
+        index.Search(index.MakeQuery(text, q.variants), true);
       } else {
-        index.SearchAll(text, q.variants);
+        index.Search(index.MakeQuery(text, q.variants), false);
       }
       const HitList& hits = index.GetHitList();
       int64_t places = 0;
@@ -399,7 +399,7 @@ void WriteReport(const Options& o, const std::vector<Collection>& collections,
       << " (whole process per run, over the page-text file); SQLite " << sqlite3_libversion()
       << " FTS5, trigram tokenizer (in process, database opened once).\n\n";
   out << "Every time is the median of " << o.runs
-      << " runs (ripgrep: fewer when its runs pass 5 s together). Ours: `SearchAll`/`SearchAny` on "
+      << " runs (ripgrep: fewer when its runs pass 5 s together). Ours: `Search` on "
          "the full set, index opened once, documents and "
          "places counted from the hit list. ripgrep: `rg -c` counts matching lines (pages); an "
          "\"and\" is a pipeline of one `rg` per term. FTS5: `SELECT count(*) … MATCH`, only for "

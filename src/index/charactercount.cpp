@@ -34,7 +34,7 @@ bool CharacterCounts::Count(CIndex& index, int scopeMode,
     if (store.ReadDocument(r, document)) {
       nodes.clear();  // ParsePage appends
       CFileList::ParsePage(document, nodes);
-      const size_t cell = parity[static_cast<size_t>(r)] == 1 ? 2 : 1;
+      const size_t cell = TextCellOf(parity[static_cast<size_t>(r)]);
       if (cell < nodes.size()) {
         for (const PageCharacter& c : ReadCellText(nodes[cell].text)) {
           characters += InScope(c, scopeMode) && CIndex::KeyOfCodePoint(c.codePoint);

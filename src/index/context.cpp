@@ -5,6 +5,7 @@
 #include "index/index.h"
 #include "index/query.h"
 #include "store/filelist.h"
+#include "store/pagetext.h"
 #include "text/codeconverter.h"
 
 bool FirstHitContext(const std::vector<PageCharacter>& text, int scopeMode, const Query& query,
@@ -35,18 +36,8 @@ bool FirstHitContext(const std::vector<PageCharacter>& text, int scopeMode, cons
 
 bool RecordHitContext(CIndex& index, int32_t recordIndex, const Query& query, int scopeMode,
                       HitContext& context, size_t width) {
-  CFileList& store = index.Store();
-  std::string document;
-  if (!query.Accepted() || !store.ReadDocument(recordIndex, document)) return false;
-  int parity = 0;
-  std::string name;
-  int32_t number = 0;
-  if (store.GetRecordName(recordIndex, name) && CFileList::DocumentNumberOfName(name, number)) {
-    parity = CFileList::ParityOfNumber(number);
-  }
-  std::vector<HTMLNode> nodes;
-  CFileList::ParsePage(document, nodes);
-  const std::string& cell = nodes[parity == 1 ? 2 : 1].text;
+  std::string cell;
+  if (!query.Accepted() || !ReadTextCell(index.Store(), recordIndex, cell)) return false;
   return FirstHitContext(ReadCellText(cell), scopeMode, query, index.VariantGroups(), context,
                          width);
 }

@@ -10,13 +10,13 @@
 // appended in ascending order). A term that can find nothing (refused, no
 // keyed character, a character that occurs nowhere) empties the HitList under
 // modes 0 and 2 and leaves it as it is under mode 1. A rejected keyword (a
-// refused code unit, or no term) returns 0 and changes neither the HitList nor
-// the caller's text; otherwise SearchAll and SearchAny rewrite every ASCII
-// space of the text as U+3000.
+// refused code unit, or no term) returns 0 and changes the HitList not.
 //
 // A query with refinements (query.h) is searched as its terms are, and the
 // HitList found is then refined (refinement.cpp); proximity searches its
-// terms as "and" taking their matches along (refinement.cpp: SearchNear).
+// terms as "and" taking their matches along (refinement.cpp: SearchNear). A
+// document range given to the search cuts the HitList last, once the whole
+// collection's pages and places are counted.
 //
 // The matches of one term are found by TermMatcher (termmatcher.h), whose
 // in-document tests are the phrase, gap and group matchers.
@@ -39,8 +39,6 @@
 #include "index/termmatcher.h"
 #include "text/codeconverter.h"
 
-int CIndex::CountTerms(std::u16string_view text) { return Query(text).WordCount(); }
-
 Query CIndex::MakeQuery(std::u16string_view keyword, bool variants) const {
   return Query(keyword, variants ? &VariantGroups() : nullptr, positionRule_);
 }
@@ -50,26 +48,7 @@ Query CIndex::MakeQuery(std::u16string_view keyword, bool variants,
   return Query(keyword, variants ? &VariantGroups() : nullptr, refinements, positionRule_);
 }
 
-int CIndex::SearchAll(std::u16string& text, bool variants) {
-  return SearchText(text, variants, false);
-}
-
-int CIndex::SearchAny(std::u16string& text, bool variants) {
-  return SearchText(text, variants, true);
-}
-
-int CIndex::SearchText(std::u16string& text, bool variants, bool any) {
-  if (!open_) {
-    hitList_ = HitList{};
-    return 0;
-  }
-  const Query query = MakeQuery(text, variants);
-  if (!query.Accepted()) return 0;
-  text = query.SearchedText();
-  return Search(query, any);
-}
-
-int CIndex::Search(const Query& query, bool any) {
+int CIndex::Search(const Query& query, bool any, const DocumentRange* range) {
   if (!open_) {
     hitList_ = HitList{};
     return 0;
@@ -88,6 +67,7 @@ int CIndex::Search(const Query& query, bool any) {
   if (any) {
     for (const QueryTerm& term : terms) SearchPrepared(term, 1);
     if (query.HasRefinements()) Refine(query, any);
+    KeepRange(range);
     return hitList_.hitCount;
   }
   // The intersection does not depend on the order of its terms, but its cost
@@ -107,17 +87,17 @@ int CIndex::Search(const Query& query, bool any) {
     first = false;
   }
   if (query.HasRefinements()) Refine(query, any);
+  KeepRange(range);
   return hitList_.hitCount;
 }
 
-int CIndex::SearchTerm(std::u16string_view term, int combineMode, bool variants) {
-  if (!open_) {
-    hitList_ = HitList{};
-    return 0;
-  }
-  if (combineMode < 0 || combineMode > 2) return 0;
-  return SearchPrepared(PrepareTerm(term, variants ? &VariantGroups() : nullptr, positionRule_),
-                        combineMode);
+void CIndex::KeepRange(const DocumentRange* range) {
+  hitList_.wholePages = static_cast<int32_t>(hitList_.hitDocuments.size());
+  hitList_.wholePlaces = 0;
+  for (const uint32_t count : hitList_.hitCounts) hitList_.wholePlaces += count;
+  if (range == nullptr) return;
+  range->Keep(hitList_.hitDocuments, hitList_.hitCounts);
+  hitList_.hitCount = static_cast<int32_t>(hitList_.hitDocuments.size());
 }
 
 bool CIndex::MatchTermWithin(const QueryTerm& term, const std::vector<uint32_t>& within,
@@ -130,8 +110,7 @@ bool CIndex::MatchTermWithin(const QueryTerm& term, const std::vector<uint32_t>&
 
 int CIndex::SearchPrepared(const QueryTerm& term, int combineMode) {
   // An intersection needs the term only in the documents listed so far,
-  // when they ascend (they do after "and"; SearchTerm's caller may have
-  // given any order).
+  // when they ascend (they do after "and").
   const std::vector<uint32_t>& listed = hitList_.hitDocuments;
   const bool restrict = combineMode == 2 && std::is_sorted(listed.begin(), listed.end());
   const bool found =

@@ -25,28 +25,6 @@
 
 namespace {
 
-static_assert(kLastDocumentTableOffset == 4 * kIndexKeySlots + 200000 + 4 * kIndexKeySlots);
-static_assert(kHeaderTablesSize == kLastDocumentTableOffset + 4 * kIndexKeySlots);
-
-std::u16string SetSuffix(int indexKind) {
-  switch (indexKind) {
-    case indexKindNotes:
-      return u"_desc";
-    case indexKindMain:
-      return u"_content";
-    default:
-      return u"";
-  }
-}
-
-std::filesystem::path SetPath(const std::filesystem::path& folder, std::u16string_view name,
-                              int indexKind, std::u16string_view extension) {
-  std::u16string file(name);
-  file += SetSuffix(indexKind);
-  file += extension;
-  return folder / std::filesystem::path(file);
-}
-
 // Points the set's tables into its mapped header of size bytes (at least
 // kHeaderTablesSize, a multiple of 4 apart from ignored trailing bytes). The
 // mapping starts on a page boundary and every table at a multiple of 4, so
@@ -80,26 +58,6 @@ void PlaceTables(IndexSet& set, size_t size) {
 }
 
 }  // namespace
-
-std::filesystem::path IndexHeaderPath(const std::filesystem::path& folder, std::u16string_view name,
-                                      int indexKind) {
-  return SetPath(folder, name, indexKind, u"-idx.h");
-}
-
-std::filesystem::path PairHeaderPath(const std::filesystem::path& folder, std::u16string_view name,
-                                     int indexKind) {
-  return SetPath(folder, name, indexKind, u"-pair.h");
-}
-
-std::filesystem::path PairPostingsPath(const std::filesystem::path& folder,
-                                       std::u16string_view name, int indexKind) {
-  return SetPath(folder, name, indexKind, u"-pair.m");
-}
-
-std::filesystem::path IndexPostingsPath(const std::filesystem::path& folder,
-                                        std::u16string_view name, int indexKind) {
-  return SetPath(folder, name, indexKind, u"-idx.m");
-}
 
 CIndex::CIndex() : set_(std::make_unique<IndexSet>()), matcher_(std::make_unique<TermMatcher>()) {}
 
@@ -181,7 +139,7 @@ bool CIndex::OpenIndex(const std::filesystem::path& folder, std::u16string_view 
     setName_.assign(name);
     setKind_ = indexKind;
 
-    if (indexKind != indexKindFull && indexKind != indexKindNotes && indexKind != indexKindMain) {
+    if (!TargetOfIndexKind(indexKind)) {
       ReportFailure("unknown index set " + std::to_string(indexKind));
       return false;
     }

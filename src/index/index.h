@@ -16,6 +16,8 @@
 
 #include "file/mappedfile.h"
 #include "index/damage.h"
+#include "index/documentrange.h"
+#include "index/indexformat.h"
 #include "index/matchspan.h"
 #include "index/positions.h"
 #include "index/query.h"
@@ -25,37 +27,22 @@
 struct IndexSet;
 class TermMatcher;
 
-// Index sets, numbered as the search-target buttons select them.
-enum IndexKind : int {
-  indexKindFull = 0,   // "全文": main text and annotations
-  indexKindNotes = 1,  // "注釈": annotations only ("_desc")
-  indexKindMain = 2,   // "正文": main text only ("_content")
-};
-
-inline constexpr uint32_t kIndexKeySlots = 100000;
-inline constexpr uint32_t kPostingBlockSize = 4096;
-
-// The documents of the last query with their match counts.
+// The documents of the last query with their match counts. A search given a
+// document range lists only the documents inside it; wholePages and
+// wholePlaces count the same query over the whole collection (the list's own
+// figures when no range was given), so that a range without hits can say how
+// many the collection has.
 struct HitList {
   std::vector<uint32_t> hitDocuments;
   std::vector<uint32_t> hitCounts;
   int32_t hitCount = 0;
+  int32_t wholePages = 0;
+  int64_t wholePlaces = 0;
 };
 
 // The index reports a set that does not open with its reason (English, for
 // logs and the tools); the programs word it for their users.
 using IndexFailureHook = std::function<void(const std::string& reason)>;
-
-// File names of a set: folder / (name + suffix + "-idx.h" / "-idx.m").
-std::filesystem::path IndexHeaderPath(const std::filesystem::path& folder, std::u16string_view name,
-                                      int indexKind);
-std::filesystem::path IndexPostingsPath(const std::filesystem::path& folder,
-                                        std::u16string_view name, int indexKind);
-// The set's character-pair companion: "-pair.h" / "-pair.m" in its place.
-std::filesystem::path PairHeaderPath(const std::filesystem::path& folder, std::u16string_view name,
-                                     int indexKind);
-std::filesystem::path PairPostingsPath(const std::filesystem::path& folder,
-                                       std::u16string_view name, int indexKind);
 
 class CIndex {
  public:
@@ -74,6 +61,10 @@ class CIndex {
   // folder since leaves this index on the complete old collection until
   // ReleaseFolder.
   bool OpenIndex(const std::filesystem::path& folder, std::u16string_view name, int indexKind);
+  bool OpenIndex(const std::filesystem::path& folder, std::u16string_view name,
+                 SearchTarget target) {
+    return OpenIndex(folder, name, IndexKindOf(target));
+  }
   void CloseIndex();
   bool IsOpen() const;
   // Closes the index and lets go of the held folder: the next OpenIndex
@@ -96,7 +87,7 @@ class CIndex {
   // from the build stamp, a variant file that cannot be opened; kept while
   // the set is open), when the variant groups are first needed (a variant
   // file that cannot be read or is not the builder's; kept as the open's),
-  // then by the last Search (or SearchTerm) and the hit pages composed since
+  // then by the last Search and the hit pages composed since
   // (damaged posting lists, stored pages that cannot be read). A search whose damage list is not empty may have missed
   // documents; the damaged list ends where the damage is.
   const std::vector<CollectionDamage>& Damage() const { return damage_; }
@@ -120,36 +111,22 @@ class CIndex {
     return store_.ReadDocument(recordIndex, buffer);
   }
 
-  // The index key of a character, or none: characters without a key are
-  // not indexed. Defined here so that the writer's loop over every
-  // character of a collection does not call out for it.
+  // The index key of a character, or none (indexformat.h).
   static std::optional<uint32_t> KeyOfCodePoint(char32_t codePoint) {
-    const uint32_t c = codePoint;
-    if (c >= 0x3400 && c <= 0x9FFF) return c - 0x3400;
-    if (c >= 0xF900 && c <= 0xFAFF) return c - 0x8C00;
-    if (c >= 0x20000 && c <= 0x2A6DF) return c - 0x18100;
-    if (c >= 0x2F800 && c <= 0x2FA1F) return c - 0x1D220;
-    if (c >= 0x3042 && c <= 0x30F6) return c + 0xF7BE;
-    if (c >= 0xE000 && c <= 0xFFFF) return c + 0x48B5;
-    return std::nullopt;
+    return IndexKeyOf(codePoint);
   }
 
-  // Queries (evaluation.cpp). Both rewrite ASCII spaces of text as U+3000 in
-  // place; both return 0 and change nothing when the text is rejected.
-  static int CountTerms(std::u16string_view text);
-  int SearchAll(std::u16string& text, bool variants);
-  int SearchAny(std::u16string& text, bool variants);
-  int SearchTerm(std::u16string_view term, int combineMode, bool variants);
-  const HitList& GetHitList() const { return hitList_; }
-
-  // The keyword read once, with this index's variant groups when variants
-  // are on.
+  // Queries (evaluation.cpp). A keyword is read once into a Query, with
+  // this index's variant groups when variants are on; everything above the
+  // parser passes that Query on, never the keyword text.
   Query MakeQuery(std::u16string_view keyword, bool variants) const;
   Query MakeQuery(std::u16string_view keyword, bool variants,
                   const QueryRefinements& refinements) const;
   // Runs an accepted query: "and" (any false) or "or"; returns the hit
-  // count. A rejected query returns 0 and leaves the HitList as it is.
-  int Search(const Query& query, bool any);
+  // count. Given a range, the HitList holds only the documents inside it.
+  // A rejected query returns 0 and leaves the HitList as it is.
+  int Search(const Query& query, bool any, const DocumentRange* range = nullptr);
+  const HitList& GetHitList() const { return hitList_; }
 
   // The documents of one prepared term among within (ascending), with their
   // counts; the HitList stays as it is. False when the term can find
@@ -213,11 +190,11 @@ class CIndex {
   // Reads the groups from an open variant file; the reasons it gives go to
   // variantFileError_ and variantFileDamage_.
   void ReadVariantFile(const CMappedFile& file) const;
-  // SearchAll and SearchAny: the text parsed, rewritten and searched.
-  int SearchText(std::u16string& text, bool variants, bool any);
   bool HoldFolder(const std::filesystem::path& folder, std::string& error);
   // Compares the held folder's files with its build stamp (sizes only).
   void CheckBuildStamp();
+  // The whole collection's figures kept, then the list cut to the range.
+  void KeepRange(const DocumentRange* range);
   // A new search: the damage it finds replaces the last search's.
   void StartSearchDamage() { damage_.resize(openDamage_); }
   // Reports a stored page that cannot be read or is not UTF-8.

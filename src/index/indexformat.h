@@ -4,9 +4,10 @@
 // pairmerge.cpp) take the table offsets and the number encodings from here.
 //
 // An index set is two files, folder/name + suffix + "-idx.h" (header) and
-// "-idx.m" (postings); suffix is "" for the full-text set (indexKind 0),
-// "_desc" for the annotation set (1) and "_content" for the main-text set (2).
-// All integers are little-endian unless said otherwise.
+// "-idx.m" (postings), with its character-pair companion "-pair.h" and
+// "-pair.m" (pairset.h) beside them; suffix is "" for the full-text set
+// (indexKind 0), "_desc" for the annotation set (1) and "_content" for the
+// main-text set (2). All integers are little-endian unless said otherwise.
 //
 //   header           = firstBlockTable reservedTableA reservedTableB
 //                      lastDocumentTable nextBlockTable [1*3 ignored bytes]
@@ -47,21 +48,141 @@
 // key variantKeyBase + g holds the occurrences of every member of variant
 // group g.
 //
-// The index keys of characters are the table in CIndex::KeyOfCodePoint
-// (index.h); keys from variantKeyBase on belong to variant groups.
+// The index keys of characters are the table in IndexKeyOf below; keys from
+// variantKeyBase on belong to variant groups.
+//
+// Change log of the format (the build stamp records which collections
+// carry what, buildstamp.h):
+//   - the specified format: header, postings and keys as above;
+//   - the pair companion files added beside each set (pairset.h); a set
+//     without them, or with ones that do not belong to it, is read through
+//     its characters alone.
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
 
-// Where the header's tables lie. The number of key slots (kIndexKeySlots),
-// the block size (kPostingBlockSize), the set names and the key of a
-// character stay in index.h, which every user of the index includes.
+// The three index sets, one a search target: what the search-target buttons
+// choose. The index file names number them as indexKind (0 full text, 1
+// annotations, 2 main text) and the hit pages as scopeMode (0 main text and
+// annotations, 1 main text, 2 annotations): the two numberings are kept
+// where the files and pages need them and converted here alone.
+enum class SearchTarget { fullText, mainText, annotations };
+inline constexpr SearchTarget kSearchTargets[] = {SearchTarget::fullText, SearchTarget::mainText,
+                                                  SearchTarget::annotations};
+
+// Index sets by the number in their file names.
+enum IndexKind : int {
+  indexKindFull = 0,   // "全文": main text and annotations
+  indexKindNotes = 1,  // "注釈": annotations only ("_desc")
+  indexKindMain = 2,   // "正文": main text only ("_content")
+};
+
+constexpr int IndexKindOf(SearchTarget target) {
+  switch (target) {
+    case SearchTarget::mainText:
+      return indexKindMain;
+    case SearchTarget::annotations:
+      return indexKindNotes;
+    default:
+      return indexKindFull;
+  }
+}
+constexpr int ScopeModeOf(SearchTarget target) {
+  switch (target) {
+    case SearchTarget::mainText:
+      return 1;
+    case SearchTarget::annotations:
+      return 2;
+    default:
+      return 0;
+  }
+}
+// The target of an indexKind or a scopeMode; none for a number outside 0..2.
+constexpr std::optional<SearchTarget> TargetOfIndexKind(int indexKind) {
+  for (const SearchTarget target : kSearchTargets) {
+    if (IndexKindOf(target) == indexKind) return target;
+  }
+  return std::nullopt;
+}
+constexpr std::optional<SearchTarget> TargetOfScopeMode(int scopeMode) {
+  for (const SearchTarget target : kSearchTargets) {
+    if (ScopeModeOf(target) == scopeMode) return target;
+  }
+  return std::nullopt;
+}
+
+// The names morvane-search and morvane-serve take for the targets: "full",
+// "main", "notes".
+constexpr std::string_view TargetName(SearchTarget target) {
+  switch (target) {
+    case SearchTarget::mainText:
+      return "main";
+    case SearchTarget::annotations:
+      return "notes";
+    default:
+      return "full";
+  }
+}
+constexpr std::optional<SearchTarget> TargetNamed(std::string_view name) {
+  for (const SearchTarget target : kSearchTargets) {
+    if (TargetName(target) == name) return target;
+  }
+  return std::nullopt;
+}
+
+// The files of a set, by their place in the set's name.
+enum class SetFile { header, postings, pairHeader, pairPostings };
+// name + suffix + ending: "Index_desc-idx.h". An indexKind outside 0..2
+// names the full-text set's files, as the specified concatenation does.
+std::u16string SetFileName(std::u16string_view name, SearchTarget target, SetFile file);
+std::filesystem::path IndexHeaderPath(const std::filesystem::path& folder, std::u16string_view name,
+                                      int indexKind);
+std::filesystem::path IndexPostingsPath(const std::filesystem::path& folder,
+                                        std::u16string_view name, int indexKind);
+// The set's character-pair companion: "-pair.h" / "-pair.m" in its place.
+std::filesystem::path PairHeaderPath(const std::filesystem::path& folder, std::u16string_view name,
+                                     int indexKind);
+std::filesystem::path PairPostingsPath(const std::filesystem::path& folder,
+                                       std::u16string_view name, int indexKind);
+
+// Key slots of every per-key table, and the postings' block size.
+inline constexpr uint32_t kIndexKeySlots = 100000;
+inline constexpr uint32_t kPostingBlockSize = 4096;
+
+// Key of the variant group with ordinal 0; group g has key variantKeyBase +
+// g. Groups with ordinals from kMaxVariantGroups on have no key slot and are
+// treated as ungrouped.
+inline constexpr uint32_t variantKeyBase = 88065;
+inline constexpr uint32_t kMaxVariantGroups = kIndexKeySlots - variantKeyBase;
+
+// The index key of a character, or none: characters without a key are not
+// indexed. Inline: the writer's loop over every character of a collection
+// does not call out for it.
+inline std::optional<uint32_t> IndexKeyOf(char32_t codePoint) {
+  const uint32_t c = codePoint;
+  if (c >= 0x3400 && c <= 0x9FFF) return c - 0x3400;
+  if (c >= 0xF900 && c <= 0xFAFF) return c - 0x8C00;
+  if (c >= 0x20000 && c <= 0x2A6DF) return c - 0x18100;
+  if (c >= 0x2F800 && c <= 0x2FA1F) return c - 0x1D220;
+  if (c >= 0x3042 && c <= 0x30F6) return c + 0xF7BE;
+  if (c >= 0xE000 && c <= 0xFFFF) return c + 0x48B5;
+  return std::nullopt;
+}
+
+// Where the header's tables lie.
 inline constexpr uint64_t kFirstBlockTableOffset = 0;
-inline constexpr uint64_t kLastDocumentTableOffset = 1000000;
-inline constexpr uint64_t kHeaderTablesSize = 1400000;
+inline constexpr uint64_t kReservedTableAOffset = kFirstBlockTableOffset + 4 * kIndexKeySlots;
+inline constexpr uint64_t kReservedTableBOffset = kReservedTableAOffset + 200000;
+inline constexpr uint64_t kLastDocumentTableOffset = kReservedTableBOffset + 4 * kIndexKeySlots;
+inline constexpr uint64_t kHeaderTablesSize = kLastDocumentTableOffset + 4 * kIndexKeySlots;
+static_assert(kLastDocumentTableOffset == 1000000 && kHeaderTablesSize == 1400000);
 
 // The postings' numbers.
 inline constexpr uint32_t kMaxVariableNumber = 4194303;

@@ -14,47 +14,6 @@
 
 namespace {
 
-constexpr std::string_view kNoteEnd = "</font";
-
-bool BeginsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
-// One UTF-8 character at text[i]: its code point and length; a byte that
-// does not begin a well-formed character is U+FFFD of length 1.
-char32_t DecodeAt(std::string_view text, size_t i, uint32_t& length) {
-  const auto first = static_cast<unsigned char>(text[i]);
-  length = 1;
-  if (first < 0x80) return first;
-  uint32_t n = 0;
-  char32_t c = 0, minimum = 0;
-  if (first >= 0xC2 && first <= 0xDF) {
-    n = 2, c = first & 0x1F, minimum = 0x80;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    n = 3, c = first & 0x0F, minimum = 0x800;
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    n = 4, c = first & 0x07, minimum = 0x10000;
-  } else {
-    return 0xFFFD;
-  }
-  if (i + n > text.size()) return 0xFFFD;
-  for (uint32_t k = 1; k < n; ++k) {
-    const auto next = static_cast<unsigned char>(text[i + k]);
-    if ((next & 0xC0) != 0x80) return 0xFFFD;
-    c = (c << 6) | (next & 0x3F);
-  }
-  if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0xFFFD;
-  length = n;
-  return c;
-}
-
-struct Reference {
-  std::string_view text;
-  char32_t codePoint;
-};
-constexpr Reference kReferences[] = {
-    {"&amp;", U'&'}, {"&lt;", U'<'}, {"&gt;", U'>'}, {"&quot;", U'"'}};
-
 // Whether the page character can stand for the query character.
 bool Matches(const QueryCharacter& wanted, char32_t c, const VariantTable& variants) {
   if (wanted.key >= variantKeyBase) {
@@ -70,61 +29,6 @@ bool Matches(const QueryCharacter& wanted, char32_t c, const VariantTable& varia
 }
 
 }  // namespace
-
-std::vector<PageCharacter> ReadCellText(std::string_view cell) {
-  std::vector<PageCharacter> text;
-  bool note = false;
-  bool marked = false;
-  uint32_t section = 0;
-  size_t i = 0;
-  while (i < cell.size()) {
-    if (cell[i] == '<') {
-      const size_t close = cell.find('>', i);
-      if (close == std::string_view::npos) break;  // a tag still open: dropped
-      const std::string_view tag = cell.substr(i, close + 1 - i);
-      if (BeginsWith(tag, kAnnotationStart)) {
-        note = true;
-      } else if (note && BeginsWith(tag, kNoteEnd)) {
-        note = false;
-      } else if (tag == kHitStart) {
-        marked = true;
-      } else if (tag == kHitEnd) {
-        marked = false;
-      } else if (BeginsWith(tag, "<h4")) {
-        ++section;
-      }
-      i = close + 1;
-      continue;
-    }
-    PageCharacter character;
-    character.offset = static_cast<uint32_t>(i);
-    character.note = note;
-    character.marked = marked;
-    character.section = section;
-    if (cell[i] == '&') {
-      character.codePoint = U'&';
-      character.length = 1;
-      for (const Reference& reference : kReferences) {
-        if (BeginsWith(cell.substr(i), reference.text)) {
-          character.codePoint = reference.codePoint;
-          character.length = static_cast<uint32_t>(reference.text.size());
-          break;
-        }
-      }
-    } else {
-      character.codePoint = DecodeAt(cell, i, character.length);
-    }
-    i += character.length;
-    text.push_back(character);
-  }
-  return text;
-}
-
-bool InScope(const PageCharacter& character, int scopeMode) {
-  if (scopeMode == 1) return !character.note;
-  if (scopeMode == 2) return character.note;
-  return true;
-}
 
 std::vector<PageMatch> FindPageMatches(const std::vector<PageCharacter>& text, int scopeMode,
                                        const Query& query, const VariantTable& variants) {

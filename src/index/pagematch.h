@@ -6,16 +6,8 @@
 // (the sections rule puts kSectionGap positions before a heading's first
 // character, as the builder does), with the same in-document test
 // (groupmatcher.h). The
-// context of a result and the marks a hit page adds come from here.
-//
-// Cell text: the bytes of a cell read as tags and text (a tag runs from '<'
-// up to and including the next '>'; a tag still open at the end is dropped).
-// Text between the annotation start tag and a tag beginning "</font" is
-// annotation; text between the hit start tag and "</b>" is marked. The
-// character references &amp; &lt; &gt; &quot; are one character each; any
-// other '&' stands for itself. Bytes that are not UTF-8 are one U+FFFD each.
-// A tag beginning "<h4" opens a heading: the characters after it belong to
-// the next section.
+// context of a result and the marks a hit page adds come from here. The
+// characters of a cell are read by the page text (store/pagetext.h).
 #pragma once
 
 #include <cstddef>
@@ -24,23 +16,10 @@
 #include <string_view>
 #include <vector>
 
+#include "store/pagetext.h"
+
 class Query;
 class VariantTable;
-
-struct PageCharacter {
-  char32_t codePoint = 0;
-  uint32_t offset = 0;  // first byte in the cell
-  uint32_t length = 0;  // bytes in the cell (a whole character reference)
-  bool note = false;    // inside an annotation
-  bool marked = false;  // inside a hit highlight
-  uint32_t section = 0;  // headings opened before it
-};
-
-std::vector<PageCharacter> ReadCellText(std::string_view cell);
-
-// Which characters take part: scopeMode 1 main text only, 2 annotations
-// only, anything else both.
-bool InScope(const PageCharacter& character, int scopeMode);
 
 // One match: the cell characters (indexes into the cell text) of the term's
 // keyed characters, in term order.

@@ -161,11 +161,11 @@ bool PairIndexWriter::MergeSet(size_t set, const SetFiles& files, std::string& e
   OutputFile postings;
   uint8_t preamble[kPairHeaderSize] = {};
   std::memcpy(preamble, kPairMagic, sizeof kPairMagic);
-  PutLittleEndian32(preamble + 8, kPairVersion);
+  PutLittleEndian32(preamble + kPairVersionOffset, kPairVersion);
   const std::vector<uint64_t>& extended = extended_[set].keys;
-  PutLittleEndian32(preamble + 12, static_cast<uint32_t>(extended.size()));
-  PutLittleEndian64(preamble + 16, files.mainHeaderSize);
-  PutLittleEndian64(preamble + 24, files.mainPostingsSize);
+  PutLittleEndian32(preamble + kPairExtendedCountOffset, static_cast<uint32_t>(extended.size()));
+  PutLittleEndian64(preamble + kPairMainHeaderSizeOffset, files.mainHeaderSize);
+  PutLittleEndian64(preamble + kPairMainPostingsSizeOffset, files.mainPostingsSize);
   if (!header.Open(files.header, error) || !postings.Open(files.postings, error) ||
       !header.Write(preamble, sizeof preamble, error)) {
     return false;
@@ -206,13 +206,11 @@ bool PairIndexWriter::MergeSet(size_t set, const SetFiles& files, std::string& e
           entries == 0 ? kPairSkipEvery
                        : (entries + kPairSkipEvery - 1) / kPairSkipEvery * kPairSkipEvery;
       if (firstDue < entries + head.entryCount) {
-        const uint64_t lastDue =
-            (entries + head.entryCount - 1) / kPairSkipEvery * kPairSkipEvery;
+        const uint64_t lastDue = (entries + head.entryCount - 1) / kPairSkipEvery * kPairSkipEvery;
         uint32_t document = head.firstDocument;
         uint64_t index = entries;
         for (size_t e = at; e + 2 < end && index <= lastDue; ++index) {
-          const uint32_t length =
-              static_cast<uint32_t>(PostingReader::VariableLengthOf(list[e]));
+          const uint32_t length = static_cast<uint32_t>(PostingReader::VariableLengthOf(list[e]));
           if (index != entries) document += PostingReader::Decode(&list[e], length);
           const size_t count = e + length;
           if (index % kPairSkipEvery == 0 && index != 0) {
@@ -248,9 +246,10 @@ bool PairIndexWriter::MergeSet(size_t set, const SetFiles& files, std::string& e
     const size_t at = headerBytes.size();
     headerBytes.resize(at + kPairEntrySize);  // every byte is written below
     PutLittleEndian64(&headerBytes[at], key & ((uint64_t{1} << kSetShift) - 1));
-    PutLittleEndian64(&headerBytes[at + 8], start);
-    PutLittleEndian32(&headerBytes[at + 16], lastDocument);
-    PutLittleEndian32(&headerBytes[at + 20], static_cast<uint32_t>(samples.size() / kPairSkipSize));
+    PutLittleEndian64(&headerBytes[at + kPairEntryStartOffset], start);
+    PutLittleEndian32(&headerBytes[at + kPairEntryLastDocumentOffset], lastDocument);
+    PutLittleEndian32(&headerBytes[at + kPairEntrySkipCountOffset],
+                      static_cast<uint32_t>(samples.size() / kPairSkipSize));
     if (headerBytes.size() >= kFlushAt) {
       if (!header.Write(headerBytes.data(), headerBytes.size(), error)) return false;
       headerBytes.clear();

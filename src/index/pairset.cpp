@@ -15,12 +15,15 @@ bool PairSet::Open(const CFolder& folder, const std::filesystem::path& headerNam
   const unsigned char* header = headerFile.Data();
   const size_t size = headerFile.MappedSize();
   const uint64_t extendedBytes =
-      size >= kPairHeaderSize ? uint64_t{PairUint32(header + 12)} * sizeof(uint64_t) : 0;
+      size >= kPairHeaderSize
+          ? uint64_t{PairUint32(header + kPairExtendedCountOffset)} * sizeof(uint64_t)
+          : 0;
   if (size < kPairHeaderSize || extendedBytes > size - kPairHeaderSize ||
       (size - kPairHeaderSize - extendedBytes) % kPairEntrySize != 0 ||
       std::memcmp(header, kPairMagic, sizeof kPairMagic) != 0 ||
-      PairUint32(header + 8) != kPairVersion || PairUint64(header + 16) != mainHeaderSize ||
-      PairUint64(header + 24) != mainPostingsSize) {
+      PairUint32(header + kPairVersionOffset) != kPairVersion ||
+      PairUint64(header + kPairMainHeaderSizeOffset) != mainHeaderSize ||
+      PairUint64(header + kPairMainPostingsSizeOffset) != mainPostingsSize) {
     Close();
     return false;
   }
@@ -106,9 +109,9 @@ bool PairSet::Find(uint64_t entryKey, List& list) const {
   if (found == entryCount) return false;
   const unsigned char* entry = entries + found * kPairEntrySize;
   list = List{};
-  list.start = PairUint64(entry + 8);
-  list.lastDocument = PairUint32(entry + 16);
-  const uint64_t samples = PairUint32(entry + 20);
+  list.start = PairUint64(entry + kPairEntryStartOffset);
+  list.lastDocument = PairUint32(entry + kPairEntryLastDocumentOffset);
+  const uint64_t samples = PairUint32(entry + kPairEntrySkipCountOffset);
   if (samples > 0 && list.start <= postings.size && samples * kPairSkipSize <= list.start) {
     list.samples = postings.data + (list.start - samples * kPairSkipSize);
     list.sampleCount = static_cast<uint32_t>(samples);
@@ -120,10 +123,13 @@ uint64_t PairSet::ListBytes(uint64_t entryKey) const {
   const size_t found = EntryOf(entryKey);
   if (found == entryCount) return 0;
   const unsigned char* entry = entries + found * kPairEntrySize;
-  const uint64_t start = PairUint64(entry + 8) - uint64_t{PairUint32(entry + 20)} * kPairSkipSize;
-  const uint64_t end = found + 1 < entryCount
-                           ? PairUint64(entry + kPairEntrySize + 8) -
-                                 uint64_t{PairUint32(entry + kPairEntrySize + 20)} * kPairSkipSize
-                           : postings.size;
+  const uint64_t start = PairUint64(entry + kPairEntryStartOffset) -
+                         uint64_t{PairUint32(entry + kPairEntrySkipCountOffset)} * kPairSkipSize;
+  const uint64_t end =
+      found + 1 < entryCount
+          ? PairUint64(entry + kPairEntrySize + kPairEntryStartOffset) -
+                uint64_t{PairUint32(entry + kPairEntrySize + kPairEntrySkipCountOffset)} *
+                    kPairSkipSize
+          : postings.size;
   return end > start ? end - start : 1;
 }

@@ -77,10 +77,22 @@ class CFolder;
 
 inline constexpr char kPairMagic[8] = {'M', 'V', 'P', 'A', 'I', 'R', 'S', '\0'};
 inline constexpr uint32_t kPairVersion = 2;
-inline constexpr uint64_t kTripleKeyBase = uint64_t{100000} * 100000;  // above every pairKey
+// A pairKey is a two-digit number in base kIndexKeySlots.
+inline constexpr uint64_t kPairKeyBase = kIndexKeySlots;
+inline constexpr uint64_t kTripleKeyBase = kPairKeyBase * kPairKeyBase;  // above every pairKey
 inline constexpr size_t kMaxExtendedPairs = 4096;
 inline constexpr size_t kPairHeaderSize = 32;
 inline constexpr size_t kPairEntrySize = 24;
+// Where the fields of the header and of a pairEntry lie.
+inline constexpr size_t kPairVersionOffset = sizeof kPairMagic;
+inline constexpr size_t kPairExtendedCountOffset = kPairVersionOffset + 4;
+inline constexpr size_t kPairMainHeaderSizeOffset = kPairExtendedCountOffset + 4;
+inline constexpr size_t kPairMainPostingsSizeOffset = kPairMainHeaderSizeOffset + 8;
+static_assert(kPairMainPostingsSizeOffset + 8 == kPairHeaderSize);
+inline constexpr size_t kPairEntryStartOffset = 8;  // after the entryKey
+inline constexpr size_t kPairEntryLastDocumentOffset = kPairEntryStartOffset + 8;
+inline constexpr size_t kPairEntrySkipCountOffset = kPairEntryLastDocumentOffset + 4;
+static_assert(kPairEntrySkipCountOffset + 4 == kPairEntrySize);
 inline constexpr size_t kPairSkipSize = 8;
 inline constexpr uint64_t kPairSkipEvery = 32;
 
@@ -99,10 +111,16 @@ inline PairSample PairSampleAt(const unsigned char* samples, uint32_t index) {
 }
 
 constexpr uint64_t PairKey(uint32_t firstKey, uint32_t secondKey) {
-  return uint64_t{firstKey} * 100000 + secondKey;
+  return uint64_t{firstKey} * kPairKeyBase + secondKey;
+}
+constexpr uint32_t FirstKeyOfPair(uint64_t pairKey) {
+  return static_cast<uint32_t>(pairKey / kPairKeyBase);
+}
+constexpr uint32_t SecondKeyOfPair(uint64_t pairKey) {
+  return static_cast<uint32_t>(pairKey % kPairKeyBase);
 }
 constexpr uint64_t TripleKey(uint64_t rank, uint32_t thirdKey) {
-  return kTripleKeyBase + rank * 100000 + thirdKey;
+  return kTripleKeyBase + rank * kPairKeyBase + thirdKey;
 }
 
 struct PairSet {

@@ -47,7 +47,7 @@ void PairIndexWriter::Extended::Build() {
     while (slots[slot] != kFreeSlot) slot = (slot + 1) & (size - 1);
     slots[slot] = key;
     ranks[slot] = static_cast<uint16_t>(rank);
-    const size_t first = static_cast<size_t>(key / 100000);
+    const size_t first = FirstKeyOfPair(key);
     if (firstKeys.size() <= first) firstKeys.resize(first + 1, 0);
     firstKeys[first] = 1;
   }
@@ -75,8 +75,7 @@ void PairIndexWriter::AddDocument(size_t set, uint32_t recordIndex, const uint32
     dropped_[set] = true;
     return;
   }
-  const int positionBits =
-      std::max(kMinPositionBits, static_cast<int>(std::bit_width(pairs - 1)));
+  const int positionBits = std::max(kMinPositionBits, static_cast<int>(std::bit_width(pairs - 1)));
   // A document's items of a set stay in one run: the merge relies on a run
   // holding whole documents, so that segments of one key follow in document
   // order. (A run may pass runItems_ by the last document's triples, fewer
@@ -145,7 +144,7 @@ void PairIndexWriter::ChooseExtended() {
   }
   // The triples of the items so far: an item's next one in the same
   // document of the same set holds the third key.
-  static_assert(TripleKey(kMaxExtendedPairs - 1, 99999) < (uint64_t{1} << kSetShift));
+  static_assert(TripleKey(kMaxExtendedPairs - 1, kIndexKeySlots - 1) < (uint64_t{1} << kSetShift));
   // (Within a run, the low kLocalBits of neighbouring items of one
   // document differ by one; a document's first position is never the
   // next of another's.)
@@ -160,10 +159,9 @@ void PairIndexWriter::ChooseExtended() {
       continue;
     }
     const uint64_t pair = key & kKeyMask;
-    const int rank = extended_[key >> kSetShift].Rank(static_cast<uint32_t>(pair / 100000),
-                                                      static_cast<uint32_t>(pair % 100000));
+    const int rank = extended_[key >> kSetShift].Rank(FirstKeyOfPair(pair), SecondKeyOfPair(pair));
     if (rank < 0) continue;
-    const uint32_t third = static_cast<uint32_t>((nextKey & kKeyMask) % 100000);
+    const uint32_t third = SecondKeyOfPair(nextKey & kKeyMask);
     items_.push_back(MakeItem((key & ~kKeyMask) | TripleKey(static_cast<uint64_t>(rank), third),
                               item & kLocalMask));
   }

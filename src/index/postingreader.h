@@ -40,7 +40,7 @@ struct PostingSource {
 
 class PostingReader {
  public:
-  static constexpr size_t kBlockSize = 4096;
+  static constexpr size_t kBlockSize = kPostingBlockSize;
 
   // Positions the reader at byte 0 of block. False when the block is not in
   // the file.

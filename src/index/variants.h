@@ -10,14 +10,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "index/indexformat.h"
+
 // One line of the variant file: code points in the order the line lists them.
 using VariantGroup = std::vector<char32_t>;
 
-// Key of the group with ordinal 0; group g has key variantKeyBase + g.
-inline constexpr uint32_t variantKeyBase = 88065;
-// Groups with ordinals from this number on have no key slot and are treated
-// as ungrouped.
-inline constexpr uint32_t kMaxVariantGroups = 11935;
+// The keys of the groups (variantKeyBase, kMaxVariantGroups) are the index
+// format's (indexformat.h).
 
 // Splits the bytes of a variant file into groups (file rules in variants.cpp).
 std::vector<VariantGroup> ParseVariantFile(std::string_view bytes);

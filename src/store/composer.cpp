@@ -72,161 +72,31 @@
 #include "store/bytesearch.h"
 #include "store/filelist.h"
 #include "store/pageframe.h"
+#include "store/pagetext.h"
 #include "text/codeconverter.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
-constexpr std::string_view kTitleOpen = "<title";
-constexpr std::string_view kTitleClose = "</title>";
-constexpr std::string_view kCellOpen = "<TD";
-constexpr std::string_view kCellClose = "</TD>";
-
 constexpr std::size_t kCellReserve = 10000;
 constexpr std::size_t npos = std::string_view::npos;
-
-// Calls onTag(open, close) for every complete tag of bytes, in order: a tag
-// runs from a '<' outside a tag up to and including the next '>' (a '<'
-// inside a tag is a tag byte). Returns where the last token ends: the size of
-// bytes, or the '<' of a tag still open at the end. Sets wideInTag when a
-// byte of 0x80 or above lies inside a tag. The '<' and '>' bytes are found
-// sixteen at a time where the processor allows it.
-template <typename OnTag>
-std::size_t ForEachTag(std::string_view bytes, bool& wideInTag, OnTag&& onTag) {
-  const char* const data = bytes.data();
-  const std::size_t size = bytes.size();
-  bool inTag = false;
-  std::size_t open = 0;
-  wideInTag = false;
-  auto step = [&](std::size_t at) {
-    if (!inTag) {
-      if (data[at] == '<') {
-        inTag = true;
-        open = at;
-      }
-    } else if (data[at] == '>') {
-      inTag = false;
-      onTag(open, at);
-    }
-  };
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i less = _mm_set1_epi8('<');
-  const __m128i greater = _mm_set1_epi8('>');
-  // The bits of positions a..b-1 of a chunk.
-  auto span = [](unsigned a, unsigned b) { return ((1u << b) - 1u) & ~((1u << a) - 1u); };
-  for (; i + 16 <= size; i += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    auto brackets = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(chunk, less), _mm_cmpeq_epi8(chunk, greater))));
-    const auto wide = static_cast<unsigned>(_mm_movemask_epi8(chunk));
-    unsigned inside = 0;  // positions of the chunk that lie inside a tag
-    unsigned from = 0;
-    while (brackets != 0) {
-      const auto bit = static_cast<unsigned>(std::countr_zero(brackets));
-      brackets &= brackets - 1;
-      if (inTag) inside |= span(from, bit);
-      step(i + bit);
-      from = bit;
-    }
-    if (inTag) inside |= span(from, 16);
-    if ((inside & wide) != 0) wideInTag = true;
-  }
-#endif
-  for (; i < size; ++i) {
-    if (data[i] == '<' || data[i] == '>') {
-      step(i);
-    } else if (inTag && static_cast<unsigned char>(data[i]) >= 0x80) {
-      wideInTag = true;
-    }
-  }
-  return inTag ? open : size;
-}
-
-bool BeginsWith(std::string_view tag, std::string_view prefix) {
-  return tag.substr(0, prefix.size()) == prefix;
-}
-
-// A tag that steers the parse of a page whatever part it stands in.
-bool IsFrameTag(std::string_view tag) {
-  if (tag.size() < 3) return false;
-  if (tag[1] == 'T') return BeginsWith(tag, kCellOpen);
-  if (tag[1] == '/') return BeginsWith(tag, kTitleClose) || BeginsWith(tag, kCellClose);
-  return false;
-}
-
-// One run of a cell, as a byte range of the cell: kind 0 main text, 1 note.
-struct Run {
-  std::size_t offset;
-  std::size_t length;
-  int kind;
-};
-
-// What a cell does when the composed page holding it is parsed and built again.
-struct CellShape {
-  bool parsesBack = true;  // the page's parse gives back the three parts unchanged
-  bool settled = true;     // and the cell rebuilt from its runs is the same bytes
-  bool wideInTag = false;  // some tag of the cell holds a byte of 0x80 or above
-};
-
-// Splits a cell into its runs: the text between annotation start and end tags
-// is a note, the rest main text; the two tags themselves belong to no run, and
-// a tag still open at the end is dropped.
-CellShape SplitRuns(std::string_view cell, std::vector<Run>& runs) {
-  CellShape shape;
-  runs.clear();
-  std::size_t runStart = 0;
-  int kind = 0;
-  const std::size_t end =
-      ForEachTag(cell, shape.wideInTag, [&](std::size_t open, std::size_t close) {
-        const std::string_view tag = cell.substr(open, close + 1 - open);
-        // Only tags that begin "<fo", "</f", "</t", "</T" or "<TD" can matter here.
-        if (tag.size() < 4) return;
-        const char c1 = tag[1];
-        const char c2 = tag[2];
-        if (!(c1 == 'f' && c2 == 'o') && !(c1 == '/' && (c2 == 'f' || c2 == 't' || c2 == 'T')) &&
-            !(c1 == 'T' && c2 == 'D')) {
-          return;
-        }
-        if (BeginsWith(tag, kAnnotationStart)) {
-          if (kind == 1) shape.settled = false;  // the rebuilt cell closes the first note here
-          runs.push_back(Run{runStart, open - runStart, kind});
-          kind = 1;
-          runStart = close + 1;
-        } else if (kind == 1 && BeginsWith(tag, kAnnotationEnd)) {
-          runs.push_back(Run{runStart, open - runStart, kind});
-          kind = 0;
-          runStart = close + 1;
-        } else if (IsFrameTag(tag)) {
-          shape.parsesBack = false;
-        }
-      });
-  if (end != cell.size()) shape.parsesBack = false;  // a tag still open at the end
-  runs.push_back(Run{runStart, end - runStart, kind});
-  if (kind == 1 || !shape.parsesBack) shape.settled = false;
-  return shape;
-}
 
 // Writes the cell again from its runs, each note wrapped in the annotation
 // tags, marking the word in the runs the scope selects. When written is given
 // it receives the runs of the new cell as they were written, including the
 // empty main-text runs that the new cell has between two notes and after a
 // final note.
-void RebuildCell(std::string_view cell, const std::vector<Run>& runs, std::string_view word,
+void RebuildCell(std::string_view cell, const std::vector<CellRun>& runs, std::string_view word,
                  int scopeMode, int& anchorCounter, std::string& out,
-                 std::vector<Run>* written = nullptr) {
+                 std::vector<CellRun>* written = nullptr) {
   const bool markMain = scopeMode != 2;
   const bool markNotes = scopeMode != 1;
   if (written != nullptr) written->clear();
   int lastKind = 0;
-  for (const Run& run : runs) {
+  for (const CellRun& run : runs) {
     const std::string_view text = cell.substr(run.offset, run.length);
     const bool note = run.kind == 1;
     if (note) {
-      if (written != nullptr && lastKind == 1) written->push_back(Run{out.size(), 0, 0});
+      if (written != nullptr && lastKind == 1) written->push_back(CellRun{out.size(), 0, 0});
       out.append(kAnnotationStart);
     }
     const std::size_t start = out.size();
@@ -235,11 +105,11 @@ void RebuildCell(std::string_view cell, const std::vector<Run>& runs, std::strin
     } else {
       out.append(text);
     }
-    if (written != nullptr) written->push_back(Run{start, out.size() - start, run.kind});
+    if (written != nullptr) written->push_back(CellRun{start, out.size() - start, run.kind});
     if (note) out.append(kAnnotationEnd);
     lastKind = run.kind;
   }
-  if (written != nullptr && lastKind == 1) written->push_back(Run{out.size(), 0, 0});
+  if (written != nullptr && lastKind == 1) written->push_back(CellRun{out.size(), 0, 0});
 }
 
 // True when every literal byte of the word (all but '*' and '?') is 0x80 or
@@ -250,8 +120,6 @@ bool IsWideWord(std::string_view word) {
   }
   return true;
 }
-
-std::size_t MarkedNode(int parity) { return parity == 1 ? 2 : 1; }
 
 void AppendFrame(const std::vector<HTMLNode>& nodes, int parity, std::string& page) {
   const std::string_view firstMiddle = FirstMiddlePiece(parity);
@@ -285,59 +153,14 @@ int CFileList::ParityOfNumber(int32_t number) {
   return static_cast<int>(static_cast<uint32_t>(number) & 1u);
 }
 
-void CFileList::ParsePage(std::string_view document, std::vector<HTMLNode>& nodes) {
-  // 0 before the title, 1 in the title, 2 after it, 3 in the first cell,
-  // 4 after it, 5 in the second cell, 6 after it. In states 1, 3 and 5 the
-  // bytes from keepFrom on belong to the part until the next tag that steers
-  // the parse; such tags are never kept.
-  int state = 0;
-  std::string parts[3];
-  auto keep = [&](std::size_t from, std::size_t to) {
-    if (state == 1 || state == 3 || state == 5)
-      parts[state / 2].append(document.substr(from, to - from));
-  };
-  std::size_t keepFrom = 0;
-  bool wideInTag = false;
-  const std::size_t end = ForEachTag(document, wideInTag, [&](std::size_t open, std::size_t close) {
-    const std::string_view tag = document.substr(open, close + 1 - open);
-    // Only tags that begin "<t", "<T" or "</" can steer the parse.
-    if (tag.size() < 3 || (tag[1] != 't' && tag[1] != 'T' && tag[1] != '/')) return;
-    int next = state;
-    if (state == 0 && BeginsWith(tag, kTitleOpen)) {
-      next = 1;
-    } else if (BeginsWith(tag, kCellOpen)) {
-      next = state == 2 ? 3 : state == 4 ? 5 : state;
-    } else if (BeginsWith(tag, kTitleClose)) {
-      next = 2;
-    } else if (BeginsWith(tag, kCellClose)) {
-      next = state == 3 ? 4 : state == 5 ? 6 : state;
-    } else {
-      return;  // an ordinary tag stays with the part
-    }
-    keep(keepFrom, open);
-    state = next;
-    keepFrom = close + 1;
-  });
-  keep(keepFrom, end);  // a tag still open at the end is dropped
-  for (std::string& part : parts) nodes.push_back(HTMLNode{std::move(part)});
-}
-
-void CFileList::SplitAnnotations(const HTMLNode& node, std::vector<FilterItem>& items) {
-  std::vector<Run> runs;
-  SplitRuns(node.text, runs);
-  for (const Run& run : runs) {
-    items.push_back(FilterItem{node.text.substr(run.offset, run.length), run.kind});
-  }
-}
-
 void CFileList::BuildPage(std::string_view document, std::string& page, std::string_view word,
                           int parity, int scopeMode, int& anchorCounter) {
   std::vector<HTMLNode> nodes;
   nodes.reserve(3);
   ParsePage(document, nodes);
-  HTMLNode& marked = nodes[MarkedNode(parity)];
-  std::vector<Run> runs;
-  SplitRuns(marked.text, runs);
+  HTMLNode& marked = nodes[TextCellOf(parity)];
+  std::vector<CellRun> runs;
+  SplitCellRuns(marked.text, runs);
   std::string cell;
   cell.reserve(std::max(kCellReserve, marked.text.size() * 2));
   RebuildCell(marked.text, runs, word, scopeMode, anchorCounter, cell);
@@ -388,23 +211,18 @@ bool CFileList::ComposeParts(int32_t recordIndex, const std::vector<std::string>
   std::string document;
   if (!ReadDocument(recordIndex, document)) return false;
 
-  int parity = 0;
-  std::string name;
-  int32_t number = 0;
-  if (GetRecordName(recordIndex, name) && DocumentNumberOfName(name, number)) {
-    parity = ParityOfNumber(number);
-  }
+  const int parity = RecordParity(*this, recordIndex);
 
   // The parts of the page composed so far; the stored page's own parts first.
   std::vector<HTMLNode> nodes;
   nodes.reserve(3);
   ParsePage(document, nodes);
-  const std::size_t marked = MarkedNode(parity);
-  std::vector<Run> runs;
-  CellShape shape = SplitRuns(nodes[marked].text, runs);
+  const std::size_t marked = TextCellOf(parity);
+  std::vector<CellRun> runs;
+  CellShape shape = SplitCellRuns(nodes[marked].text, runs);
   shape.settled = false;    // the stored cell is not in composed form yet
   bool runsCurrent = true;  // runs and shape describe the marked cell
-  std::vector<Run> writtenRuns;
+  std::vector<CellRun> writtenRuns;
   std::string cell;
 
   int anchorCounter = 0;
@@ -415,7 +233,7 @@ bool CFileList::ComposeParts(int32_t recordIndex, const std::vector<std::string>
     composed = true;
 
     if (!runsCurrent) {
-      shape = SplitRuns(nodes[marked].text, runs);
+      shape = SplitCellRuns(nodes[marked].text, runs);
       runsCurrent = true;
     }
     const std::string_view literal = FirstLiteral(word);
@@ -428,7 +246,7 @@ bool CFileList::ComposeParts(int32_t recordIndex, const std::vector<std::string>
       AppendFrame(nodes, parity, current);
       nodes.clear();
       ParsePage(current, nodes);
-      shape = SplitRuns(nodes[marked].text, runs);
+      shape = SplitCellRuns(nodes[marked].text, runs);
     }
     cell.clear();
     cell.reserve(std::max(kCellReserve, nodes[marked].text.size() * 2));

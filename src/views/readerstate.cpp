@@ -80,7 +80,7 @@ bool CReaderState::SetScopeRange(const SearchScope& scope) {
   std::vector<const ContentsNodeTag*> nodes;
   int missing = 0;
   if (scope.records.empty() || !ScopeNodes(Catalog(), scope.records, nodes, missing)) return false;
-  search_.scopeRange = DocumentRange(nodes);
+  search_.scopeRange = RangeOfNodes(nodes);
   rangeScope_ = scope;
   SetRange(kSavedScopeRange, QString::fromStdU16String(ScopeLabel(scope, Catalog())));
   return true;

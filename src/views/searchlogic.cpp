@@ -29,6 +29,14 @@ const ContentsNodeTag* RangeNode(const CCatalog& catalog, int scopeRecord) {
   return catalog.ScopeNode(scopeRecord);
 }
 
+// The documents of a search range: a catalog branch (none when the record is
+// no node of the tree), the saved scope or the whole collection.
+DocumentRange SearchRange(const CCatalog& catalog, int scopeRecord, const DocumentRange& saved) {
+  if (scopeRecord == kSavedScopeRange) return saved;
+  if (scopeRecord == kWholeCollectionRange) return DocumentRange::Whole();
+  return RangeOfNodes({catalog.ScopeNode(scopeRecord)});
+}
+
 bool IsAsciiSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
 }  // namespace
@@ -153,27 +161,25 @@ EnterAction EnterKeyAction(int totalPages, bool keywordChanged) {
 }
 
 std::optional<SearchTarget> TargetOfButton(int button) {
-  switch (button) {
-    case kTargetFullText:
-      return SearchTarget{button, indexKindFull, 0};
-    case kTargetMainText:
-      return SearchTarget{button, indexKindMain, 1};
-    case kTargetAnnotations:
-      return SearchTarget{button, indexKindNotes, 2};
-    default:
-      return std::nullopt;
+  for (const SearchTarget target : kSearchTargets) {
+    if (ButtonOfTarget(target) == button) return target;
   }
+  return std::nullopt;
 }
 
-int ButtonOfScopeMode(int scopeMode) {
-  switch (scopeMode) {
-    case 1:
+int ButtonOfTarget(SearchTarget target) {
+  switch (target) {
+    case SearchTarget::mainText:
       return kTargetMainText;
-    case 2:
+    case SearchTarget::annotations:
       return kTargetAnnotations;
     default:
       return kTargetFullText;
   }
+}
+
+int ButtonOfScopeMode(int scopeMode) {
+  return ButtonOfTarget(TargetOfScopeMode(scopeMode).value_or(SearchTarget::fullText));
 }
 
 std::array<std::u16string, 4> ResultRowTexts(const SearchNodeTag& entry) {
@@ -219,9 +225,10 @@ SearchReport SearchPanelState::RunSearchAmong(CIndex& index, const CCatalog& cat
   if (newKeyword.empty()) return {SearchOutcome::kEmptyKeyword, kEmptyKeywordMessage};
   QueryRefinements refinements;
   std::u16string rejected;
-  if (!PrepareRefinements(excludedWords, notPartOfWords,
-                          searchMode == kSearchModeNear ? std::optional(nearDistance) : std::nullopt,
-                          refinements, rejected)) {
+  if (!PrepareRefinements(
+          excludedWords, notPartOfWords,
+          searchMode == kSearchModeNear ? std::optional(nearDistance) : std::nullopt, refinements,
+          rejected)) {
     return {SearchOutcome::kRejected, rejected};
   }
   Query parsed = index.MakeQuery(newKeyword, variantFlag, refinements);
@@ -249,32 +256,28 @@ SearchReport SearchPanelState::RunSearchAmong(CIndex& index, const CCatalog& cat
   damageShown = false;
   wider.clear();
   narrowedBy.clear();
-  index.Search(query, searchMode == 1);
+  // The range goes to the search, which lists only the documents inside it:
+  // a catalog branch, the branches of a saved scope, and for a search within
+  // results only the pages of the wider result among them.
+  DocumentRange documents = SearchRange(catalog, scopeRecord, scopeRange);
+  if (among != nullptr) {
+    std::vector<uint32_t> pages;
+    pages.reserve(among->size());
+    for (const int32_t page : *among) {
+      if (page >= 0 && documents.Holds(static_cast<uint32_t>(page))) {
+        pages.push_back(static_cast<uint32_t>(page));
+      }
+    }
+    documents = DocumentRange::OfDocuments(std::move(pages));
+  }
+  const bool whole = scopeRecord == kWholeCollectionRange && among == nullptr;
+  index.Search(query, searchMode == 1, whole ? nullptr : &documents);
   const ContentsNodeTag* range = RangeNode(catalog, scopeRecord);
   const HitList& hits = index.GetHitList();
   resultDocuments = hits.hitDocuments;
   resultCounts = hits.hitCounts;
-  wholePages = static_cast<int>(hits.hitDocuments.size());
-  wholePlaces = 0;
-  for (uint32_t count : hits.hitCounts) wholePlaces += static_cast<int64_t>(count);
-  // A saved scope lists its documents under the whole catalog's names.
-  if (scopeRecord == kSavedScopeRange) scopeRange.Keep(resultDocuments, resultCounts);
-  if (among != nullptr) {
-    // Only the pages of the wider result are listed: the list is built for
-    // them alone, so a search within results costs no more than the search.
-    size_t kept = 0;
-    for (size_t i = 0; i < resultDocuments.size(); ++i) {
-      if (!std::binary_search(among->begin(), among->end(),
-                              static_cast<int32_t>(resultDocuments[i]))) {
-        continue;
-      }
-      resultDocuments[kept] = resultDocuments[i];
-      if (i < resultCounts.size()) resultCounts[kept] = resultCounts[i];
-      ++kept;
-    }
-    resultCounts.resize(std::min(resultCounts.size(), kept));
-    resultDocuments.resize(kept);
-  }
+  wholePages = hits.wholePages;
+  wholePlaces = hits.wholePlaces;
   places = BuildResultList(range, resultDocuments, resultCounts, results, &catalog.PageLabels());
   sortColumn = -1;
   sortDescending = false;
@@ -479,8 +482,8 @@ bool SearchPanelState::SwitchIndex(CIndex& index, const std::filesystem::path& f
   const std::optional<SearchTarget> target = TargetOfButton(button);
   if (!target) return false;
   index.CloseIndex();
-  index.OpenIndex(folder, kCollectionBaseName, target->indexKind);
-  scopeMode = target->scopeMode;
+  index.OpenIndex(folder, kCollectionBaseName, *target);
+  scopeMode = ScopeModeOf(*target);
   return true;
 }
 

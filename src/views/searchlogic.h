@@ -130,14 +130,10 @@ TypedPage ResolveTypedPage(std::u16string_view text, int currentPage, int totalP
 enum class EnterAction { kGoToTypedPage, kRunSearch };
 EnterAction EnterKeyAction(int totalPages, bool keywordChanged = false);
 
-// A search-target button with the index set it opens and the part of a page
-// that is marked; nullopt for any other id. The two numberings differ.
-struct SearchTarget {
-  int button = 0;
-  int indexKind = 0;
-  int scopeMode = 0;
-};
+// The search target of a button (the index set it opens and the part of a
+// page that is marked: IndexKindOf, ScopeModeOf); nullopt for any other id.
 std::optional<SearchTarget> TargetOfButton(int button);
+int ButtonOfTarget(SearchTarget target);
 // The button of a scopeMode (kTargetFullText for values outside 0..2).
 int ButtonOfScopeMode(int scopeMode);
 

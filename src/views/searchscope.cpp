@@ -4,7 +4,8 @@
 
 #include "views/distribution.h"
 
-DocumentRange::DocumentRange(const std::vector<const ContentsNodeTag*>& nodes) {
+DocumentRange RangeOfNodes(const std::vector<const ContentsNodeTag*>& nodes) {
+  std::vector<DocumentRange::Span> spans;
   for (const ContentsNodeTag* node : nodes) {
     if (node == nullptr) continue;
     uint64_t first = 0, end = 0;
@@ -13,40 +14,9 @@ DocumentRange::DocumentRange(const std::vector<const ContentsNodeTag*>& nodes) {
     } else {
       NodeRecords(*node, first, end);
     }
-    if (first < end) spans_.emplace_back(first, end);
+    spans.emplace_back(first, end);
   }
-  std::sort(spans_.begin(), spans_.end());
-  // Nested and overlapping branches become one span.
-  std::vector<std::pair<uint64_t, uint64_t>> merged;
-  for (const auto& span : spans_) {
-    if (!merged.empty() && span.first <= merged.back().second) {
-      merged.back().second = std::max(merged.back().second, span.second);
-    } else {
-      merged.push_back(span);
-    }
-  }
-  spans_ = std::move(merged);
-}
-
-bool DocumentRange::Holds(uint32_t recordIndex) const {
-  // The last span starting at or before the document.
-  const auto after = std::upper_bound(
-      spans_.begin(), spans_.end(), uint64_t{recordIndex},
-      [](uint64_t value, const std::pair<uint64_t, uint64_t>& span) { return value < span.first; });
-  return after != spans_.begin() && recordIndex < std::prev(after)->second;
-}
-
-void DocumentRange::Keep(std::vector<uint32_t>& documents, std::vector<uint32_t>& counts) const {
-  size_t kept = 0;
-  for (size_t i = 0; i < documents.size(); ++i) {
-    if (!Holds(documents[i])) continue;
-    documents[kept] = documents[i];
-    if (i < counts.size()) counts[kept] = counts[i];
-    ++kept;
-  }
-  // Counts past the documents' end stay missing as they were.
-  counts.resize(std::min(counts.size(), kept));
-  documents.resize(kept);
+  return DocumentRange(std::move(spans));
 }
 
 bool ScopeNodes(const CCatalog& catalog, const std::vector<int>& records,

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "collection/catalog.h"
+#include "index/documentrange.h"
 
 // The search range value that stands for a saved scope (beside a catalog
 // record and the whole collection).
@@ -31,22 +32,8 @@ struct SearchScope {
   bool operator==(const SearchScope&) const = default;
 };
 
-// The recordIndexes a set of branches covers: sorted, disjoint spans, so
-// that a book chosen together with one of its volumes counts each page once.
-class DocumentRange {
- public:
-  DocumentRange() = default;
-  explicit DocumentRange(const std::vector<const ContentsNodeTag*>& nodes);
-
-  bool Empty() const { return spans_.empty(); }
-  bool Holds(uint32_t recordIndex) const;
-  // Keeps the documents (any order) that lie inside, with the counts at the
-  // same positions; a missing count stays missing.
-  void Keep(std::vector<uint32_t>& documents, std::vector<uint32_t>& counts) const;
-
- private:
-  std::vector<std::pair<uint64_t, uint64_t>> spans_;  // [first, end)
-};
+// The documents a set of branches covers (the root: every document).
+DocumentRange RangeOfNodes(const std::vector<const ContentsNodeTag*>& nodes);
 
 // The tree nodes of a scope's records. False, with the first record that is
 // no node of the catalog tree, when one is not.

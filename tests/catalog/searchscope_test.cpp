@@ -26,7 +26,7 @@ class SearchScopeTest : public ::testing::Test {
     std::vector<const ContentsNodeTag*> nodes;
     int missing = 0;
     EXPECT_TRUE(ScopeNodes(catalog_, records, nodes, missing));
-    return DocumentRange(nodes);
+    return RangeOfNodes(nodes);
   }
   CCatalog catalog_;
 };
@@ -71,6 +71,18 @@ TEST_F(SearchScopeTest, KeepsTheDocumentsOfEveryBranchOnce) {
   EXPECT_FALSE(DocumentRange().Holds(0));
 }
 
+TEST(DocumentRange, ListedDocumentsAndTheWholeCollection) {
+  // The pages of a wider result: any order, repeats, neighbours merged.
+  const DocumentRange listed = DocumentRange::OfDocuments({9, 3, 5, 4, 3});
+  EXPECT_EQ(listed.Spans(), (std::vector<DocumentRange::Span>{{3, 6}, {9, 10}}));
+  for (const uint32_t d : {0u, 2u, 6u, 8u, 10u}) EXPECT_FALSE(listed.Holds(d)) << d;
+  EXPECT_TRUE(DocumentRange::OfDocuments({}).Empty());
+  EXPECT_TRUE(DocumentRange::Whole().Holds(0));
+  EXPECT_TRUE(DocumentRange::Whole().Holds(UINT32_MAX));
+  // Empty and reversed spans hold nothing.
+  EXPECT_TRUE(DocumentRange({{4, 4}, {7, 2}}).Empty());
+}
+
 TEST_F(SearchScopeTest, NodesLabelAndAMissingRecord) {
   std::vector<const ContentsNodeTag*> nodes;
   int missing = 0;
@@ -84,10 +96,10 @@ TEST(ScopeTextTest, RoundTripAndTextsThatAreNoScope) {
   const SearchScope scope{u"唐詩 二", {12, 3, 9999}};
   EXPECT_EQ(ScopeText(scope), u"唐詩 二\t12,3,9999");
   EXPECT_EQ(ParseScope(ScopeText(scope)), scope);
-  const char16_t* const bad[] = {u"",        u"名",       u"\t3",        u"名\t",
-                                 u"名\t3,",   u"名\t,3",   u"名\t3,3",     u"名\t0",
-                                 u"名\t10000", u"名\t-3",   u"名\t3 ",      u"名\tx",
-                                 u"名\t3\t4", u"行\n名\t3", u"名\t99999999999"};
+  const char16_t* const bad[] = {
+      u"",       u"名",      u"\t3",      u"名\t",      u"名\t3,",
+      u"名\t,3", u"名\t3,3", u"名\t0",    u"名\t10000", u"名\t-3",
+      u"名\t3 ", u"名\tx",   u"名\t3\t4", u"行\n名\t3", u"名\t99999999999"};
   for (size_t i = 0; i < std::size(bad); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(ParseScope(bad[i]), std::nullopt);

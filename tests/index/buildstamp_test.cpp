@@ -88,7 +88,7 @@ class StampedCollection : public ::testing::Test {
     CIndex index;
     if (!index.OpenIndex(Dir(), kFixtureBase, 0)) return {{DamageKind::buildStamp, "", "not open"}};
     std::u16string text = u"白 黃";
-    index.SearchAny(text, true);
+    index.Search(index.MakeQuery(text, true), true);
     std::string page;
     index.ComposeHitPage(0, page, index.MakeQuery(u"白", true), 0);
     return index.Damage();

@@ -96,7 +96,7 @@ class DamageTest : public ::testing::Test {
   Hits Search(std::u16string text) {
     CIndex index;
     EXPECT_TRUE(index.OpenIndex(dir_.path(), kFixtureBase, 0));
-    index.SearchAll(text, false);
+    index.Search(index.MakeQuery(text, false), false);
     Hits hits;
     const HitList& list = index.GetHitList();
     for (size_t i = 0; i < list.hitDocuments.size(); ++i) {
@@ -265,14 +265,14 @@ TEST_F(DamageTest, RegressionDamageIsReportedNamingTheFile) {
       CIndex index;
       ASSERT_TRUE(index.OpenIndex(dir_.path(), kFixtureBase, 0));
       std::u16string text = u"漢 丁";
-      index.SearchAny(text, false);
+      index.Search(index.MakeQuery(text, false), true);
       EXPECT_TRUE(index.Damage().empty()) << c.name << ": before the damage";
     }
     c.damage();
     CIndex index;
     ASSERT_TRUE(index.OpenIndex(dir_.path(), kFixtureBase, 0));
     std::u16string text = c.query;
-    index.SearchAll(text, false);
+    index.Search(index.MakeQuery(text, false), false);
     ASSERT_EQ(index.Damage().size(), 1u) << c.name;
     EXPECT_EQ(index.Damage()[0].kind, DamageKind::postingList) << c.name;
     EXPECT_EQ(index.Damage()[0].file, "Index-idx.m") << c.name;
@@ -284,9 +284,9 @@ TEST_F(DamageTest, RegressionDamageIsReportedNamingTheFile) {
   CIndex index;
   ASSERT_TRUE(index.OpenIndex(dir_.path(), kFixtureBase, 0));
   std::u16string damaged = u"丁", whole = u"漢";
-  index.SearchAll(damaged, false);
+  index.Search(index.MakeQuery(damaged, false), false);
   EXPECT_EQ(index.Damage().size(), 1u);
-  index.SearchAll(whole, false);
+  index.Search(index.MakeQuery(whole, false), false);
   EXPECT_TRUE(index.Damage().empty());
 }
 

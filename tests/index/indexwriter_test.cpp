@@ -417,7 +417,7 @@ TEST(IndexWriterWithIndex, WrittenCollectionOpensAndSearches) {
     CIndex index;
     ASSERT_TRUE(index.OpenIndex(dir.path(), u"Index", c.kind));
     std::u16string query = c.query;
-    index.SearchAll(query, c.variants);
+    index.Search(index.MakeQuery(query, c.variants), false);
     EXPECT_EQ(index.GetHitList().hitDocuments, c.documents);
     EXPECT_EQ(index.GetHitList().hitCounts, c.counts);
   }
@@ -451,7 +451,7 @@ TEST(IndexWriterWithIndex, CharacterInSeveralGroupsIsFoundThroughEach) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "variants " << c.variants << " query #" << (&c - cases));
     std::u16string query = c.query;
-    index.SearchAll(query, c.variants);
+    index.Search(index.MakeQuery(query, c.variants), false);
     EXPECT_EQ(index.GetHitList().hitDocuments, c.documents);
   }
 }
@@ -486,7 +486,7 @@ TEST(IndexWriterWithIndex, SetWithoutListsOpens) {
   CIndex index;
   ASSERT_TRUE(index.OpenIndex(dir.path(), u"Index", indexKindNotes));
   std::u16string query = u"學";
-  index.SearchAny(query, false);
+  index.Search(index.MakeQuery(query, false), true);
   EXPECT_EQ(index.GetHitList().hitCount, 0);
 }
 
@@ -502,7 +502,7 @@ TEST(IndexWriterWithIndex, RegressionRewriteUnderAnOpenIndexKeepsItsMapping) {
   CIndex index;
   ASSERT_TRUE(index.OpenIndex(dir.path(), u"Index", indexKindFull));
   std::u16string query = u"學";
-  index.SearchAll(query, false);
+  index.Search(index.MakeQuery(query, false), false);
   const std::vector<uint32_t> documents = {0, 1};
   const std::vector<uint32_t> counts = {1, 2};
   ASSERT_EQ(index.GetHitList().hitDocuments, documents);
@@ -518,7 +518,7 @@ TEST(IndexWriterWithIndex, RegressionRewriteUnderAnOpenIndexKeepsItsMapping) {
       std::filesystem::path(IndexPostingsPath(dir.path(), u"Index", indexKindFull)) += ".part"));
 
   query = u"學";
-  index.SearchAll(query, false);
+  index.Search(index.MakeQuery(query, false), false);
   EXPECT_EQ(index.GetHitList().hitDocuments, documents);
   EXPECT_EQ(index.GetHitList().hitCounts, counts);
 }

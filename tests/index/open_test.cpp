@@ -85,6 +85,11 @@ TEST(IndexPaths, SuffixFollowsTheIndexKind) {
   EXPECT_EQ(IndexPostingsPath(dir, u"Index", 0), "/data/Index-idx.m");
   EXPECT_EQ(IndexHeaderPath(dir, u"Index", 1), "/data/Index_desc-idx.h");
   EXPECT_EQ(IndexPostingsPath(dir, u"Index", 2), "/data/Index_content-idx.m");
+  EXPECT_EQ(PairHeaderPath(dir, u"Index", 2), "/data/Index_content-pair.h");
+  EXPECT_EQ(PairPostingsPath(dir, u"Index", 1), "/data/Index_desc-pair.m");
+  // A kind outside 0..2 has no suffix, as the plain concatenation gives.
+  EXPECT_EQ(IndexHeaderPath(dir, u"Index", 7), "/data/Index-idx.h");
+  EXPECT_EQ(SetFileName(u"Index", SearchTarget::mainText, SetFile::header), u"Index_content-idx.h");
 }
 
 TEST(OpenIndex, OpensEveryKindOfABuiltCollection) {
@@ -114,7 +119,7 @@ TEST(OpenIndex, HeaderOfExactlyTheTablesHasNoChain) {
     log.Attach(index);
     EXPECT_TRUE(index.OpenIndex(dir.path(), kFixtureBase, 0)) << size;
     std::u16string text = u"漢";
-    index.SearchAll(text, false);
+    index.Search(index.MakeQuery(text, false), false);
     EXPECT_EQ(index.GetHitList().hitCount, 0);
     EXPECT_TRUE(log.reports.empty());
   }
@@ -197,7 +202,7 @@ TEST(OpenIndex, ManyReadersOpenOneSetAtOnce) {
   ASSERT_TRUE(header.Open(IndexHeaderPath(dir.path(), kFixtureBase, 0), error)) << error;
   for (CIndex& reader : readers) {
     std::u16string text = u"漢字";
-    EXPECT_EQ(reader.SearchAll(text, false), 1);
+    EXPECT_EQ(reader.Search(reader.MakeQuery(text, false), false), 1);
   }
 }
 
@@ -222,7 +227,7 @@ TEST(OpenIndex, ReplacedFolderKeepsTheIndexOnTheOldCollection) {
   auto search = [&](int kind) {
     EXPECT_TRUE(index.OpenIndex(folder, kFixtureBase, kind)) << index.LastError();
     std::u16string text = u"漢";
-    index.SearchAll(text, false);
+    index.Search(index.MakeQuery(text, false), false);
     return index.GetHitList().hitDocuments;
   };
   std::string catalog;
@@ -304,7 +309,7 @@ TEST(OpenIndex, HeldCollectionCannotBeChangedOnWindows) {
     EXPECT_TRUE(c.refused());
     EXPECT_TRUE(std::filesystem::exists(postings));
     std::u16string text = u"漢";
-    index.SearchAll(text, false);
+    index.Search(index.MakeQuery(text, false), false);
     EXPECT_EQ(index.GetHitList().hitDocuments, std::vector<uint32_t>{0});
   }
 }
@@ -332,7 +337,7 @@ TEST(OpenIndex, VariantFileIsReadWhenVariantsAreFirstUsed) {
     ASSERT_TRUE(index.OpenIndex(dir.path(), kFixtureBase, 0));
     std::filesystem::remove(dir.path() / "yitizi.txt");
     std::u16string text = u"漢";
-    EXPECT_EQ(index.SearchAll(text, true), 1);
+    EXPECT_EQ(index.Search(index.MakeQuery(text, true), false), 1);
     EXPECT_EQ(index.GetHitList().hitCounts, std::vector<uint32_t>{2});
   }
 #endif
@@ -340,14 +345,14 @@ TEST(OpenIndex, VariantFileIsReadWhenVariantsAreFirstUsed) {
   CIndex index;
   ASSERT_TRUE(index.OpenIndex(dir.path(), kFixtureBase, 0));
   std::u16string text = u"漢";
-  index.SearchAll(text, false);
+  index.Search(index.MakeQuery(text, false), false);
   EXPECT_TRUE(index.Damage().empty());
   text = u"漢";
-  index.SearchAll(text, true);
+  index.Search(index.MakeQuery(text, true), false);
   ASSERT_EQ(index.Damage().size(), 1u);
   EXPECT_EQ(index.Damage()[0].kind, DamageKind::variantFile);
   text = u"字";
-  index.SearchAll(text, false);
+  index.Search(index.MakeQuery(text, false), false);
   ASSERT_EQ(index.Damage().size(), 1u);
   EXPECT_EQ(index.Damage()[0].kind, DamageKind::variantFile);
 }
@@ -360,7 +365,7 @@ TEST(OpenIndex, EmptiesTheHitListAndReloadsVariants) {
   ASSERT_TRUE(index.OpenIndex(dir.path(), kFixtureBase, 0));
   EXPECT_EQ(index.Variants().size(), 1u);
   std::u16string text = u"漢";
-  index.SearchAll(text, false);
+  index.Search(index.MakeQuery(text, false), false);
   EXPECT_EQ(index.GetHitList().hitCount, 1);
 
   // Without the variant file the set opens and has no groups.
@@ -381,22 +386,21 @@ TEST(ClosedIndex, QueriesAndComposeGiveNothing) {
   index.SetFailureHook([](const std::string&) {});
   ASSERT_TRUE(index.OpenIndex(dir.path(), kFixtureBase, 0));
   std::u16string text = u"漢字";
-  index.SearchAll(text, false);
+  index.Search(index.MakeQuery(text, false), false);
   ASSERT_EQ(index.GetHitList().hitCount, 1);
   index.CloseIndex();
 
   text = u"漢 字";
-  EXPECT_EQ(index.SearchAll(text, false), 0);
+  EXPECT_EQ(index.Search(index.MakeQuery(text, false), false), 0);
   EXPECT_EQ(index.GetHitList().hitCount, 0);
   EXPECT_TRUE(index.GetHitList().hitDocuments.empty());
   EXPECT_EQ(text, u"漢 字");
-  EXPECT_EQ(index.SearchAny(text, true), 0);
-  EXPECT_EQ(index.SearchTerm(u"漢", 1, false), 0);
+  EXPECT_EQ(index.Search(index.MakeQuery(text, true), true), 0);
   std::string page = "old";
   EXPECT_EQ(index.ComposeHitPage(0, page, index.MakeQuery(u"漢", true), 0), 0);
   EXPECT_TRUE(page.empty());
   EXPECT_EQ(index.GetHitList().hitCount, 0);
 
   EXPECT_FALSE(index.OpenIndex(dir.path() / "missing", kFixtureBase, 0));
-  EXPECT_EQ(index.SearchAll(text, false), 0);
+  EXPECT_EQ(index.Search(index.MakeQuery(text, false), false), 0);
 }

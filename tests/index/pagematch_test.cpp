@@ -173,7 +173,7 @@ TEST(ComposeHitPage, CountedMatchesAreVisible) {
   CIndex index;
   ASSERT_TRUE(index.OpenIndex(dir.path(), kFixtureBase, 0));
   std::u16string keyword = u"學而";
-  ASSERT_EQ(index.SearchAll(keyword, false), 2);
+  ASSERT_EQ(index.Search(index.MakeQuery(keyword, false), false), 2);
 
   std::string page, plain;
   EXPECT_EQ(index.ComposeHitPage(0, page, index.MakeQuery(keyword, false), 0), 1);

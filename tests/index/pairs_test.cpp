@@ -40,7 +40,7 @@ std::vector<FixtureDocument> Documents(int count, int length) {
 const std::vector<std::u16string> kQueries = {u"之而",  u"之而學", u"學習之而", u"之之之",
                                               u"而?之", u"之*乎",  u"之而 習乎"};
 
-// Every query's hit list, SearchAll and SearchAny, in the set kind.
+// Every query's hit list, "and" and "or", in the set kind.
 std::string Results(const fs::path& dir, int kind,
                     const std::vector<std::u16string>& queries = kQueries) {
   CIndex index;
@@ -49,7 +49,8 @@ std::string Results(const fs::path& dir, int kind,
   for (const std::u16string& query : queries) {
     for (bool all : {true, false}) {
       std::u16string text = query;
-      all ? index.SearchAll(text, false) : index.SearchAny(text, false);
+      all ? index.Search(index.MakeQuery(text, false), false)
+          : index.Search(index.MakeQuery(text, false), true);
       const HitList& hits = index.GetHitList();
       for (size_t i = 0; i < hits.hitDocuments.size(); ++i) {
         out += std::to_string(hits.hitDocuments[i]) + ":" + std::to_string(hits.hitCounts[i]) + " ";
@@ -132,7 +133,7 @@ TEST(PairLists, RunsSplitWhereTheirDocumentsDoNotFit) {
   ASSERT_TRUE(BuildCollection(withPairs.path(), documents));
   ASSERT_TRUE(BuildCollection(withoutPairs.path(), documents));
   RemovePairs(withoutPairs.path());
-  const std::vector<std::u16string> queries = {u"之而",   u"之而學",  u"學習之而",
+  const std::vector<std::u16string> queries = {u"之而",   u"之而學",    u"學習之而",
                                                u"習乎習", u"之而 學習", u"乎之"};
   for (size_t q = 0; q < queries.size(); ++q) {
     SCOPED_TRACE("query " + std::to_string(q));
@@ -174,8 +175,7 @@ TEST(PairLists, DamagedCompanionGivesDefinedResults) {
   ASSERT_GT(extendedCount, 2u);
   auto withTail = [&](size_t fromEnd, uint64_t value) {
     std::string h = goodHeader;
-    for (int i = 0; i < 8; ++i)
-      h[h.size() - fromEnd + i] = static_cast<char>(value >> (8 * i));
+    for (int i = 0; i < 8; ++i) h[h.size() - fromEnd + i] = static_cast<char>(value >> (8 * i));
     return h;
   };
   std::string extendedPastHeader = goodHeader;

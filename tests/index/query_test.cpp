@@ -65,9 +65,9 @@ class QueryTest : public ::testing::Test {
 
   Hits Search(std::u16string text, bool any, bool variants = false) {
     if (any) {
-      index_.SearchAny(text, variants);
+      index_.Search(index_.MakeQuery(text, variants), true);
     } else {
-      index_.SearchAll(text, variants);
+      index_.Search(index_.MakeQuery(text, variants), false);
     }
     return Result();
   }
@@ -187,14 +187,14 @@ TEST(StarTerms, GapChecksFollowThePasses) {
   };
   for (const auto& c : cases) {
     std::u16string query = c.term;
-    index.SearchAll(query, false);
+    index.Search(index.MakeQuery(query, false), false);
     const HitList& hits = index.GetHitList();
     ASSERT_EQ(hits.hitCount, 1);
     EXPECT_EQ(hits.hitCounts[0], c.count);
   }
 }
 
-TEST(CountTerms, CountsRunsAndRejectsLowCodeUnits) {
+TEST(WordCount, CountsRunsAndRejectsLowCodeUnits) {
   const struct {
     std::u16string text;
     int terms;
@@ -203,51 +203,53 @@ TEST(CountTerms, CountsRunsAndRejectsLowCodeUnits) {
       {u"漢\u3000字", 2}, {u"* ?", 2},      {u"漢a", 0},    {u"漢1", 0},
       {u"漢\t字", 0},     {u"漢\u00FF", 0}, {u"\u0100", 1}, {std::u16string(u"漢\0", 2), 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(CIndex::CountTerms(c.text), c.terms);
+  for (const auto& c : cases) EXPECT_EQ(Query(c.text).WordCount(), c.terms);
 }
 
 TEST_F(QueryTest, RejectedTextChangesNothing) {
   Search(u"漢漢", false);
   for (std::u16string text : {u"漢a", u"漢 9", u"é", u"漢\r字"}) {
-    const std::u16string before = text;
-    EXPECT_EQ(index_.SearchAll(text, false), 0);
-    EXPECT_EQ(index_.SearchAny(text, true), 0);
-    EXPECT_EQ(text, before);
+    EXPECT_EQ(index_.Search(index_.MakeQuery(text, false), false), 0);
+    EXPECT_EQ(index_.Search(index_.MakeQuery(text, true), true), 0);
     EXPECT_EQ(Result(), (Hits{{2, 2}}));
   }
   // Text without any term leaves the hit list too.
-  std::u16string blank = u"  ";
-  EXPECT_EQ(index_.SearchAll(blank, false), 0);
+  EXPECT_EQ(index_.Search(index_.MakeQuery(u"  ", false), false), 0);
   EXPECT_EQ(Result(), (Hits{{2, 2}}));
 }
 
-TEST_F(QueryTest, SpacesAreRewrittenInPlace) {
-  std::u16string text = u" 漢字  字典";
-  index_.SearchAll(text, false);
-  EXPECT_EQ(text, u"\u3000漢字\u3000\u3000字典");
-  text = u"漢字 字典";
-  index_.SearchAny(text, false);
-  EXPECT_EQ(text, u"漢字\u3000字典");
+TEST_F(QueryTest, SearchedTextHasSpacesAsIdeographicSpaces) {
+  EXPECT_EQ(index_.MakeQuery(u" 漢字  字典", false).SearchedText(), u"\u3000漢字\u3000\u3000字典");
+  EXPECT_EQ(index_.MakeQuery(u"漢字 字典", false).SearchedText(), u"漢字\u3000字典");
 }
 
-TEST_F(QueryTest, SearchTermCombinesIntoTheHitList) {
-  Search(u"漢字", false);
-  EXPECT_EQ(index_.SearchTerm(u"漢漢", 1, false), 5);  // union appends
-  EXPECT_EQ(Result(), (Hits{{0, 1}, {1, 1}, {5, 1}, {9, 1}, {2, 2}}));
+TEST_F(QueryTest, TermsCombineIntoTheHitList) {
+  // "or": the second term's new documents follow the first's, ascending.
+  EXPECT_EQ(Search(u"漢字 漢漢", true), (Hits{{0, 1}, {1, 1}, {5, 1}, {9, 1}, {2, 2}}));
+  // "and": the documents of both, counts summed.
+  EXPECT_EQ(Search(u"漢字 字", false), (Hits{{0, 2}, {1, 3}, {5, 2}, {9, 2}}));
+  // A term that can find nothing: "or" keeps the others, "and" empties.
+  EXPECT_EQ(Search(u"漢漢 ?", true), (Hits{{2, 2}}));
+  EXPECT_EQ(Search(u"漢漢 ?", false), Hits{});
+}
 
-  // Intersection with a hit list that is not in ascending order.
-  EXPECT_EQ(index_.SearchTerm(u"字", 2, false), 4);
-  EXPECT_EQ(Result(), (Hits{{0, 2}, {1, 3}, {5, 2}, {9, 2}}));
-
-  EXPECT_EQ(index_.SearchTerm(u"字", 7, false), 0);  // no such mode: nothing changes
-  EXPECT_EQ(Result().size(), 4u);
-
-  EXPECT_EQ(index_.SearchTerm(u"漢漢", 0, false), 1);  // replace
-  EXPECT_EQ(Result(), (Hits{{2, 2}}));
-  EXPECT_EQ(index_.SearchTerm(u"?", 1, false), 0);  // nothing possible: union keeps
-  EXPECT_EQ(Result(), (Hits{{2, 2}}));
-  EXPECT_EQ(index_.SearchTerm(u"", 2, false), 0);  // nothing possible: intersection empties
-  EXPECT_EQ(Result(), Hits{});
+TEST_F(QueryTest, RangeListsOnlyItsDocumentsAndCountsTheWhole) {
+  // The range cuts the list after the whole collection is counted; the
+  // documents inside keep their order and counts.
+  const DocumentRange range({{1, 6}});
+  EXPECT_EQ(index_.Search(index_.MakeQuery(u"漢字 漢漢", false), true, &range), 3);
+  EXPECT_EQ(Result(), (Hits{{1, 1}, {5, 1}, {2, 2}}));
+  const HitList& list = index_.GetHitList();
+  EXPECT_EQ(list.wholePages, 5);
+  EXPECT_EQ(list.wholePlaces, 6);
+  // Without a range the whole figures are the list's own.
+  EXPECT_EQ(index_.Search(index_.MakeQuery(u"漢漢", false), false), 1);
+  EXPECT_EQ(index_.GetHitList().wholePages, 1);
+  EXPECT_EQ(index_.GetHitList().wholePlaces, 2);
+  // A range that holds nothing lists nothing and still counts the whole.
+  const DocumentRange none;
+  EXPECT_EQ(index_.Search(index_.MakeQuery(u"漢字", false), false, &none), 0);
+  EXPECT_EQ(index_.GetHitList().wholePages, 4);
 }
 
 TEST_F(QueryTest, ComposeHitPageMarksVariantForms) {
@@ -278,7 +280,7 @@ TEST(QueryVariantPage, RegressionEveryTermKeepsItsVariantForms) {
   CIndex index;
   ASSERT_TRUE(index.OpenIndex(dir.path(), kFixtureBase, 0));
   std::u16string text = keyword;
-  ASSERT_EQ(index.SearchAny(text, true), 1);
+  ASSERT_EQ(index.Search(index.MakeQuery(text, true), true), 1);
   EXPECT_EQ(index.GetHitList().hitCounts, std::vector<uint32_t>{11});
   std::string output;
   EXPECT_EQ(index.ComposeHitPage(0, output, index.MakeQuery(keyword, true), 0), 11);

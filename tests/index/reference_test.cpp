@@ -1,7 +1,7 @@
 // Search results against a reference: random small collections (a small
 // alphabet so that phrases repeat, annotations, variant groups, surrogate
 // pairs, keyless punctuation) are written with the index writer, and every
-// query's HitList from SearchAll and SearchAny is compared, for all three
+// query's HitList from "and" and "or" searches is compared, for all three
 // sets and with variants on and off, with a brute-force evaluation over each
 // document's sequence of keyed characters.
 //
@@ -429,8 +429,8 @@ void CheckCollection(uint32_t seed, int queries) {
       for (bool variants : {false, true}) {
         for (bool all : {true, false}) {
           std::u16string text = original;
-          const int result =
-              all ? index.SearchAll(text, variants) : index.SearchAny(text, variants);
+          const int result = all ? index.Search(index.MakeQuery(text, variants), false)
+                                 : index.Search(index.MakeQuery(text, variants), true);
           const std::optional<HitList> reference_hits =
               reference.Search(original, all, kind, variants);
           SCOPED_TRACE(testing::Message()
@@ -478,7 +478,8 @@ TEST(SearchReference, DocumentedRulesForLongTermsAndWildcardGroups) {
     for (const std::u16string& query : queries) {
       for (bool all : {true, false}) {
         std::u16string text = query;
-        all ? index.SearchAll(text, false) : index.SearchAny(text, false);
+        all ? index.Search(index.MakeQuery(text, false), false)
+            : index.Search(index.MakeQuery(text, false), true);
         SCOPED_TRACE(testing::Message()
                      << "query of " << query.size() << " units " << (all ? "and" : "or"));
         EXPECT_EQ(Describe(index.GetHitList()),
@@ -519,7 +520,7 @@ TEST(SearchReference, RepeatedCharacterPhrasesMatchTheReference) {
       for (const std::u16string& query : queries) {
         for (const bool variants : {false, true}) {
           std::u16string text = query;
-          index.SearchAll(text, variants);
+          index.Search(index.MakeQuery(text, variants), false);
           SCOPED_TRACE(testing::Message()
                        << "query \"" << Describe(query) << "\" set " << kind
                        << (pairs ? " pairs" : "") << (variants ? " variants" : ""));

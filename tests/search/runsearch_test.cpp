@@ -134,7 +134,8 @@ TEST_F(RunSearchTest, RegressionRangedSearchCountsTheWholeCollection) {
   EXPECT_FALSE(ranged.offerWholeCollection);
   // Nothing in the range while the whole collection has hits: how many,
   // and the offer to search the whole collection.
-  const RangedSummary none = MakeRangedSummary(u"全部で 0 頁で、0 箇所でした。", u"經\\B", 0, 12, 15);
+  const RangedSummary none =
+      MakeRangedSummary(u"全部で 0 頁で、0 箇所でした。", u"經\\B", 0, 12, 15);
   EXPECT_EQ(none.text, u"全部で 0 頁で、0 箇所でした。\n範囲：經\\B（全体では 12 頁、15 箇所）");
   EXPECT_TRUE(none.offerWholeCollection);
   EXPECT_FALSE(MakeRangedSummary(u"s", u"經", 0, 0, 0).offerWholeCollection);
@@ -187,7 +188,7 @@ TEST_F(RunSearchTest, SavedScopeSearchesItsBranchesTogether) {
     std::vector<const ContentsNodeTag*> nodes;
     int missing = 0;
     ASSERT_TRUE(ScopeNodes(catalog_, c.records, nodes, missing));
-    state_.scopeRange = DocumentRange(nodes);
+    state_.scopeRange = RangeOfNodes(nodes);
     ASSERT_EQ(Search(u"漢", 0, kSavedScopeRange).outcome, SearchOutcome::kSearched);
     EXPECT_EQ(state_.results.size(), c.pages);
     EXPECT_EQ(state_.places, c.places);
@@ -241,12 +242,9 @@ TEST_F(RunSearchTest, RegressionKeywordsThatCanFindNothingSayWhy) {
     std::u16string keyword;
     std::u16string part;
   } cases[] = {
-      {longTerm, u"320 字"},
-      {u"漢*" + std::u16string(298, u'典'), u"300 字"},
-      {u"?", u"「?」"},
-      {u"**", u"「**」"},
-      {u"?*?", u"「?*?」"},
-      {u"漢 ?", u"「?」"},
+      {longTerm, u"320 字"}, {u"漢*" + std::u16string(298, u'典'), u"300 字"},
+      {u"?", u"「?」"},      {u"**", u"「**」"},
+      {u"?*?", u"「?*?」"},  {u"漢 ?", u"「?」"},
   };
   for (const auto& c : cases) {
     const SearchReport report = Search(c.keyword);

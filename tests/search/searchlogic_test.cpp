@@ -171,9 +171,19 @@ TEST(TargetTest, ButtonsMapToIndexSetAndScope) {
   for (const auto& c : cases) {
     const auto target = TargetOfButton(c.button);
     ASSERT_TRUE(target.has_value()) << c.button;
-    EXPECT_EQ(target->indexKind, c.indexKind) << c.button;
-    EXPECT_EQ(target->scopeMode, c.scopeMode) << c.button;
+    EXPECT_EQ(IndexKindOf(*target), c.indexKind) << c.button;
+    EXPECT_EQ(ScopeModeOf(*target), c.scopeMode) << c.button;
+    EXPECT_EQ(TargetOfIndexKind(c.indexKind), target) << c.button;
+    EXPECT_EQ(TargetOfScopeMode(c.scopeMode), target) << c.button;
     EXPECT_EQ(ButtonOfScopeMode(c.scopeMode), c.button);
+    EXPECT_EQ(ButtonOfTarget(*target), c.button);
+  }
+  // Numbers outside 0..2 are no target; a page of an unknown scope shows
+  // the full-text button.
+  for (const int n : {-1, 3}) {
+    EXPECT_FALSE(TargetOfIndexKind(n).has_value()) << n;
+    EXPECT_FALSE(TargetOfScopeMode(n).has_value()) << n;
+    EXPECT_EQ(ButtonOfScopeMode(n), kTargetFullText) << n;
   }
   EXPECT_FALSE(TargetOfButton(1041).has_value());
   EXPECT_FALSE(TargetOfButton(0).has_value());

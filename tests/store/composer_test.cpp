@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "store/filelist.h"
+#include "store/pagetext.h"
 #include "support/pagemarkup.h"
 #include "support/storefixture.h"
 #include "support/tempdir.h"
@@ -259,6 +260,29 @@ TEST_F(ComposePageTest, MarksTheParityCellInTheChosenScope) {
     // Records 1 and 3 have odd numbers.
     EXPECT_EQ(page, Frame("T甲", c.first, c.second, c.record == 1 || c.record == 3 ? 1 : 0));
   }
+}
+
+TEST_F(ComposePageTest, TextCellIsTheOneTheParityMarks) {
+  // The page text reads the same cell the composer marks: the first for
+  // even numbers and names without one, the second for odd numbers.
+  const std::string firstCell = "甲x" + Note("甲注");
+  const struct {
+    int32_t record;
+    int parity;
+    std::string cell;
+  } cases[] = {{0, 0, firstCell}, {1, 1, "乙甲"}, {2, 0, firstCell}, {3, 1, "乙甲"},
+               {4, 0, firstCell}, {5, 0, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.record);
+    EXPECT_EQ(RecordParity(store_, c.record), c.parity);
+    std::string cell = "old";
+    ASSERT_TRUE(ReadTextCell(store_, c.record, cell));
+    EXPECT_EQ(cell, c.cell);
+  }
+  std::string cell;
+  EXPECT_FALSE(ReadTextCell(store_, 6, cell));
+  EXPECT_FALSE(ReadTextCell(store_, -1, cell));
+  EXPECT_EQ(RecordParity(store_, 6), 0);
 }
 
 TEST_F(ComposePageTest, LowerCaseCellsComposeEmpty) {

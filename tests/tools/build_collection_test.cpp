@@ -55,7 +55,7 @@ class BuildCollectionTest : public ::testing::Test {
   HitList Search(int indexKind, std::u16string query) {
     CIndex index;
     EXPECT_TRUE(index.OpenIndex(out(), u"Index", indexKind));
-    index.SearchAll(query, false);
+    index.Search(index.MakeQuery(query, false), false);
     return index.GetHitList();
   }
 
@@ -202,7 +202,7 @@ TEST_F(BuildCollectionTest, HitsAreMarkedInTheTextCellAndResultsCarryPages) {
   CIndex index;
   ASSERT_TRUE(index.OpenIndex(out(), u"Index", indexKindFull));
   std::u16string query = u"學而";
-  index.SearchAll(query, false);
+  index.Search(index.MakeQuery(query, false), false);
   std::string page;
   // Record 3 is page 13 (odd): the hit is in the second cell, the label in
   // the first names the volume but holds no hit.
@@ -250,7 +250,7 @@ TEST_F(BuildCollectionTest, BuildingTwiceGivesIdenticalBytes) {
   CIndex index;
   ASSERT_TRUE(index.OpenIndex(dir.path() / "again1", u"Index", indexKindFull));
   std::u16string query = u"学而";
-  index.SearchAll(query, true);
+  index.Search(index.MakeQuery(query, true), false);
   EXPECT_EQ(index.GetHitList().hitDocuments, (std::vector<uint32_t>{0, 3}));
 }
 
@@ -417,17 +417,17 @@ TEST_F(BuildCollectionTest, RegressionFailedRebuildLeavesThePreviousCollection) 
 // one annotation, and is no character to the index.
 TEST(BuildCollectionLabelsTest, LabelsAndMissingCharacters) {
   TempDir dir;
-  WriteAll(dir.path() / "pages.jsonl",
-           R"({"category":"c","book":"b","volume":"卷一","label":"1a","body":[{"p":["子曰",{"g":"KR0858"},"之憂",{"n":"力爲"},{"ng":"KR2005"},{"n":"之事"},{"n":"也"}]}]})"
-           "\n"
-           R"({"category":"c","book":"b","volume":"卷一","body":[{"p":["學<&>"]}]})"
-           "\n"
-           R"({"category":"c","book":"b","volume":"卷一","label":"2a","body":[]})"
-           "\n");
+  WriteAll(
+      dir.path() / "pages.jsonl",
+      R"({"category":"c","book":"b","volume":"卷一","label":"1a","body":[{"p":["子曰",{"g":"KR0858"},"之憂",{"n":"力爲"},{"ng":"KR2005"},{"n":"之事"},{"n":"也"}]}]})"
+      "\n"
+      R"({"category":"c","book":"b","volume":"卷一","body":[{"p":["學<&>"]}]})"
+      "\n"
+      R"({"category":"c","book":"b","volume":"卷一","label":"2a","body":[]})"
+      "\n");
   const fs::path out = dir.path() / "out";
-  const ToolRun run =
-      RunBuild({"collection", "--source", (dir.path() / "pages.jsonl").string(), "--out",
-                out.string()});
+  const ToolRun run = RunBuild(
+      {"collection", "--source", (dir.path() / "pages.jsonl").string(), "--out", out.string()});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadAll(out / "pagelabels.txt"), "pagelabels 1\n1a\n\n2a\n");
 
@@ -462,7 +462,7 @@ TEST(BuildCollectionLabelsTest, LabelsAndMissingCharacters) {
       {u"力爲之事", {0}},  // nor inside a note
   };
   for (Query& q : queries) {
-    index.SearchAll(q.text, false);
+    index.Search(index.MakeQuery(q.text, false), false);
     EXPECT_EQ(index.GetHitList().hitDocuments, q.documents);
   }
 

@@ -38,7 +38,7 @@ class SliceTest : public ::testing::Test {
   }
 
   std::vector<SearchNodeTag> Search(std::u16string query, bool variants, int range) {
-    index.SearchAll(query, variants);
+    index.Search(index.MakeQuery(query, variants), false);
     HitList hits = index.GetHitList();
     std::vector<SearchNodeTag> results;
     BuildResultList(catalog.ScopeNode(range), hits.hitDocuments, hits.hitCounts, results);

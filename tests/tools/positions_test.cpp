@@ -42,7 +42,8 @@ class PositionsTest : public ::testing::TestWithParam<const char*> {
   bool Sections() const { return std::string(GetParam()) == "sections"; }
   // The pages found (-1 when the keyword is rejected).
   int Pages(std::u16string keyword) {
-    if (index.SearchAll(keyword, false) == 0 && !index.MakeQuery(keyword, false).Accepted()) {
+    if (index.Search(index.MakeQuery(keyword, false), false) == 0 &&
+        !index.MakeQuery(keyword, false).Accepted()) {
       return -1;
     }
     return index.GetHitList().hitCount;

@@ -120,7 +120,7 @@ TEST_F(VariantGoalsTest, JapaneseInputFindsTheOldFormsPages) {
   ASSERT_TRUE(index.OpenIndex(dir.path() / "collection", u"Index", 0));
   for (size_t page = 0; page < words.size(); ++page) {
     for (std::u16string keyword : {words[page].first, words[page].second}) {
-      index.SearchAll(keyword, true);
+      index.Search(index.MakeQuery(keyword, true), false);
       const auto& found = index.GetHitList().hitDocuments;
       EXPECT_NE(std::find(found.begin(), found.end(), page), found.end())
           << Utf16ToUtf8Replacing(keyword) << " does not find page " << page;

@@ -11,6 +11,7 @@
 
 #include "collection/library.h"
 #include "file/utf8path.h"
+#include "index/indexformat.h"
 #include "index/query.h"
 #include "search.h"
 #include "stepclock.h"
@@ -208,10 +209,9 @@ int main(int argc, char** argv) {
   }
   if (catalog) return PrintCatalog(request.data, request.json, std::cout, std::cerr);
 
-  static const std::map<std::string, std::pair<int, int>> kTargets = {
-      {"full", {0, 0}}, {"notes", {1, 2}}, {"main", {2, 1}}};
-  request.indexKind = kTargets.at(target).first;
-  request.scopeMode = kTargets.at(target).second;
+  const SearchTarget chosen = TargetNamed(target).value_or(SearchTarget::fullText);
+  request.indexKind = IndexKindOf(chosen);
+  request.scopeMode = ScopeModeOf(chosen);
   if (IsLibraryFolder(request.data)) {
     if (ranges.size() > 1) {
       std::cerr << "morvane-search: --range: a library search takes one range (MEMBER or "

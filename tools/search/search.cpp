@@ -353,9 +353,10 @@ int SearchOpenCollection(CIndex& index, const CCatalog& catalog, const std::u16s
     }
   }
 
-  // Several branches: their documents, the results named as in the whole
-  // collection.
-  DocumentRange scope;
+  // The documents searched: the branch, or several branches whose results
+  // are named as in the whole collection.
+  DocumentRange documents;
+  if (range) documents = RangeOfNodes({range});
   std::u16string rangeName = range ? range->name : u"全体";
   if (!request.scope.empty()) {
     std::vector<const ContentsNodeTag*> nodes;
@@ -373,7 +374,7 @@ int SearchOpenCollection(CIndex& index, const CCatalog& catalog, const std::u16s
       nodes.push_back(node);
       rangeName += (rangeName.empty() ? u"" : u"・") + node->name;
     }
-    scope = DocumentRange(nodes);
+    documents = RangeOfNodes(nodes);
     range = &catalog.Root();
   }
 
@@ -388,14 +389,9 @@ int SearchOpenCollection(CIndex& index, const CCatalog& catalog, const std::u16s
   }
   if (request.compose) return ComposePage(index, request, query, out, err);
 
-  index.Search(query, request.any);
+  index.Search(query, request.any, range ? &documents : nullptr);
   const bool scoping = !request.scope.empty();
-  HitList scoped;
-  if (scoping) {
-    scoped = index.GetHitList();
-    scope.Keep(scoped.hitDocuments, scoped.hitCounts);
-  }
-  const HitList& hits = scoping ? scoped : index.GetHitList();
+  const HitList& hits = index.GetHitList();
   mark("query");
   if (request.distribution) {
     const int printed =
@@ -406,8 +402,8 @@ int SearchOpenCollection(CIndex& index, const CCatalog& catalog, const std::u16s
   }
   if (request.tsv) {
     // A scope's results come category by category, like the whole collection's.
-    const int printed = PrintTsv(index, request, query, scoping ? nullptr : range, rangeName,
-                                 hits, catalog, out);
+    const int printed =
+        PrintTsv(index, request, query, scoping ? nullptr : range, rangeName, hits, catalog, out);
     out.flush();
     mark("output");
     return ReportDamage(index, printed, err);
@@ -419,8 +415,8 @@ int SearchOpenCollection(CIndex& index, const CCatalog& catalog, const std::u16s
     std::vector<uint32_t> resultDocuments = hits.hitDocuments;
     std::vector<uint32_t> resultCounts = hits.hitCounts;
     std::vector<SearchNodeTag> entries;
-    places = static_cast<uint64_t>(BuildResultList(range, resultDocuments, resultCounts, entries,
-                                                   &catalog.PageLabels()));
+    places = static_cast<uint64_t>(
+        BuildResultList(range, resultDocuments, resultCounts, entries, &catalog.PageLabels()));
     std::vector<uint32_t> records;
     records.reserve(entries.size());
     for (const SearchNodeTag& entry : entries)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "index/indexformat.h"
 #include "index/query.h"
 #include "text/codeconverter.h"
 #include "collection/catalog.h"
@@ -176,8 +177,8 @@ bool ReadSearch(const QueryParams& params, SearchParams& search, std::string& er
     return false;
   }
   if (near) search.near = distance.value_or(kDefaultNear);
-  for (auto [name, words] : {std::pair{"not", &search.excluded},
-                             std::pair{"notpartof", &search.notPartOf}}) {
+  for (auto [name, words] :
+       {std::pair{"not", &search.excluded}, std::pair{"notpartof", &search.notPartOf}}) {
     if (const std::string* value = params.Find(name)) {
       if (value->size() > kMaxKeywordBytes) {
         error = std::string("parameter ") + name + " is longer than " +
@@ -188,13 +189,9 @@ bool ReadSearch(const QueryParams& params, SearchParams& search, std::string& er
     }
   }
   if (const std::string* target = params.Find("target")) {
-    // The two numberings differ, as with the reader's target buttons.
-    if (*target == "full") {
-      search.indexKind = 0, search.scopeMode = 0;
-    } else if (*target == "main") {
-      search.indexKind = 2, search.scopeMode = 1;
-    } else if (*target == "notes") {
-      search.indexKind = 1, search.scopeMode = 2;
+    if (const std::optional<SearchTarget> named = TargetNamed(*target)) {
+      search.indexKind = IndexKindOf(*named);
+      search.scopeMode = ScopeModeOf(*named);
     } else {
       error = "parameter target must be full, main or notes";
       return false;
@@ -212,9 +209,9 @@ bool ReadSearch(const QueryParams& params, SearchParams& search, std::string& er
 
 bool ReadLayers(const QueryParams& params, PageLayers& layers, std::string& error) {
   layers = PageLayers();
-  for (auto [name, flag] : {std::pair{"vertical", &layers.vertical},
-                            std::pair{"punctuation", &layers.punctuation},
-                            std::pair{"annotations", &layers.annotations}}) {
+  for (auto [name, flag] :
+       {std::pair{"vertical", &layers.vertical}, std::pair{"punctuation", &layers.punctuation},
+        std::pair{"annotations", &layers.annotations}}) {
     if (const std::string* value = params.Find(name)) {
       if (*value != "0" && *value != "1") {
         error = std::string("parameter ") + name + " must be 0 or 1";
@@ -227,5 +224,5 @@ bool ReadLayers(const QueryParams& params, PageLayers& layers, std::string& erro
 }
 
 const char* TargetName(int scopeMode) {
-  return scopeMode == 1 ? "main" : scopeMode == 2 ? "notes" : "full";
+  return TargetName(TargetOfScopeMode(scopeMode).value_or(SearchTarget::fullText)).data();
 }
