@@ -10,7 +10,7 @@
 //    document is listed when a match is kept there. Searching as "and" and
 //    then recounting every listed document from the characters' lists
 //    walked the lists twice and read the character lists where the "and"
-//    reads pairs: 之 人 within 10 took 24 times the plain "and".
+//    reads pairs: 之 人 within 10 took 30 times the plain "and".
 //    A phrase to leave out without proximity recounts only the documents
 //    that hold one of the phrases (the term matcher finds them): elsewhere
 //    no match is left out and the count of the search stands. A document
@@ -105,11 +105,11 @@ void CIndex::SearchNear(const Query& query) {
   // last term's documents are those every term has.
   const std::vector<uint32_t>* within = nullptr;
   for (const auto& [estimate, t] : termOrder_) {
-    const bool found =
-        aligned ? matcher_->MatchAligned(terms[t], *set_, nearDocuments_[t], termCounts_,
-                                         nearStarts_[t], nearAligned_[t], within)
-                : matcher_->MatchSpans(terms[t], *set_, nearDocuments_[t], termCounts_,
-                                       nearStarts_[t], nearSpans_[t], within);
+    const bool found = aligned
+                           ? matcher_->MatchAligned(terms[t], *set_, nearDocuments_[t], termCounts_,
+                                                    nearStarts_[t], nearAligned_[t], within)
+                           : matcher_->MatchSpans(terms[t], *set_, nearDocuments_[t], termCounts_,
+                                                  nearStarts_[t], nearSpans_[t], within);
     NoteMatcherDamage();
     if (!found || nearDocuments_[t].empty()) return;  // the HitList stays empty
     within = &nearDocuments_[t];
@@ -220,8 +220,8 @@ void CIndex::Refine(const Query& query, bool any) {
     std::vector<std::vector<MatchSpan>> phraseAll(phrases.size());
     for (size_t p = 0; p < phrases.size(); ++p) {
       if (refiner.PhraseUsed(p) && !recounted.empty()) {
-        matcher_->MatchSpans(phrases[p], *set_, found, termCounts_, phraseStarts[p],
-                             phraseAll[p], &recounted);
+        matcher_->MatchSpans(phrases[p], *set_, found, termCounts_, phraseStarts[p], phraseAll[p],
+                             &recounted);
         NoteMatcherDamage();
         StartsOver(recounted, found, phraseStarts[p]);
       } else {

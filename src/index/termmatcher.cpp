@@ -27,9 +27,7 @@ void TermMatcher::Add(uint32_t document, uint32_t matches) {
   if (starts_) starts_->push_back(static_cast<uint32_t>(Collected()));
 }
 
-size_t TermMatcher::Collected() const {
-  return alignedOut_ ? alignedOut_->size() : spans_->size();
-}
+size_t TermMatcher::Collected() const { return alignedOut_ ? alignedOut_->size() : spans_->size(); }
 
 void TermMatcher::AddSpan(uint64_t aligned) {
   if (alignedOut_) {
@@ -135,7 +133,8 @@ TermMatcher::DocumentEnd TermMatcher::MatchRepeated(uint32_t document) {
   c.remaining = 0;
   if (!ok) return DocumentEnd::damaged;
   const size_t K = repeatDistances_.size();
-  const uint64_t offset = term_->Offset(0);  // from a position of the first character to its alignedPosition
+  // From a position of the first character to its alignedPosition.
+  const uint64_t offset = term_->Offset(0);
   if (K == 1) {  // X?X, XX: one distance, one merge of the run with itself
     const uint64_t d = repeatDistances_[0];
     uint32_t matches = 0;
@@ -212,11 +211,9 @@ TermMatcher::DocumentEnd TermMatcher::MatchGroups(uint32_t document) {
   const std::vector<uint32_t>& groupEnd = term_->groupEnd;
   if (spans_) {
     uint32_t id = 0;
-    const uint32_t matches =
-        groups_.Match(runs_.data(), M, groupEnd.data(), groupEnd.size(),
-                      [&](const uint64_t* aligned) {
-                        spans_->push_back(SpanOfMatch(*term_, aligned, id++));
-                      });
+    const uint32_t matches = groups_.Match(
+        runs_.data(), M, groupEnd.data(), groupEnd.size(),
+        [&](const uint64_t* aligned) { spans_->push_back(SpanOfMatch(*term_, aligned, id++)); });
     Add(document, matches);
     return DocumentEnd::done;
   }

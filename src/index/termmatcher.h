@@ -65,8 +65,7 @@ class TermMatcher {
   // matches. False, with nothing found, for a term of several groups.
   bool MatchAligned(const QueryTerm& term, const IndexSet& set, std::vector<uint32_t>& documents,
                     std::vector<uint32_t>& counts, std::vector<uint32_t>& starts,
-                    std::vector<uint64_t>& aligned,
-                    const std::vector<uint32_t>* within = nullptr);
+                    std::vector<uint64_t>& aligned, const std::vector<uint32_t>* within = nullptr);
   // Whether the last Match found a damaged list (its documents may be
   // incomplete), and whether that list was one of the pair set's.
   bool Damaged() const { return damaged_; }

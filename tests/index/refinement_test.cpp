@@ -152,10 +152,9 @@ TEST_F(RefinementTest, Proximity) {
 // the page's text. Every record must agree, listed or not.
 TEST_F(RefinementTest, ProximityOfEveryTermKindAgreesWithTheHitPage) {
   const std::vector<std::pair<std::u16string, QueryRefinements>> queries = {
-      {u"甲 乙", Near(2)},        {u"甲乙 丙", Near(0)},     {u"甲乙丙 舍利", Near(5)},
-      {u"漢漢 漢", Near(0)},      {u"一?乙 甲", Near(1)},    {u"甲*乙 丙", Near(1)},
-      {u"甲 乙 丙", Near(1)},     {u"舍利 見", Near(1)},
-      {u"舍利 見", {u"", u"舍利弗", 1}},
+      {u"甲 乙", Near(2)},    {u"甲乙 丙", Near(0)},  {u"甲乙丙 舍利", Near(5)},
+      {u"漢漢 漢", Near(0)},  {u"一?乙 甲", Near(1)}, {u"甲*乙 丙", Near(1)},
+      {u"甲 乙 丙", Near(1)}, {u"舍利 見", Near(1)},  {u"舍利 見", {u"", u"舍利弗", 1}},
   };
   for (const auto& [keyword, refinements] : queries) {
     const Query query = Make(keyword, refinements);
@@ -206,8 +205,8 @@ TEST(CountNear, CountsWhatKeepNearKeeps) {
           bool found = false;
           for (const uint64_t w : terms[u].aligned) {
             const uint64_t f = w - terms[u].toFirst, l = w - terms[u].toLast;
-            found = found || (f > last && f - last - 1 <= near) ||
-                    (l < first && first - l - 1 <= near);
+            found =
+                found || (f > last && f - last - 1 <= near) || (l < first && first - l - 1 <= near);
           }
           nearAll = nearAll && found;
         }
@@ -226,14 +225,14 @@ TEST(CountNear, CountsWhatKeepNearKeeps) {
   // Hand cases: a term of width 1 against one of width 3 (toFirst 2), both
   // orders, touching, overlapping and one place too far.
   const std::vector<std::pair<std::vector<Term>, uint32_t>> cases = {
-      {{{{10}, 0, 0}, {{13}, 2, 0}}, 0},   // 10 | 11..13: neighbours
-      {{{{10}, 0, 0}, {{14}, 2, 0}}, 0},   // 10 | 12..14: one between
+      {{{{10}, 0, 0}, {{13}, 2, 0}}, 0},  // 10 | 11..13: neighbours
+      {{{{10}, 0, 0}, {{14}, 2, 0}}, 0},  // 10 | 12..14: one between
       {{{{10}, 0, 0}, {{14}, 2, 0}}, 1},
-      {{{{12}, 0, 0}, {{13}, 2, 0}}, 5},   // 12 inside 11..13: never near
-      {{{{20}, 0, 0}, {{13}, 2, 0}}, 6},   // 11..13 then 20: six between
+      {{{{12}, 0, 0}, {{13}, 2, 0}}, 5},  // 12 inside 11..13: never near
+      {{{{20}, 0, 0}, {{13}, 2, 0}}, 6},  // 11..13 then 20: six between
       {{{{20}, 0, 0}, {{13}, 2, 0}}, 5},
       {{{{5, 9}, 0, 0}, {{7}, 0, 0}, {{30}, 0, 0}}, 25},
-      {{{{5}, 0, 0}, {}}, 3},              // a term without matches here
+      {{{{5}, 0, 0}, {}}, 3},  // a term without matches here
   };
   for (const auto& [terms, near] : cases) {
     EXPECT_EQ(countNear(terms, near), everyPair(terms, near)) << "near " << near;
