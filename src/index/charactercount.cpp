@@ -37,7 +37,7 @@ bool CharacterCounts::Count(CIndex& index, int scopeMode,
       const size_t cell = TextCellOf(parity[static_cast<size_t>(r)]);
       if (cell < nodes.size()) {
         for (const PageCharacter& c : ReadCellText(nodes[cell].text)) {
-          characters += InScope(c, scopeMode) && CIndex::KeyOfCodePoint(c.codePoint);
+          characters += InScope(c, scopeMode) && IndexKeyOf(c.codePoint);
         }
       }
     } else {

@@ -1,30 +1,13 @@
 #include "index/indexformat.h"
 
+#include <iterator>
+
 namespace {
 
-std::u16string_view SetSuffix(SearchTarget target) {
-  switch (target) {
-    case SearchTarget::annotations:
-      return u"_desc";
-    case SearchTarget::mainText:
-      return u"_content";
-    default:
-      return u"";
-  }
-}
-
-std::u16string_view SetEnding(SetFile file) {
-  switch (file) {
-    case SetFile::header:
-      return u"-idx.h";
-    case SetFile::postings:
-      return u"-idx.m";
-    case SetFile::pairHeader:
-      return u"-pair.h";
-    default:
-      return u"-pair.m";
-  }
-}
+// By SearchTarget and by SetFile, in their order.
+constexpr std::u16string_view kSetSuffixes[] = {u"", u"_content", u"_desc"};
+constexpr std::u16string_view kSetEndings[] = {u"-idx.h", u"-idx.m", u"-pair.h", u"-pair.m"};
+static_assert(std::size(kSetSuffixes) == std::size(kSearchTargets));
 
 std::filesystem::path SetPath(const std::filesystem::path& folder, std::u16string_view name,
                               int indexKind, SetFile file) {
@@ -36,8 +19,8 @@ std::filesystem::path SetPath(const std::filesystem::path& folder, std::u16strin
 
 std::u16string SetFileName(std::u16string_view name, SearchTarget target, SetFile file) {
   std::u16string fileName(name);
-  fileName += SetSuffix(target);
-  fileName += SetEnding(file);
+  fileName += kSetSuffixes[static_cast<size_t>(target)];
+  fileName += kSetEndings[static_cast<size_t>(file)];
   return fileName;
 }
 

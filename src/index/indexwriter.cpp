@@ -214,7 +214,7 @@ CIndexWriter::CIndexWriter(std::vector<VariantGroup> groups, PositionRule rule)
   }
   for (const auto& [member, keys] : keysOf) {
     // A member without a key is never looked up: its characters are not indexed.
-    const std::optional<uint32_t> memberKey = CIndex::KeyOfCodePoint(member);
+    const std::optional<uint32_t> memberKey = IndexKeyOf(member);
     if (!memberKey) continue;
     const auto begin = static_cast<uint32_t>(state_->variantKeys.size());
     state_->variantKeys.insert(state_->variantKeys.end(), keys.begin(), keys.end());
@@ -265,7 +265,7 @@ bool CIndexWriter::AddDocument(const std::vector<IndexedRun>& runs, std::string_
         codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (text[i + 1] - 0xDC00);
         ++i;
       }
-      const std::optional<uint32_t> key = CIndex::KeyOfCodePoint(codePoint);
+      const std::optional<uint32_t> key = IndexKeyOf(codePoint);
       if (!key) continue;
       if (sections && IsPunctuation(codePoint)) continue;
       std::pair<uint32_t, uint32_t> groups{0, 0};

@@ -24,7 +24,7 @@ bool Matches(const QueryCharacter& wanted, char32_t c, const VariantTable& varia
     }
     return c == wanted.codePoint;
   }
-  const std::optional<uint32_t> key = CIndex::KeyOfCodePoint(c);
+  const std::optional<uint32_t> key = IndexKeyOf(c);
   return key && *key == wanted.key;
 }
 
@@ -39,7 +39,7 @@ std::vector<PageMatch> FindPageMatches(const std::vector<PageCharacter>& text, i
   uint64_t next = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const char32_t c = text[i].codePoint;
-    if (!InScope(text[i], scopeMode) || !CIndex::KeyOfCodePoint(c)) continue;
+    if (!InScope(text[i], scopeMode) || !IndexKeyOf(c)) continue;
     if (sections && IsPunctuation(c)) continue;
     if (sections && !keyed.empty() && text[keyed.back()].section != text[i].section) {
       next += kSectionGap;

@@ -56,7 +56,7 @@ bool IsPunctuationTerm(std::u16string_view term) {
     const char32_t c = CodePointAt(term, k);
     if (IsPunctuation(c)) {
       punctuation = true;
-    } else if (CIndex::KeyOfCodePoint(c)) {
+    } else if (IndexKeyOf(c)) {
       return false;
     }
   }
@@ -100,7 +100,7 @@ QueryTerm PrepareTerm(std::u16string_view term, const VariantTable* variants, Po
       continue;
     }
     c = CodePointAt(units, k);
-    std::optional<uint32_t> key = CIndex::KeyOfCodePoint(c);
+    std::optional<uint32_t> key = IndexKeyOf(c);
     if (!key) continue;
     // Punctuation took no position in a sections collection.
     if (rule == PositionRule::sections && IsPunctuation(c)) continue;

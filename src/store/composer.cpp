@@ -147,12 +147,6 @@ std::string_view FirstLiteral(std::string_view word) {
 
 }  // namespace
 
-int CFileList::ParityOfNumber(int32_t number) {
-  // The low bit of the two's complement is the parity of the absolute value,
-  // for INT32_MIN too.
-  return static_cast<int>(static_cast<uint32_t>(number) & 1u);
-}
-
 void CFileList::BuildPage(std::string_view document, std::string& page, std::string_view word,
                           int parity, int scopeMode, int& anchorCounter) {
   std::vector<HTMLNode> nodes;

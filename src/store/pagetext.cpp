@@ -265,6 +265,12 @@ bool InScope(const PageCharacter& character, int scopeMode) {
   return true;
 }
 
+int CFileList::ParityOfNumber(int32_t number) {
+  // The low bit of the two's complement is the parity of the absolute value,
+  // for INT32_MIN too.
+  return static_cast<int>(static_cast<uint32_t>(number) & 1u);
+}
+
 int RecordParity(CFileList& store, int32_t recordIndex) {
   std::string name;
   int32_t number = 0;
