@@ -491,8 +491,8 @@ bool SearchPanelState::SwitchIndex(Collection& collection, int button) {
   const std::optional<SearchTarget> target = TargetOfButton(button);
   if (!target) return false;
   collection.Index().CloseIndex();
-  collection.OpenSet(target->indexKind);
-  scopeMode = target->scopeMode;
+  collection.OpenSet(IndexKindOf(*target));
+  scopeMode = ScopeModeOf(*target);
   return true;
 }
 
