@@ -10,6 +10,7 @@
 #include "params.h"
 #include "search.h"
 #include "text/codeconverter.h"
+#include "text/htmlescape.h"
 #include "views/librarysearch.h"
 
 namespace {
@@ -38,24 +39,7 @@ WebResponse Error(int status, const std::string& error) {
 
 std::string EscapeHtml(const std::string& text) {
   std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
+  AppendHtmlEscaped(out, text);
   return out;
 }
 
@@ -152,17 +136,8 @@ WebResponse LibraryServe::Search(std::string_view query) const {
   SearchParams search;
   if (!ReadSearch(rest, search, error)) return Error(400, error);
 
-  SearchRequest request;
-  request.keywords = {search.keyword};
-  request.any = search.any;
-  request.variants = search.variants;
-  request.indexKind = search.indexKind;
-  request.scopeMode = search.scopeMode;
-  request.json = true;
+  SearchRequest request = JsonSearchRequest(search);
   request.libraryRange = range;
-  if (!search.excluded.empty()) request.excluded = {search.excluded};
-  if (!search.notPartOf.empty()) request.notPartOf = {search.notPartOf};
-  request.near = search.near;
 
   // One slot of every member for the length of the search; every request
   // takes them in library order, and a member has a slot per worker.

@@ -6,6 +6,7 @@
 #include "index/query.h"
 #include "text/codeconverter.h"
 #include "collection/catalog.h"
+#include "search.h"
 
 namespace {
 
@@ -225,4 +226,18 @@ bool ReadLayers(const QueryParams& params, PageLayers& layers, std::string& erro
 
 const char* TargetName(int scopeMode) {
   return TargetName(TargetOfScopeMode(scopeMode).value_or(SearchTarget::fullText)).data();
+}
+
+SearchRequest JsonSearchRequest(const SearchParams& search) {
+  SearchRequest request;
+  request.keywords = {search.keyword};
+  request.any = search.any;
+  request.variants = search.variants;
+  request.indexKind = search.indexKind;
+  request.scopeMode = search.scopeMode;
+  request.json = true;
+  if (!search.excluded.empty()) request.excluded = {search.excluded};
+  if (!search.notPartOf.empty()) request.notPartOf = {search.notPartOf};
+  request.near = search.near;
+  return request;
 }

@@ -66,6 +66,12 @@ struct SearchParams {
   std::optional<int64_t> near;    // mode=near: at most this many characters between terms
 };
 
+struct SearchRequest;
+// The search a JSON answer runs for these options (morvane-search --json):
+// keyword, method, variants, target and refinements; the caller adds the
+// range.
+SearchRequest JsonSearchRequest(const SearchParams& search);
+
 // The display of a stored or hit page, as the reader's 表示 menu sets it.
 struct PageLayers {
   bool vertical = false;     // vertical=1: 縦書き

@@ -182,17 +182,8 @@ WebResponse ApiCatalog(const OpenCollection& collection) {
 }
 
 WebResponse ApiSearch(OpenCollection::Lease& lease, const SearchParams& search) {
-  SearchRequest request;
-  request.keywords = {search.keyword};
-  request.any = search.any;
-  request.variants = search.variants;
-  request.indexKind = search.indexKind;
-  request.scopeMode = search.scopeMode;
-  request.json = true;
+  SearchRequest request = JsonSearchRequest(search);
   request.range = search.range;
-  if (!search.excluded.empty()) request.excluded = {search.excluded};
-  if (!search.notPartOf.empty()) request.notPartOf = {search.notPartOf};
-  request.near = search.near;
   std::ostringstream out, err;
   const int status = SearchOpenCollection(lease.Index(search.indexKind),
                                           lease.Collection().Catalog(), request, out, err);
