@@ -695,6 +695,10 @@ void CLeftForm::RunSearchWithin() {
   ReadOptions();
   const SearchReport report = [&] {
     BusyCursor busy;
+    if (state_.IsLibrary()) {
+      return Search().RunLibrarySearchWithin(state_.GetLibrary(), state_.ScopeMember(),
+                                             state_.ScopeRecord(), keywordField_->Value());
+    }
     return Search().RunSearchWithin(Index(), Catalog(), state_.ScopeRecord(),
                                     keywordField_->Value());
   }();

@@ -368,6 +368,39 @@ SearchReport SearchPanelState::RunLibrarySearch(Library& library, int member, in
   return {SearchOutcome::kSearched, {}};
 }
 
+SearchReport SearchPanelState::RunLibrarySearchWithin(
+    Library& library, int member, int record, const std::optional<std::u16string>& fieldValue) {
+  if (!fieldValue) return {SearchOutcome::kNoValue, {}};
+  if (results.empty()) return {SearchOutcome::kEmptyKeyword, kNoResultsToNarrowMessage};
+  // The pages of the wider result, by member then document.
+  std::vector<std::pair<int32_t, int32_t>> pages;
+  pages.reserve(results.size());
+  for (const SearchNodeTag& entry : results) pages.emplace_back(entry.member, entry.recordIndex);
+  std::sort(pages.begin(), pages.end());
+  WiderResult saved{keyword, searchMode, query,       std::move(results),
+                    places,  totalPages, currentPage, narrowedBy};
+  saved.memberQueries = memberQueries;
+  std::vector<WiderResult> kept = std::move(wider);
+  const SearchReport report = RunLibrarySearch(library, member, record, fieldValue);
+  if (report.outcome != SearchOutcome::kSearched) {
+    results = std::move(saved.results);  // nothing ran: the result stays as it was
+    wider = std::move(kept);
+    return report;
+  }
+  std::erase_if(results, [&](const SearchNodeTag& entry) {
+    return !std::binary_search(pages.begin(), pages.end(),
+                               std::pair<int32_t, int32_t>(entry.member, entry.recordIndex));
+  });
+  places = 0;
+  for (const SearchNodeTag& entry : results) places += entry.hits;
+  totalPages = TotalPages(results.size());
+  currentPage = totalPages > 0 ? 1 : 0;
+  wider = std::move(kept);
+  narrowedBy = u"結果内検索（" + saved.keyword + u"）";
+  wider.push_back(std::move(saved));
+  return report;
+}
+
 std::u16string SearchPanelState::TakeDamageMessage(const CIndex& index) {
   if (damageShown || index.Damage().empty()) return {};
   damageShown = true;
@@ -555,7 +588,6 @@ SearchReport SearchPanelState::RunSearchWithin(CIndex& index, const CCatalog& ca
                                                int scopeRecord,
                                                const std::optional<std::u16string>& fieldValue) {
   if (!fieldValue) return {SearchOutcome::kNoValue, {}};
-  if (SearchedLibrary()) return {SearchOutcome::kRejected, kNotInLibraryMessage};
   if (results.empty()) return {SearchOutcome::kEmptyKeyword, kNoResultsToNarrowMessage};
   // The pages of the wider result, ascending: the new search lists only them.
   std::vector<int32_t> pages;
@@ -605,6 +637,7 @@ bool SearchPanelState::Widen() {
   totalPages = back.totalPages;
   currentPage = back.currentPage;
   narrowedBy = std::move(back.narrowedBy);
+  memberQueries = std::move(back.memberQueries);
   wider.pop_back();
   return true;
 }

@@ -54,8 +54,8 @@ inline constexpr char16_t kNoResultsToNarrowMessage[] =
 inline constexpr int kWholeCollectionRange = -1;
 // In a library: one whole member (a collection) as the range.
 inline constexpr int kWholeMemberRange = -3;
-// What a search over several collections does not offer yet (結果内検索,
-// 分布, saved scopes, a spelling's pages).
+// What a search over several collections does not offer yet (分布, saved
+// scopes, a spelling's pages).
 inline constexpr char16_t kNotInLibraryMessage[] =
     u"この操作は複数のデータ集（書庫）を開いているときには使えません。";
 
@@ -192,6 +192,8 @@ struct WiderResult {
   // The reader's history length when this result was narrowed: stepping
   // back (Alt+Left) from the pages seen since returns to it.
   std::size_t historyMark = 0;
+  // A library's queries by member (SearchPanelState::memberQueries).
+  std::vector<Query> memberQueries = {};
 };
 
 // The state of the search panel and its operations on the index.
@@ -295,6 +297,11 @@ struct SearchPanelState {
   // summary counts every member searched. No spellings are listed.
   SearchReport RunLibrarySearch(Library& library, int member, int record,
                                 const std::optional<std::u16string>& fieldValue);
+  // 結果内検索 over a library: the search above, keeping only the pages of
+  // the current result (each member's own), with the wider result kept as
+  // RunSearchWithin keeps it.
+  SearchReport RunLibrarySearchWithin(Library& library, int member, int record,
+                                      const std::optional<std::u16string>& fieldValue);
 
   // The damage message to show now, once per search: the first time the
   // index reports damage after the search ran (found by the search, at

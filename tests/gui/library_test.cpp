@@ -159,6 +159,25 @@ class LibraryTest : public QObject {
     QCOMPARE(State().CurrentRecord(), 4);
   }
 
+  void aSearchWithinResultsKeepsEachMembersPages() {
+    Search(QStringLiteral("詩經"));
+    QCOMPARE(List()->RowCount(), 16);
+    // 卷一 of 詩經: five pages in each member; 書經's 卷一 was not listed.
+    Form()->KeywordField()->setText(QStringLiteral("卷一"));
+    Form()->RunSearchWithin();
+    QCOMPARE(List()->RowCount(), 10);
+    QCOMPARE(List()->ItemGroup(0), 0);
+    QCOMPARE(List()->ItemGroup(9), 1);
+    List()->setCurrentItem(List()->topLevelItem(9));
+    QTRY_COMPARE(State().ShowsResultPage(), true);
+    QCOMPARE(State().Member(), 1);
+    QVERIFY(State().HitsOnPage() > 0);
+    // Back to the wider result, with its own queries.
+    State().GoBack();
+    State().GoBack();
+    QCOMPARE(static_cast<int>(Form()->Search().results.size()), 16);
+  }
+
   void aLibrarySearchRefusesWhatItCannotDoYet() {
     Search(QStringLiteral("詩經"));
     QCOMPARE(List()->RowCount(), 16);
