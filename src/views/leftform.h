@@ -101,6 +101,8 @@ class CLeftForm : public QWidget {
   void RunSearch();
   // Closes the index and opens the set of target button 1042, 1043 or 1044.
   void SwitchIndex(int button);
+  // The library member whose catalog holds node; -1 for none.
+  int MemberOfNode(const ContentsNodeTag* node) const;
   // Every member's index, for the searches over a library.
   IndexOfMember MemberIndexes();
   // The damage the last search or hit page found, told once per search.

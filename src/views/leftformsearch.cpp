@@ -728,17 +728,28 @@ void CLeftForm::RefreshResults() {
   if (distribution_ && distribution_->isVisible()) ShowDistribution();
 }
 
-void CLeftForm::ShowDistribution() {
-  if (Search().SearchedLibrary()) {
-    ShowMessage(this, QString::fromStdU16String(kNotInLibraryMessage));
-    return;
+int CLeftForm::MemberOfNode(const ContentsNodeTag* node) const {
+  if (node == nullptr) return -1;
+  while (node->parent != nullptr) node = node->parent;
+  const int members = state_.IsLibrary() ? static_cast<int>(state_.GetLibrary().MemberCount()) : 1;
+  for (int m = 0; m < members; ++m) {
+    if (&state_.CollectionOf(m).Catalog().Root() == node) return m;
   }
+  return -1;
+}
+
+void CLeftForm::ShowDistribution() {
   if (distribution_ == nullptr) {
     distribution_ = new CDistributionWindow(this);
     distribution_->setWindowFlag(Qt::Window);
     connect(distribution_, &CDistributionWindow::branchChosen, this,
             [this](const ContentsNodeTag* node) {
-              if (node == nullptr || !Search().NarrowToBranch(*node)) return;
+              if (node == nullptr) return;
+              const bool narrowed =
+                  Search().SearchedLibrary()
+                      ? Search().NarrowToBranch(*node, MemberOfNode(node))
+                      : Search().NarrowToBranch(*node);
+              if (!narrowed) return;
               state_.ResetCurrentHit();
               state_.MarkNarrowed();
               RefreshResults();
@@ -757,13 +768,14 @@ void CLeftForm::ShowDistribution() {
     progress.setWindowTitle(QStringLiteral("分布"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(300);
-    rows = Search().Distribution(Index(), Catalog(), state_.ScopeRecord(),
-                                 [&progress](int64_t done, int64_t total) {
-                                   if (total > 0) {
-                                     progress.setValue(static_cast<int>(done * 100 / total));
-                                   }
-                                   return true;
-                                 });
+    const auto shown = [&progress](int64_t done, int64_t total) {
+      if (total > 0) progress.setValue(static_cast<int>(done * 100 / total));
+      return true;
+    };
+    rows = Search().SearchedLibrary()
+               ? Search().LibraryDistribution(state_.GetLibrary(), state_.ScopeMember(),
+                                              state_.ScopeRecord(), shown)
+               : Search().Distribution(Index(), Catalog(), state_.ScopeRecord(), shown);
   }
   const QString title = QStringLiteral("「%1」 %2")
                             .arg(QString::fromStdU16String(NormalizeKeyword(Search().keyword)),

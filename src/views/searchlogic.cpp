@@ -611,6 +611,66 @@ SearchReport SearchPanelState::RunSearchWithin(CIndex& index, const CCatalog& ca
   return report;
 }
 
+bool SearchPanelState::NarrowToBranch(const ContentsNodeTag& node, int member) {
+  if (results.empty()) return false;
+  WiderResult saved{keyword, searchMode, query, results, places, totalPages, currentPage,
+                    narrowedBy};
+  saved.memberQueries = memberQueries;
+  wider.push_back(std::move(saved));
+  std::erase_if(results, [&](const SearchNodeTag& entry) {
+    return entry.member != member || !node.Holds(static_cast<uint32_t>(entry.recordIndex) + 1u);
+  });
+  places = 0;
+  for (const SearchNodeTag& entry : results) places += entry.hits;
+  totalPages = TotalPages(results.size());
+  currentPage = totalPages > 0 ? 1 : 0;
+  narrowedBy = u"分布で絞り込み（" + node.name + u"）";
+  return true;
+}
+
+std::vector<DistributionRow> SearchPanelState::LibraryDistribution(
+    Library& library, int member, int record,
+    const std::function<bool(int64_t done, int64_t total)>& progress) {
+  const int members = static_cast<int>(library.MemberCount());
+  const int first = member >= 0 ? member : 0;
+  const int last = member >= 0 ? std::min(member, members - 1) : members - 1;
+  if (memberCharactersScope != scopeMode || memberCharacters.size() != library.MemberCount()) {
+    memberCharacters.assign(library.MemberCount(), CharacterCounts());
+    memberCharactersScope = scopeMode;
+  }
+  // The members' counts in one progress: every store's records together.
+  int64_t total = 0, before = 0;
+  for (int m = first; m <= last; ++m) {
+    if (memberCharacters[static_cast<size_t>(m)].Empty()) {
+      total += library.MemberCollection(static_cast<size_t>(m)).Index().Store().GetRecordCount();
+    }
+  }
+  std::vector<DistributionRow> rows;
+  for (int m = first; m <= last; ++m) {
+    Collection& collection = library.MemberCollection(static_cast<size_t>(m));
+    CharacterCounts& counts = memberCharacters[static_cast<size_t>(m)];
+    if (counts.Empty()) {
+      counts.Count(collection.Index(), scopeMode,
+                   [&](int64_t done, int64_t) { return !progress || progress(before + done, total); });
+      before += collection.Index().Store().GetRecordCount();
+    }
+    const CCatalog& catalog = collection.Catalog();
+    const ContentsNodeTag* range =
+        member < 0 || record == kWholeMemberRange ? &catalog.Root() : RangeNode(catalog, record);
+    if (range == nullptr) continue;
+    std::vector<uint32_t> documents, hits;
+    for (const SearchNodeTag& entry : results) {
+      if (entry.member != m) continue;
+      documents.push_back(static_cast<uint32_t>(entry.recordIndex));
+      hits.push_back(static_cast<uint32_t>(entry.hits));
+    }
+    std::vector<DistributionRow> part = BuildDistribution(*range, documents, hits, counts);
+    rows.insert(rows.end(), std::make_move_iterator(part.begin()),
+                std::make_move_iterator(part.end()));
+  }
+  return rows;
+}
+
 bool SearchPanelState::NarrowToBranch(const ContentsNodeTag& node) {
   if (results.empty() || SearchedLibrary()) return false;
   wider.push_back(WiderResult{keyword, searchMode, query, results, places, totalPages, currentPage,

@@ -54,8 +54,8 @@ inline constexpr char16_t kNoResultsToNarrowMessage[] =
 inline constexpr int kWholeCollectionRange = -1;
 // In a library: one whole member (a collection) as the range.
 inline constexpr int kWholeMemberRange = -3;
-// What a search over several collections does not offer yet (分布, saved
-// scopes, a spelling's pages).
+// What a search over several collections does not offer yet (saved scopes,
+// a spelling's pages).
 inline constexpr char16_t kNotInLibraryMessage[] =
     u"この操作は複数のデータ集（書庫）を開いているときには使えません。";
 
@@ -271,6 +271,19 @@ struct SearchPanelState {
       const std::function<bool(int64_t done, int64_t total)>& progress = {});
   CharacterCounts characters;
   int charactersScope = -1;  // the scopeMode characters were counted for; -1 none
+  // The same over a library: each member's rows in library order (its
+  // categories, books and volumes at or below the range), each counted with
+  // that member's own characters. member -1 (with kWholeCollectionRange):
+  // every member; record kWholeMemberRange: the whole member. progress runs
+  // over all the members counted.
+  std::vector<DistributionRow> LibraryDistribution(
+      Library& library, int member, int record,
+      const std::function<bool(int64_t done, int64_t total)>& progress = {});
+  std::vector<CharacterCounts> memberCharacters;  // by member
+  int memberCharactersScope = -1;
+  // A bar of a library's distribution: the entries of that member whose page
+  // the node (of the member's catalog) holds.
+  bool NarrowToBranch(const ContentsNodeTag& node, int member);
 
   // The documents of a saved scope: the range of a search whose scopeRecord
   // is kSavedScopeRange.

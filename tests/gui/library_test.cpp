@@ -1,7 +1,8 @@
 // A library of collections in the reader: the catalog shows each member as a
 // top-level branch, a search covers every member (one list, one summary,
-// library order), a member's branch is a range, hit pages, history,
-// bookmarks, the window title and the export name the member.
+// library order), a member's branch is a range, 結果内検索 and 分布 keep
+// each member's pages apart, hit pages, history, bookmarks, the window
+// title and the export name the member.
 #include <filesystem>
 #include <memory>
 
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -21,6 +23,7 @@
 #include "guifixture.h"
 #include "support/tempdir.h"
 #include "views/bookmarks.h"
+#include "views/distributionview.h"
 #include "views/leftform.h"
 #include "views/readerstate.h"
 
@@ -178,13 +181,27 @@ class LibraryTest : public QObject {
     QCOMPARE(static_cast<int>(Form()->Search().results.size()), 16);
   }
 
-  void aLibrarySearchRefusesWhatItCannotDoYet() {
+  void theDistributionListsEachMembersBranches() {
     Search(QStringLiteral("詩經"));
-    QCOMPARE(List()->RowCount(), 16);
-    TakeMessages();
     Form()->ShowDistribution();
+    CDistributionWindow* window = Form()->DistributionWindow();
+    QVERIFY(window != nullptr && window->isVisible());
+    // Per member: 經部, 詩經, its 卷一 and 卷二.
+    QCOMPARE(window->Table()->rowCount(), 8);
+    QCOMPARE(window->Chart()->Rows().size(), size_t{2});
+    // The second member's bar narrows the list to that member's pages.
+    emit window->branchChosen(window->Chart()->Rows()[1].node);
+    QCOMPARE(List()->RowCount(), 8);
+    for (int row = 0; row < List()->RowCount(); ++row) QCOMPARE(List()->ItemGroup(row), 1);
+    QVERIFY(Form()->Search().Widen());
+    QCOMPARE(static_cast<int>(Form()->Search().results.size()), 16);
+    window->close();
+  }
+
+  void savedScopesAreRefusedInALibrary() {
+    TakeMessages();
+    Form()->OpenScopeDialog();
     QCOMPARE(TakeMessages().size(), 1);
-    QCOMPARE(List()->RowCount(), 16);
   }
 };
 
