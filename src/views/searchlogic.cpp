@@ -213,41 +213,53 @@ bool PrepareRefinements(std::u16string_view excludedWords, std::u16string_view n
   return true;
 }
 
-SearchReport SearchPanelState::RunSearchAmong(CIndex& index, const CCatalog& catalog,
-                                              int scopeRecord,
-                                              const std::optional<std::u16string>& fieldValue,
-                                              const std::vector<int32_t>* among) {
-  if (!fieldValue) return {SearchOutcome::kNoValue, {}};
-  // The keyword of the last search stays for composing its result pages
-  // until a new search runs.
-  std::u16string newKeyword = NormalizeKeyword(*fieldValue);
-  if (scopeRecord == 0) return {SearchOutcome::kNoRange, kNoRangeMessage};
-  if (newKeyword.empty()) return {SearchOutcome::kEmptyKeyword, kEmptyKeywordMessage};
-  QueryRefinements refinements;
+std::optional<SearchReport> SearchPanelState::CheckKeyword(
+    CIndex& index, int scopeRecord, const std::optional<std::u16string>& fieldValue,
+    std::u16string& newKeyword, QueryRefinements& refinements, Query& parsed) const {
+  if (!fieldValue) return SearchReport{SearchOutcome::kNoValue, {}};
+  newKeyword = NormalizeKeyword(*fieldValue);
+  if (scopeRecord == 0) return SearchReport{SearchOutcome::kNoRange, kNoRangeMessage};
+  if (newKeyword.empty()) return SearchReport{SearchOutcome::kEmptyKeyword, kEmptyKeywordMessage};
   std::u16string rejected;
   if (!PrepareRefinements(
           excludedWords, notPartOfWords,
           searchMode == kSearchModeNear ? std::optional(nearDistance) : std::nullopt, refinements,
           rejected)) {
-    return {SearchOutcome::kRejected, rejected};
+    return SearchReport{SearchOutcome::kRejected, rejected};
   }
-  Query parsed = index.MakeQuery(newKeyword, variantFlag, refinements);
+  parsed = index.MakeQuery(newKeyword, variantFlag, refinements);
   // The index refuses such a keyword and keeps the previous hit list; say why
   // instead of listing the previous hits again. A keyword of spaces only has
   // no term: it is as empty as no keyword at all.
   if (parsed.Rejection() == QueryRejection::unsearchable) {
-    return {SearchOutcome::kRejected, RejectedKeywordMessage(parsed.RejectedUnit())};
+    return SearchReport{SearchOutcome::kRejected, RejectedKeywordMessage(parsed.RejectedUnit())};
   }
   if (parsed.Rejection() == QueryRejection::empty) {
-    return {SearchOutcome::kEmptyKeyword, kEmptyKeywordMessage};
+    return SearchReport{SearchOutcome::kEmptyKeyword, kEmptyKeywordMessage};
   }
   if (parsed.Rejection() == QueryRejection::punctuation) {
-    return {SearchOutcome::kRejected, kPunctuationTermMessage};
+    return SearchReport{SearchOutcome::kRejected, kPunctuationTermMessage};
   }
   // A term that can never be found would give 0 without a word; say why,
   // as morvane-search does for a term over the length limit.
   if (std::u16string problem = UnsearchableTermMessage(parsed); !problem.empty()) {
-    return {SearchOutcome::kRejected, std::move(problem)};
+    return SearchReport{SearchOutcome::kRejected, std::move(problem)};
+  }
+  return std::nullopt;
+}
+
+SearchReport SearchPanelState::RunSearchAmong(CIndex& index, const CCatalog& catalog,
+                                              int scopeRecord,
+                                              const std::optional<std::u16string>& fieldValue,
+                                              const std::vector<int32_t>* among) {
+  // The keyword of the last search stays for composing its result pages
+  // until a new search runs.
+  std::u16string newKeyword;
+  QueryRefinements refinements;
+  Query parsed;
+  if (auto refused =
+          CheckKeyword(index, scopeRecord, fieldValue, newKeyword, refinements, parsed)) {
+    return *refused;
   }
 
   keyword = parsed.SearchedText();
@@ -294,29 +306,21 @@ SearchReport SearchPanelState::RunSearchAmong(CIndex& index, const CCatalog& cat
 }
 
 SearchReport SearchPanelState::RunLibrarySearch(Library& library, int member, int record,
-                                               const std::optional<std::u16string>& fieldValue) {
-  if (!fieldValue) return {SearchOutcome::kNoValue, {}};
-  std::u16string newKeyword = NormalizeKeyword(*fieldValue);
-  if (record == 0 || !library.IsOpen()) return {SearchOutcome::kNoRange, kNoRangeMessage};
-  if (newKeyword.empty()) return {SearchOutcome::kEmptyKeyword, kEmptyKeywordMessage};
+                                                const std::optional<std::u16string>& fieldValue) {
+  if (!library.IsOpen()) return {SearchOutcome::kNoRange, kNoRangeMessage};
+  const int members = static_cast<int>(library.MemberCount());
+  const bool whole = record == kWholeCollectionRange;
+  if (!whole && (member < 0 || member >= members))
+    return {SearchOutcome::kNoRange, kNoRangeMessage};
+  // The keyword is checked as a plain collection checks it, with the index
+  // of the range's first member; every member then makes its own query.
+  std::u16string newKeyword;
   QueryRefinements refinements;
-  std::u16string rejected;
-  if (!PrepareRefinements(excludedWords, notPartOfWords,
-                          searchMode == kSearchModeNear ? std::optional(nearDistance) : std::nullopt,
-                          refinements, rejected)) {
-    return {SearchOutcome::kRejected, rejected};
-  }
-  // The keyword is checked as a plain collection checks it, with the first
-  // member's index; every member then makes its own query from it.
-  Query parsed = library.MemberCollection(0).Index().MakeQuery(newKeyword, variantFlag, refinements);
-  if (parsed.Rejection() == QueryRejection::unsearchable) {
-    return {SearchOutcome::kRejected, RejectedKeywordMessage(parsed.RejectedUnit())};
-  }
-  if (parsed.Rejection() == QueryRejection::empty) {
-    return {SearchOutcome::kEmptyKeyword, kEmptyKeywordMessage};
-  }
-  if (std::u16string problem = UnsearchableTermMessage(parsed); !problem.empty()) {
-    return {SearchOutcome::kRejected, std::move(problem)};
+  Query parsed;
+  if (auto refused =
+          CheckKeyword(library.MemberCollection(static_cast<size_t>(whole ? 0 : member)).Index(),
+                       record, fieldValue, newKeyword, refinements, parsed)) {
+    return *refused;
   }
   LibrarySearchRequest request;
   request.keyword = newKeyword;
@@ -566,9 +570,9 @@ std::string SearchPanelState::ExportAllResults(
       row.context = ContextLine(*context);
     }
     const auto member = static_cast<std::size_t>(entry.member);
-    out += ExportRowLine(format, row,
-                         search.library ? (member < memberNames.size() ? &memberNames[member] : &none)
-                                        : nullptr);
+    out += ExportRowLine(
+        format, row,
+        search.library ? (member < memberNames.size() ? &memberNames[member] : &none) : nullptr);
   }
   return out;
 }
@@ -613,8 +617,8 @@ SearchReport SearchPanelState::RunSearchWithin(CIndex& index, const CCatalog& ca
 
 bool SearchPanelState::NarrowToBranch(const ContentsNodeTag& node, int member) {
   if (results.empty()) return false;
-  WiderResult saved{keyword, searchMode, query, results, places, totalPages, currentPage,
-                    narrowedBy};
+  WiderResult saved{keyword, searchMode, query,       results,
+                    places,  totalPages, currentPage, narrowedBy};
   saved.memberQueries = memberQueries;
   wider.push_back(std::move(saved));
   std::erase_if(results, [&](const SearchNodeTag& entry) {
@@ -650,8 +654,9 @@ std::vector<DistributionRow> SearchPanelState::LibraryDistribution(
     Collection& collection = library.MemberCollection(static_cast<size_t>(m));
     CharacterCounts& counts = memberCharacters[static_cast<size_t>(m)];
     if (counts.Empty()) {
-      counts.Count(collection.Index(), scopeMode,
-                   [&](int64_t done, int64_t) { return !progress || progress(before + done, total); });
+      counts.Count(collection.Index(), scopeMode, [&](int64_t done, int64_t) {
+        return !progress || progress(before + done, total);
+      });
       before += collection.Index().Store().GetRecordCount();
     }
     const CCatalog& catalog = collection.Catalog();

@@ -316,6 +316,15 @@ struct SearchPanelState {
   SearchReport RunLibrarySearchWithin(Library& library, int member, int record,
                                       const std::optional<std::u16string>& fieldValue);
 
+  // The checks every search makes before it runs: a field value, a range,
+  // a keyword, refinements and a query that index can search. nullopt when
+  // the search may run, with the normalized keyword, the refinements and the
+  // parsed query filled in; else how it ends.
+  std::optional<SearchReport> CheckKeyword(CIndex& index, int scopeRecord,
+                                           const std::optional<std::u16string>& fieldValue,
+                                           std::u16string& newKeyword,
+                                           QueryRefinements& refinements, Query& parsed) const;
+
   // The damage message to show now, once per search: the first time the
   // index reports damage after the search ran (found by the search, at
   // opening, or in a hit page composed since). Empty otherwise.
