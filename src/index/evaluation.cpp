@@ -188,21 +188,23 @@ void CIndex::CombineTerm(int combineMode) {
   hitList_.hitCount = static_cast<int32_t>(docs.size());
 }
 
-void CIndex::CheckStoredPage(int32_t recordIndex) {
+bool CIndex::ReadCheckedPage(int32_t recordIndex, std::string& document) {
+  document.clear();
   // Only a record of the store can be damaged: one beyond it is the
   // caller's mistake.
-  if (recordIndex < 0 || recordIndex >= store_.GetRecordCount()) return;
+  if (recordIndex < 0 || recordIndex >= store_.GetRecordCount()) return false;
   const std::string content = Utf16ToUtf8Replacing(setName_) + "-fl.cnt";
-  std::string document;
-  std::u16string text;
   if (!store_.ReadDocument(recordIndex, document)) {
     AddDamage(damage_, {DamageKind::storedPage, content, store_.LastError()});
-  } else if (!Utf8ToUtf16(document, text)) {
+    return false;
+  }
+  if (std::u16string text; !Utf8ToUtf16(document, text)) {
     // The builder stores UTF-8 pages; bytes overwritten or zeroed in the
     // content file read as anything but.
     AddDamage(damage_, {DamageKind::storedPage, content,
                         "the page of record " + std::to_string(recordIndex) + " is not UTF-8"});
   }
+  return true;
 }
 
 int CIndex::ComposeHitPage(int32_t recordIndex, std::string& output, const Query& query,
@@ -212,14 +214,16 @@ int CIndex::ComposeHitPage(int32_t recordIndex, std::string& output, const Query
     output.clear();
     return 0;
   }
-  CheckStoredPage(recordIndex);
+  // The page is read once: checked for damage, then composed.
+  std::string document;
+  if (!ReadCheckedPage(recordIndex, document)) return 0;
   CFileList::ComposedParts parts;
   // A query that counts matches one by one marks no words (the refinements
   // decide which occurrences count); the composer still has to build the
   // cell, so it gets one word no page holds: U+FFFF, a noncharacter.
   static const std::vector<std::string> kNoWord = {"\xEF\xBF\xBF"};
   const std::vector<std::string>& words = query.CountsMatches() ? kNoWord : query.MarkWords();
-  if (!store_.ComposeParts(recordIndex, words, scopeMode, parts)) return 0;
+  if (!store_.ComposeParts(recordIndex, document, words, scopeMode, parts)) return 0;
   if (query.Accepted()) {
     // Only a query with variants on refers to the groups.
     MarkCountedMatches(parts.nodes[parts.marked].text, scopeMode, query,

@@ -197,8 +197,9 @@ class CIndex {
   void KeepRange(const DocumentRange* range);
   // A new search: the damage it finds replaces the last search's.
   void StartSearchDamage() { damage_.resize(openDamage_); }
-  // Reports a stored page that cannot be read or is not UTF-8.
-  void CheckStoredPage(int32_t recordIndex);
+  // Reads a record's stored page into document and reports it when it cannot
+  // be read or is not UTF-8; false when it cannot be read.
+  bool ReadCheckedPage(int32_t recordIndex, std::string& document);
 
   // Query state (evaluation.cpp): the current term's documents and counts,
   // and scratch space for matching and combining, kept between queries to

@@ -204,6 +204,14 @@ bool CFileList::ComposeParts(int32_t recordIndex, const std::vector<std::string>
   if (words.empty()) return false;
   std::string document;
   if (!ReadDocument(recordIndex, document)) return false;
+  return ComposeParts(recordIndex, document, words, scopeMode, parts);
+}
+
+bool CFileList::ComposeParts(int32_t recordIndex, std::string_view document,
+                             const std::vector<std::string>& words, int scopeMode,
+                             ComposedParts& parts) {
+  if (!open_) return false;
+  if (words.empty()) return false;
 
   const int parity = RecordParity(*this, recordIndex);
 

@@ -100,6 +100,10 @@ class CFileList {
   };
   bool ComposeParts(int32_t recordIndex, const std::vector<std::string>& words, int scopeMode,
                     ComposedParts& parts);
+  // The same of the record's stored page read already (ReadDocument), so that
+  // a caller that checks the page first reads it once.
+  bool ComposeParts(int32_t recordIndex, std::string_view document,
+                    const std::vector<std::string>& words, int scopeMode, ComposedParts& parts);
   // The composed page of three parts: the frame of its parity around them.
   static void FramePage(const ComposedParts& parts, std::string& page);
 
