@@ -22,16 +22,16 @@ int main(int argc, char* argv[]) {
   const ReaderArgumentCheck check =
       CheckReaderArguments(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   switch (check.action) {
-    case ReaderArgumentAction::kHelp:
+    case ReaderArgumentAction::help:
       std::fputs(ReaderUsage().c_str(), stdout);
       return 0;
-    case ReaderArgumentAction::kVersion:
+    case ReaderArgumentAction::version:
       std::printf("morvane %s\n", ProgramVersion().toUtf8().constData());
       return 0;
-    case ReaderArgumentAction::kUsageError:
+    case ReaderArgumentAction::usageError:
       std::fprintf(stderr, "morvane: %s\n%s", check.error.c_str(), ReaderUsage().c_str());
       return 2;
-    case ReaderArgumentAction::kRun:
+    case ReaderArgumentAction::run:
       break;
   }
   CTiming::Begin("start");

@@ -294,28 +294,28 @@ bool CMainFrame::IsCommandEnabled(int id) const {
   if (info == nullptr) return false;
   const CReaderState* state = m_leftForm ? &m_leftForm->State() : nullptr;
   switch (info->rule) {
-    case EnableRule::kAlways:
+    case EnableRule::always:
       return true;
-    case EnableRule::kNoHandler:
-    case EnableRule::kNoBar:
+    case EnableRule::noHandler:
+    case EnableRule::noBar:
       return false;
-    case EnableRule::kPreviousPage:
+    case EnableRule::previousPage:
       return state && state->CanPreviousPage();
-    case EnableRule::kNextPage:
+    case EnableRule::nextPage:
       return state && state->CanNextPage();
-    case EnableRule::kPreviousVolume:
+    case EnableRule::previousVolume:
       return state && state->CanPreviousVolume();
-    case EnableRule::kNextVolume:
+    case EnableRule::nextVolume:
       return state && state->CanNextVolume();
-    case EnableRule::kPreviousHit:
+    case EnableRule::previousHit:
       return state && state->CanPreviousHit();
-    case EnableRule::kNextHit:
+    case EnableRule::nextHit:
       return state && state->CanNextHit();
-    case EnableRule::kPageShown:
+    case EnableRule::pageShown:
       return m_bookView && m_bookView->ShowsPage();
-    case EnableRule::kSearchResults:
+    case EnableRule::searchResults:
       return m_leftForm && m_leftForm->HasSearchResults();
-    case EnableRule::kVolumeShown:
+    case EnableRule::volumeShown:
       return state && state->CurrentRecord() != 0;
   }
   return false;

@@ -23,11 +23,11 @@ ReaderArgumentCheck CheckReaderArguments(const std::vector<std::string>& argumen
   ReaderArgumentCheck check;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (argument == "--help" || argument == "-h") return {ReaderArgumentAction::kHelp, {}};
-    if (argument == "--version") return {ReaderArgumentAction::kVersion, {}};
+    if (argument == "--help" || argument == "-h") return {ReaderArgumentAction::help, {}};
+    if (argument == "--version") return {ReaderArgumentAction::version, {}};
     if (argument == "--no-splash" || argument == "--verbose" || argument == "--timing") continue;
     if (argument == "--data") {
-      if (i + 1 >= arguments.size()) return {ReaderArgumentAction::kUsageError, "--data needs a folder"};
+      if (i + 1 >= arguments.size()) return {ReaderArgumentAction::usageError, "--data needs a folder"};
       ++i;
       continue;
     }
@@ -38,14 +38,14 @@ ReaderArgumentCheck CheckReaderArguments(const std::vector<std::string>& argumen
       if (Contains(kQtFlags, name)) continue;
       if (Contains(kQtOptionsWithValue, name)) {
         if (i + 1 >= arguments.size()) {
-          return {ReaderArgumentAction::kUsageError, argument + " needs a value"};
+          return {ReaderArgumentAction::usageError, argument + " needs a value"};
         }
         ++i;
         continue;
       }
-      return {ReaderArgumentAction::kUsageError, "unknown option " + argument};
+      return {ReaderArgumentAction::usageError, "unknown option " + argument};
     }
-    return {ReaderArgumentAction::kUsageError, "unexpected argument " + argument};
+    return {ReaderArgumentAction::usageError, "unexpected argument " + argument};
   }
   return check;
 }

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-enum class ReaderArgumentAction { kRun, kHelp, kVersion, kUsageError };
+enum class ReaderArgumentAction { run, help, version, usageError };
 
 struct ReaderArgumentCheck {
-  ReaderArgumentAction action = ReaderArgumentAction::kRun;
-  std::string error;  // for kUsageError: what is wrong, one line
+  ReaderArgumentAction action = ReaderArgumentAction::run;
+  std::string error;  // for usageError: what is wrong, one line
 };
 
 // arguments: the command line without the program's name.

@@ -46,18 +46,18 @@ inline constexpr int kGoToPage = 32846;
 
 // When a command may run.
 enum class EnableRule {
-  kAlways,
-  kNoHandler,  // nothing handles it: always disabled, its keys pass on
-  kNoBar,      // the status bar item: the frame has no status bar
-  kPreviousPage,
-  kNextPage,
-  kPreviousVolume,
-  kNextVolume,
-  kPreviousHit,
-  kNextHit,
-  kPageShown,      // the reading view's location is not "about:blank"
-  kSearchResults,  // the last search listed results
-  kVolumeShown,    // a volume is shown (currentRecord != 0)
+  always,
+  noHandler,  // nothing handles it: always disabled, its keys pass on
+  noBar,      // the status bar item: the frame has no status bar
+  previousPage,
+  nextPage,
+  previousVolume,
+  nextVolume,
+  previousHit,
+  nextHit,
+  pageShown,      // the reading view's location is not "about:blank"
+  searchResults,  // the last search listed results
+  volumeShown,    // a volume is shown (currentRecord != 0)
 };
 
 struct CommandInfo {
@@ -66,7 +66,7 @@ struct CommandInfo {
   const char* prompt = nullptr;    // string table text before "\n"; null: no string
   const char* toolTip = nullptr;   // string table text after "\n"
   int toolBarImage = -1;           // picture in the tool bar strips, -1: no button
-  EnableRule rule = EnableRule::kAlways;
+  EnableRule rule = EnableRule::always;
 };
 
 struct MenuInfo {

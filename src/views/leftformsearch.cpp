@@ -446,16 +446,16 @@ void CLeftForm::RunSearch() {
   }();
   CTiming::Mark("query");
   switch (report.outcome) {
-    case SearchOutcome::kNoValue:
+    case SearchOutcome::noValue:
       return;
-    case SearchOutcome::kEmptyKeyword:
-    case SearchOutcome::kRejected:
+    case SearchOutcome::emptyKeyword:
+    case SearchOutcome::rejected:
       ShowMessage(this, QString::fromStdU16String(report.message));
       return;
-    case SearchOutcome::kNoRange:
+    case SearchOutcome::noRange:
       ShowMessage(this, QString::fromStdU16String(report.message));
       break;
-    case SearchOutcome::kSearched: {
+    case SearchOutcome::searched: {
       RememberSearchedKeyword();
       BusyCursor busy;
       resultList_->DeleteAllItems();
@@ -667,7 +667,7 @@ void CLeftForm::OpenResultInCatalog(int row) {
 
 void CLeftForm::OnEnterKey() {
   const bool keywordChanged = Search().KeywordDiffers(keywordField_->Value());
-  if (EnterKeyAction(Search().totalPages, keywordChanged) == EnterAction::kGoToTypedPage) {
+  if (EnterKeyAction(Search().totalPages, keywordChanged) == EnterAction::goToTypedPage) {
     GoToTypedPage();
   } else {
     RunSearch();
@@ -702,8 +702,8 @@ void CLeftForm::RunSearchWithin() {
     return Search().RunSearchWithin(Index(), Catalog(), state_.ScopeRecord(),
                                     keywordField_->Value());
   }();
-  if (report.outcome == SearchOutcome::kNoValue) return;
-  if (report.outcome != SearchOutcome::kSearched) {
+  if (report.outcome == SearchOutcome::noValue) return;
+  if (report.outcome != SearchOutcome::searched) {
     ShowMessage(this, QString::fromStdU16String(report.message));
     return;
   }

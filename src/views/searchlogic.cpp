@@ -157,7 +157,7 @@ TypedPage ResolveTypedPage(std::u16string_view text, int currentPage, int totalP
 }
 
 EnterAction EnterKeyAction(int totalPages, bool keywordChanged) {
-  return totalPages > 1 && !keywordChanged ? EnterAction::kGoToTypedPage : EnterAction::kRunSearch;
+  return totalPages > 1 && !keywordChanged ? EnterAction::goToTypedPage : EnterAction::runSearch;
 }
 
 std::optional<SearchTarget> TargetOfButton(int button) {
@@ -216,34 +216,34 @@ bool PrepareRefinements(std::u16string_view excludedWords, std::u16string_view n
 std::optional<SearchReport> SearchPanelState::CheckKeyword(
     CIndex& index, int scopeRecord, const std::optional<std::u16string>& fieldValue,
     std::u16string& newKeyword, QueryRefinements& refinements, Query& parsed) const {
-  if (!fieldValue) return SearchReport{SearchOutcome::kNoValue, {}};
+  if (!fieldValue) return SearchReport{SearchOutcome::noValue, {}};
   newKeyword = NormalizeKeyword(*fieldValue);
-  if (scopeRecord == 0) return SearchReport{SearchOutcome::kNoRange, kNoRangeMessage};
-  if (newKeyword.empty()) return SearchReport{SearchOutcome::kEmptyKeyword, kEmptyKeywordMessage};
+  if (scopeRecord == 0) return SearchReport{SearchOutcome::noRange, kNoRangeMessage};
+  if (newKeyword.empty()) return SearchReport{SearchOutcome::emptyKeyword, kEmptyKeywordMessage};
   std::u16string rejected;
   if (!PrepareRefinements(
           excludedWords, notPartOfWords,
           searchMode == kSearchModeNear ? std::optional(nearDistance) : std::nullopt, refinements,
           rejected)) {
-    return SearchReport{SearchOutcome::kRejected, rejected};
+    return SearchReport{SearchOutcome::rejected, rejected};
   }
   parsed = index.MakeQuery(newKeyword, variantFlag, refinements);
   // The index refuses such a keyword and keeps the previous hit list; say why
   // instead of listing the previous hits again. A keyword of spaces only has
   // no term: it is as empty as no keyword at all.
   if (parsed.Rejection() == QueryRejection::unsearchable) {
-    return SearchReport{SearchOutcome::kRejected, RejectedKeywordMessage(parsed.RejectedUnit())};
+    return SearchReport{SearchOutcome::rejected, RejectedKeywordMessage(parsed.RejectedUnit())};
   }
   if (parsed.Rejection() == QueryRejection::empty) {
-    return SearchReport{SearchOutcome::kEmptyKeyword, kEmptyKeywordMessage};
+    return SearchReport{SearchOutcome::emptyKeyword, kEmptyKeywordMessage};
   }
   if (parsed.Rejection() == QueryRejection::punctuation) {
-    return SearchReport{SearchOutcome::kRejected, kPunctuationTermMessage};
+    return SearchReport{SearchOutcome::rejected, kPunctuationTermMessage};
   }
   // A term that can never be found would give 0 without a word; say why,
   // as morvane-search does for a term over the length limit.
   if (std::u16string problem = UnsearchableTermMessage(parsed); !problem.empty()) {
-    return SearchReport{SearchOutcome::kRejected, std::move(problem)};
+    return SearchReport{SearchOutcome::rejected, std::move(problem)};
   }
   return std::nullopt;
 }
@@ -302,16 +302,16 @@ SearchReport SearchPanelState::RunSearchAmong(CIndex& index, const CCatalog& cat
   spellings = SearchSpellings(index, query, listed);
   narrowedSpelling = -1;
   allResults.clear();
-  return {SearchOutcome::kSearched, {}};
+  return {SearchOutcome::searched, {}};
 }
 
 SearchReport SearchPanelState::RunLibrarySearch(Library& library, int member, int record,
                                                 const std::optional<std::u16string>& fieldValue) {
-  if (!library.IsOpen()) return {SearchOutcome::kNoRange, kNoRangeMessage};
+  if (!library.IsOpen()) return {SearchOutcome::noRange, kNoRangeMessage};
   const int members = static_cast<int>(library.MemberCount());
   const bool whole = record == kWholeCollectionRange;
   if (!whole && (member < 0 || member >= members))
-    return {SearchOutcome::kNoRange, kNoRangeMessage};
+    return {SearchOutcome::noRange, kNoRangeMessage};
   // The keyword is checked as a plain collection checks it, with the index
   // of the range's first member; every member then makes its own query.
   std::u16string newKeyword;
@@ -333,10 +333,10 @@ SearchReport SearchPanelState::RunLibrarySearch(Library& library, int member, in
   }
   LibrarySearchResult found = SearchLibrary(library, request);
   if (found.failure == LibrarySearchFailure::punctuation) {
-    return {SearchOutcome::kRejected, kPunctuationTermMessage};
+    return {SearchOutcome::rejected, kPunctuationTermMessage};
   }
   if (found.failure != LibrarySearchFailure::none) {
-    return {SearchOutcome::kNoRange, kNoRangeMessage};
+    return {SearchOutcome::noRange, kNoRangeMessage};
   }
   keyword = parsed.SearchedText();
   query = std::move(parsed);
@@ -369,13 +369,13 @@ SearchReport SearchPanelState::RunLibrarySearch(Library& library, int member, in
   spellings = {};
   narrowedSpelling = -1;
   allResults.clear();
-  return {SearchOutcome::kSearched, {}};
+  return {SearchOutcome::searched, {}};
 }
 
 SearchReport SearchPanelState::RunLibrarySearchWithin(
     Library& library, int member, int record, const std::optional<std::u16string>& fieldValue) {
-  if (!fieldValue) return {SearchOutcome::kNoValue, {}};
-  if (results.empty()) return {SearchOutcome::kEmptyKeyword, kNoResultsToNarrowMessage};
+  if (!fieldValue) return {SearchOutcome::noValue, {}};
+  if (results.empty()) return {SearchOutcome::emptyKeyword, kNoResultsToNarrowMessage};
   // The pages of the wider result, by member then document.
   std::vector<std::pair<int32_t, int32_t>> pages;
   pages.reserve(results.size());
@@ -386,7 +386,7 @@ SearchReport SearchPanelState::RunLibrarySearchWithin(
   saved.memberQueries = memberQueries;
   std::vector<WiderResult> kept = std::move(wider);
   const SearchReport report = RunLibrarySearch(library, member, record, fieldValue);
-  if (report.outcome != SearchOutcome::kSearched) {
+  if (report.outcome != SearchOutcome::searched) {
     results = std::move(saved.results);  // nothing ran: the result stays as it was
     wider = std::move(kept);
     return report;
@@ -591,8 +591,8 @@ int SearchPanelState::ComposeResultPage(CIndex& index, int member, int32_t recor
 SearchReport SearchPanelState::RunSearchWithin(CIndex& index, const CCatalog& catalog,
                                                int scopeRecord,
                                                const std::optional<std::u16string>& fieldValue) {
-  if (!fieldValue) return {SearchOutcome::kNoValue, {}};
-  if (results.empty()) return {SearchOutcome::kEmptyKeyword, kNoResultsToNarrowMessage};
+  if (!fieldValue) return {SearchOutcome::noValue, {}};
+  if (results.empty()) return {SearchOutcome::emptyKeyword, kNoResultsToNarrowMessage};
   // The pages of the wider result, ascending: the new search lists only them.
   std::vector<int32_t> pages;
   pages.reserve(results.size());
@@ -604,7 +604,7 @@ SearchReport SearchPanelState::RunSearchWithin(CIndex& index, const CCatalog& ca
                     places,  totalPages, currentPage, narrowedBy};
   std::vector<WiderResult> kept = std::move(wider);
   const SearchReport report = RunSearchAmong(index, catalog, scopeRecord, fieldValue, &pages);
-  if (report.outcome != SearchOutcome::kSearched) {
+  if (report.outcome != SearchOutcome::searched) {
     results = std::move(saved.results);  // nothing ran: the result stays as it was
     wider = std::move(kept);
     return report;

@@ -127,7 +127,7 @@ TypedPage ResolveTypedPage(std::u16string_view text, int currentPage, int totalP
 // Enter inside the form: with more than one result page it applies the page
 // box, otherwise it searches; it searches in any case when the keyword field
 // holds another keyword than the last search (keywordChanged).
-enum class EnterAction { kGoToTypedPage, kRunSearch };
+enum class EnterAction { goToTypedPage, runSearch };
 EnterAction EnterKeyAction(int totalPages, bool keywordChanged = false);
 
 // The search target of a button (the index set it opens and the part of a
@@ -168,15 +168,15 @@ class ResultFileSwitch {
 
 // How a search ended.
 enum class SearchOutcome {
-  kNoValue,       // the keyword field gave no value: nothing happens
-  kNoRange,       // no search range: kNoRangeMessage
-  kEmptyKeyword,  // empty keyword: kEmptyKeywordMessage
-  kRejected,      // a character the index cannot search: RejectedKeywordMessage
-  kSearched,      // the results, the summary and the pages are new
+  noValue,       // the keyword field gave no value: nothing happens
+  noRange,       // no search range: kNoRangeMessage
+  emptyKeyword,  // empty keyword: kEmptyKeywordMessage
+  rejected,      // a character the index cannot search: RejectedKeywordMessage
+  searched,      // the results, the summary and the pages are new
 };
 struct SearchReport {
-  SearchOutcome outcome = SearchOutcome::kNoValue;
-  std::u16string message;  // the text to show; empty for kNoValue and kSearched
+  SearchOutcome outcome = SearchOutcome::noValue;
+  std::u16string message;  // the text to show; empty for noValue and searched
 };
 
 // What a search within results replaces and a step back restores.

@@ -48,7 +48,7 @@ int ToolDocuments(const QString& folder, const QString& keyword) {
 int ReaderResults(CLeftForm& form, const QString& keyword) {
   const SearchReport report = form.Search().RunSearch(
       form.Index(), form.Catalog(), kWholeCollectionRange, keyword.toStdU16String());
-  if (report.outcome != SearchOutcome::kSearched) return -1;
+  if (report.outcome != SearchOutcome::searched) return -1;
   return static_cast<int>(form.Search().results.size());
 }
 

@@ -41,8 +41,8 @@ TEST(ReaderCommandTable, SearchHitsHaveTheirKeys) {
   }
   EXPECT_TRUE(f3);
   EXPECT_TRUE(altF3);
-  EXPECT_EQ(FindCommand(cmd::kNextHit)->rule, EnableRule::kNextHit);
-  EXPECT_EQ(FindCommand(cmd::kCut)->rule, EnableRule::kNoHandler);
+  EXPECT_EQ(FindCommand(cmd::kNextHit)->rule, EnableRule::nextHit);
+  EXPECT_EQ(FindCommand(cmd::kCut)->rule, EnableRule::noHandler);
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ class RunSearchTest : public ::testing::Test {
 TempDir* RunSearchTest::dir_ = nullptr;
 
 TEST_F(RunSearchTest, AndOrWithIdeographicSpaces) {
-  EXPECT_EQ(Search(u"漢\u3000典").outcome, SearchOutcome::kSearched);
+  EXPECT_EQ(Search(u"漢\u3000典").outcome, SearchOutcome::searched);
   EXPECT_EQ(state_.results.size(), 100u);
   // The index keeps the terms apart with U+3000 for composing later.
   EXPECT_EQ(state_.keyword, u"漢\u3000典");
@@ -150,7 +150,7 @@ TEST_F(RunSearchTest, ExactlyOneHundredEntriesMakeOnePage) {
   EXPECT_FALSE(pager.previousEnabled);
   EXPECT_FALSE(pager.nextEnabled);
   EXPECT_TRUE(pager.boxReadOnly);
-  EXPECT_EQ(EnterKeyAction(state_.totalPages), EnterAction::kRunSearch);
+  EXPECT_EQ(EnterKeyAction(state_.totalPages), EnterAction::runSearch);
 }
 
 TEST_F(RunSearchTest, NoEntries) {
@@ -189,7 +189,7 @@ TEST_F(RunSearchTest, SavedScopeSearchesItsBranchesTogether) {
     int missing = 0;
     ASSERT_TRUE(ScopeNodes(catalog_, c.records, nodes, missing));
     state_.scopeRange = RangeOfNodes(nodes);
-    ASSERT_EQ(Search(u"漢", 0, kSavedScopeRange).outcome, SearchOutcome::kSearched);
+    ASSERT_EQ(Search(u"漢", 0, kSavedScopeRange).outcome, SearchOutcome::searched);
     EXPECT_EQ(state_.results.size(), c.pages);
     EXPECT_EQ(state_.places, c.places);
     EXPECT_EQ(state_.wholePages, 250);
@@ -200,7 +200,7 @@ TEST_F(RunSearchTest, SavedScopeSearchesItsBranchesTogether) {
   }
   // A search within the results keeps to the scope too.
   ASSERT_EQ(state_.RunSearchWithin(index_, catalog_, kSavedScopeRange, u"典").outcome,
-            SearchOutcome::kSearched);
+            SearchOutcome::searched);
   EXPECT_EQ(state_.results.size(), 100u);
 }
 
@@ -215,9 +215,9 @@ TEST_F(RunSearchTest, ChecksThatStopASearch) {
     std::u16string message;
   };
   const Case cases[] = {
-      {u"漢", 0, SearchOutcome::kNoRange, u"検索範囲をまた指定していません。"},
-      {u"", kAll, SearchOutcome::kEmptyKeyword, u"何かキーワードを入力して検索をして下さい。"},
-      {u"漢 ab", kAll, SearchOutcome::kRejected,
+      {u"漢", 0, SearchOutcome::noRange, u"検索範囲をまた指定していません。"},
+      {u"", kAll, SearchOutcome::emptyKeyword, u"何かキーワードを入力して検索をして下さい。"},
+      {u"漢 ab", kAll, SearchOutcome::rejected,
        u"「a」は検索できない文字です。漢字か仮名で入力して下さい。"},
   };
   for (const auto& c : cases) {
@@ -230,7 +230,7 @@ TEST_F(RunSearchTest, ChecksThatStopASearch) {
     EXPECT_EQ(state_.totalPages, 1);
   }
   EXPECT_EQ(state_.RunSearch(index_, catalog_, kAll, std::nullopt).outcome,
-            SearchOutcome::kNoValue);
+            SearchOutcome::noValue);
   EXPECT_EQ(state_.keyword, u"典");
 }
 
@@ -248,7 +248,7 @@ TEST_F(RunSearchTest, RegressionKeywordsThatCanFindNothingSayWhy) {
   };
   for (const auto& c : cases) {
     const SearchReport report = Search(c.keyword);
-    EXPECT_EQ(report.outcome, SearchOutcome::kRejected) << report.message.size();
+    EXPECT_EQ(report.outcome, SearchOutcome::rejected) << report.message.size();
     EXPECT_NE(report.message.find(c.part), std::u16string::npos)
         << std::string(report.message.begin(), report.message.end()).size();
     EXPECT_EQ(state_.keyword, u"典");
@@ -257,7 +257,7 @@ TEST_F(RunSearchTest, RegressionKeywordsThatCanFindNothingSayWhy) {
   // At the limit, and a leading '*' or a final one not counted: searched.
   for (const std::u16string& fine : {std::u16string(298, u'漢'), u"*" + std::u16string(298, u'漢'),
                                      std::u16string(298, u'漢') + u"*", std::u16string(u"漢?典")}) {
-    EXPECT_EQ(Search(fine).outcome, SearchOutcome::kSearched);
+    EXPECT_EQ(Search(fine).outcome, SearchOutcome::searched);
   }
 }
 
@@ -267,7 +267,7 @@ TEST_F(RunSearchTest, RegressionKeywordsThatCanFindNothingSayWhy) {
 TEST_F(RunSearchTest, RefusedKeywordDoesNotListThePreviousHits) {
   Search(u"典");
   const SearchReport report = Search(u"ab");
-  EXPECT_EQ(report.outcome, SearchOutcome::kRejected);
+  EXPECT_EQ(report.outcome, SearchOutcome::rejected);
   EXPECT_EQ(state_.Summary(), u"全部で 100 頁で、100 箇所でした。");
   EXPECT_EQ(index_.GetHitList().hitDocuments.size(), 100u);
 }
@@ -279,7 +279,7 @@ TEST_F(RunSearchTest, BlankKeywordIsEmpty) {
   Search(u"典");
   for (const std::u16string blank : {u"   ", u"\u3000 \u3000"}) {
     const SearchReport report = Search(blank);
-    EXPECT_EQ(report.outcome, SearchOutcome::kEmptyKeyword);
+    EXPECT_EQ(report.outcome, SearchOutcome::emptyKeyword);
     EXPECT_EQ(report.message, kEmptyKeywordMessage);
     EXPECT_EQ(state_.keyword, u"典");
   }
@@ -365,7 +365,7 @@ TEST_F(RunSearchTest, ExcludedWordsAndTheNearMethod) {
   Search(u"漢");
   EXPECT_EQ(state_.results.size(), 150u);
   state_.excludedWords = u"x";  // refused like a keyword
-  EXPECT_EQ(Search(u"漢").outcome, SearchOutcome::kRejected);
+  EXPECT_EQ(Search(u"漢").outcome, SearchOutcome::rejected);
   EXPECT_EQ(state_.results.size(), 150u);
   state_.excludedWords.clear();
 
@@ -396,7 +396,7 @@ TEST_F(RunSearchTest, SearchWithinResultsAndBack) {
   Search(u"漢");
   state_.NextPage();
   EXPECT_EQ(state_.RunSearchWithin(index_, catalog_, kAll, std::u16string(u"典")).outcome,
-            SearchOutcome::kSearched);
+            SearchOutcome::searched);
   EXPECT_EQ(state_.results.size(), 100u);
   EXPECT_EQ(state_.places, 100);
   EXPECT_EQ(state_.Summary(), u"結果内検索（漢）：全部で 100 頁で、100 箇所でした。");
@@ -417,7 +417,7 @@ TEST_F(RunSearchTest, SearchWithinResultsAndBack) {
   // A refused keyword keeps the narrowed result; a new search forgets it.
   state_.RunSearchWithin(index_, catalog_, kAll, std::u16string(u"典"));
   EXPECT_EQ(state_.RunSearchWithin(index_, catalog_, kAll, std::u16string(u"a")).outcome,
-            SearchOutcome::kRejected);
+            SearchOutcome::rejected);
   EXPECT_TRUE(state_.Narrowed());
   EXPECT_EQ(state_.results.size(), 100u);  // moved aside and back
   Search(u"字");
@@ -472,7 +472,7 @@ TEST(ResultPage, RegressionMarksWithTheQueryTheSearchCounted) {
   SearchPanelState state;
   state.searchMode = 0;
   ASSERT_EQ(state.RunSearch(index, catalog, 1, std::u16string(u"盡黃 白日")).outcome,
-            SearchOutcome::kSearched);
+            SearchOutcome::searched);
   ASSERT_EQ(state.results.size(), 1u);
   EXPECT_EQ(state.places, 2);
 
@@ -500,7 +500,7 @@ TEST(SearchDamage, RegressionToldOncePerSearchNamingTheFile) {
   EXPECT_TRUE(state.TakeDamageMessage(index).empty());  // before any search
   for (int search = 0; search < 2; ++search) {
     ASSERT_EQ(state.RunSearch(index, catalog, 1, std::u16string(u"白")).outcome,
-              SearchOutcome::kSearched);
+              SearchOutcome::searched);
     EXPECT_EQ(state.results.size(), 1u);  // what could be read is listed
     const std::u16string message = state.TakeDamageMessage(index);
     EXPECT_NE(message.find(u"yitizi.txt"), std::u16string::npos);

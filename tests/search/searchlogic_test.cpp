@@ -145,12 +145,12 @@ TEST(PageBoxTest, ButtonsAndBoxMoveTheCurrentPage) {
 }
 
 TEST(EnterKeyTest, PageBoxOnlyWithSeveralPages) {
-  EXPECT_EQ(EnterKeyAction(0), EnterAction::kRunSearch);
-  EXPECT_EQ(EnterKeyAction(1), EnterAction::kRunSearch);
-  EXPECT_EQ(EnterKeyAction(2), EnterAction::kGoToTypedPage);
+  EXPECT_EQ(EnterKeyAction(0), EnterAction::runSearch);
+  EXPECT_EQ(EnterKeyAction(1), EnterAction::runSearch);
+  EXPECT_EQ(EnterKeyAction(2), EnterAction::goToTypedPage);
   // A new keyword searches even with several pages.
-  EXPECT_EQ(EnterKeyAction(2, true), EnterAction::kRunSearch);
-  EXPECT_EQ(EnterKeyAction(0, true), EnterAction::kRunSearch);
+  EXPECT_EQ(EnterKeyAction(2, true), EnterAction::runSearch);
+  EXPECT_EQ(EnterKeyAction(0, true), EnterAction::runSearch);
 }
 
 TEST(EnterKeyTest, KeywordDiffersFromTheLastSearch) {

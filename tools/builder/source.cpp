@@ -93,12 +93,12 @@ bool SourceReader::Next(PlacedPage& placed, std::string& error) {
       }
     }
 
-    if (read.firstPage != SourceLine::FirstPage::kMissing) {
+    if (read.firstPage != SourceLine::FirstPage::missing) {
       if (sameVolume) {
         error = SourceLineMessage(line_, "\"firstPage\" is allowed only on a volume's first line");
         return false;
       }
-      if (read.firstPage == SourceLine::FirstPage::kOutOfRange) {
+      if (read.firstPage == SourceLine::FirstPage::outOfRange) {
         error = SourceLineMessage(line_, "\"firstPage\" must be a whole number from 1 to " +
                                        WithThousands(kMaxPageNumber));
         return false;

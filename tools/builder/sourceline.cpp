@@ -24,11 +24,11 @@ using nlohmann::json;
 // taken apart again, was 6 % of the builder's instructions.) As in a JSON
 // object anywhere, a key given twice holds its last value.
 
-enum class Kind : uint8_t { kMissing, kText, kInteger, kList, kObject, kOther };
+enum class Kind : uint8_t { missing, text, integer, list, object, other };
 
 // A value the reader looks at: its kind, and its text or number.
 struct Value {
-  Kind kind = Kind::kMissing;
+  Kind kind = Kind::missing;
   std::string text;
   int pageNumber = 0;  // a whole number from 1 to kMaxPageNumber, or 0
 };
@@ -56,23 +56,23 @@ struct KeyCount {
 };
 
 struct RunValue {
-  Kind kind = Kind::kMissing;
+  Kind kind = Kind::missing;
   KeyCount keys;  // of an object
   Value text;     // a text run's text, or an object's "n"
 };
 
 struct ParagraphValue {
-  Kind kind = Kind::kMissing;  // kObject: keys, h and p
+  Kind kind = Kind::missing;  // kObject: keys, h and p
   KeyCount keys;
   Value h;
-  Kind p = Kind::kMissing;
+  Kind p = Kind::missing;
   std::vector<RunValue> runs;  // when p is a list
 };
 
 struct LineValue {
-  Kind kind = Kind::kMissing;
+  Kind kind = Kind::missing;
   Value category, book, volume, title, firstPage, label;
-  Kind body = Kind::kMissing;
+  Kind body = Kind::missing;
   std::vector<ParagraphValue> paragraphs;  // when body is a list
   std::string parseError;                  // the JSON parser's, when it stopped
 };
@@ -83,35 +83,35 @@ class LineEvents final : public nlohmann::json_sax<json> {
  public:
   explicit LineEvents(LineValue& line) : line_(line) {}
 
-  bool null() override { return Scalar(Kind::kOther); }
-  bool boolean(bool) override { return Scalar(Kind::kOther); }
+  bool null() override { return Scalar(Kind::other); }
+  bool boolean(bool) override { return Scalar(Kind::other); }
   bool number_integer(number_integer_t value) override { return WholeNumber(value); }
   bool number_unsigned(number_unsigned_t value) override { return WholeNumber(value); }
-  bool number_float(number_float_t, const string_t&) override { return Scalar(Kind::kOther); }
-  bool binary(binary_t&) override { return Scalar(Kind::kOther); }
+  bool number_float(number_float_t, const string_t&) override { return Scalar(Kind::other); }
+  bool binary(binary_t&) override { return Scalar(Kind::other); }
   bool string(string_t& text) override {
     if (Value* value = Destination()) {
-      value->kind = Kind::kText;
+      value->kind = Kind::text;
       value->text = std::move(text);
     } else {
-      Other(Kind::kText);
-      if (!frames_.empty() && frames_.back().where == Where::kRuns) {
-        paragraph().runs.back().text = ValueOf(Kind::kText);
+      Other(Kind::text);
+      if (!frames_.empty() && frames_.back().where == Where::runs) {
+        paragraph().runs.back().text = ValueOf(Kind::text);
         paragraph().runs.back().text.text = std::move(text);
       }
     }
     return true;
   }
 
-  bool start_object(std::size_t) override { return StartContainer(Kind::kObject); }
-  bool start_array(std::size_t) override { return StartContainer(Kind::kList); }
+  bool start_object(std::size_t) override { return StartContainer(Kind::object); }
+  bool start_array(std::size_t) override { return StartContainer(Kind::list); }
   bool end_object() override { return End(); }
   bool end_array() override { return End(); }
   bool key(string_t& key) override {
     Frame& frame = frames_.back();
     frame.key = std::move(key);
-    if (frame.where == Where::kParagraph) paragraph().keys.Add(frame.key);
-    if (frame.where == Where::kRun) paragraph().runs.back().keys.Add(frame.key);
+    if (frame.where == Where::paragraph) paragraph().keys.Add(frame.key);
+    if (frame.where == Where::run) paragraph().runs.back().keys.Add(frame.key);
     return true;
   }
 
@@ -122,7 +122,7 @@ class LineEvents final : public nlohmann::json_sax<json> {
   }
 
  private:
-  enum class Where { kPage, kBody, kParagraph, kRuns, kRun, kSkipped };
+  enum class Where { page, body, paragraph, runs, run, skipped };
   struct Frame {
     Where where;
     std::string key;  // of the value coming, in an object
@@ -135,7 +135,7 @@ class LineEvents final : public nlohmann::json_sax<json> {
     if (frames_.empty()) return nullptr;
     Frame& frame = frames_.back();
     switch (frame.where) {
-      case Where::kPage:
+      case Where::page:
         if (frame.key == "category") return &line_.category;
         if (frame.key == "book") return &line_.book;
         if (frame.key == "volume") return &line_.volume;
@@ -143,9 +143,9 @@ class LineEvents final : public nlohmann::json_sax<json> {
         if (frame.key == "firstPage") return &line_.firstPage;
         if (frame.key == "label") return &line_.label;
         return nullptr;
-      case Where::kParagraph:
+      case Where::paragraph:
         return frame.key == "h" ? &paragraph().h : nullptr;
-      case Where::kRun:
+      case Where::run:
         return frame.key == "n" || frame.key == "g" || frame.key == "ng"
                    ? &paragraph().runs.back().text
                    : nullptr;
@@ -165,10 +165,10 @@ class LineEvents final : public nlohmann::json_sax<json> {
   template <typename Number>
   bool WholeNumber(Number number) {
     if (Value* value = Destination()) {
-      *value = ValueOf(Kind::kInteger);
+      *value = ValueOf(Kind::integer);
       if (number >= 1 && number <= kMaxPageNumber) value->pageNumber = static_cast<int>(number);
     } else {
-      Other(Kind::kInteger);
+      Other(Kind::integer);
     }
     return true;
   }
@@ -183,22 +183,22 @@ class LineEvents final : public nlohmann::json_sax<json> {
     }
     Frame& frame = frames_.back();
     switch (frame.where) {
-      case Where::kPage:
+      case Where::page:
         if (frame.key == "body") {
           line_.body = kind;
           line_.paragraphs.clear();
         }
         break;
-      case Where::kBody:
+      case Where::body:
         line_.paragraphs.emplace_back().kind = kind;
         break;
-      case Where::kParagraph:
+      case Where::paragraph:
         if (frame.key == "p") {
           paragraph().p = kind;
           paragraph().runs.clear();
         }
         break;
-      case Where::kRuns:
+      case Where::runs:
         paragraph().runs.emplace_back().kind = kind;
         break;
       default:
@@ -207,23 +207,23 @@ class LineEvents final : public nlohmann::json_sax<json> {
   }
 
   bool StartContainer(Kind kind) {
-    Where inside = Where::kSkipped;
+    Where inside = Where::skipped;
     if (frames_.empty()) {
-      if (kind == Kind::kObject) inside = Where::kPage;
+      if (kind == Kind::object) inside = Where::page;
     } else {
       const Frame& frame = frames_.back();
       switch (frame.where) {
-        case Where::kPage:
-          if (frame.key == "body" && kind == Kind::kList) inside = Where::kBody;
+        case Where::page:
+          if (frame.key == "body" && kind == Kind::list) inside = Where::body;
           break;
-        case Where::kBody:
-          if (kind == Kind::kObject) inside = Where::kParagraph;
+        case Where::body:
+          if (kind == Kind::object) inside = Where::paragraph;
           break;
-        case Where::kParagraph:
-          if (frame.key == "p" && kind == Kind::kList) inside = Where::kRuns;
+        case Where::paragraph:
+          if (frame.key == "p" && kind == Kind::list) inside = Where::runs;
           break;
-        case Where::kRuns:
-          if (kind == Kind::kObject) inside = Where::kRun;
+        case Where::runs:
+          if (kind == Kind::object) inside = Where::run;
           break;
         default:
           break;
@@ -231,7 +231,7 @@ class LineEvents final : public nlohmann::json_sax<json> {
     }
     if (Value* value = Destination()) {
       *value = ValueOf(kind);
-    } else if (frames_.empty() || frames_.back().where != Where::kSkipped) {
+    } else if (frames_.empty() || frames_.back().where != Where::skipped) {
       Other(kind);
     }
     frames_.push_back({inside, {}});
@@ -249,7 +249,7 @@ class LineEvents final : public nlohmann::json_sax<json> {
 // Takes the text out of value.
 bool CheckText(Value& value, const char* what, int64_t line, std::string& text,
                std::string& error) {
-  if (value.kind != Kind::kText) {
+  if (value.kind != Kind::text) {
     error = SourceLineMessage(line, std::string(what) + " must be a text");
     return false;
   }
@@ -276,7 +276,7 @@ bool CheckText(Value& value, const char* what, int64_t line, std::string& text,
 
 bool CheckName(Value& value, const char* key, int64_t line, std::string& name,
                std::string& error) {
-  if (value.kind == Kind::kMissing) {
+  if (value.kind == Kind::missing) {
     error = SourceLineMessage(line, std::string("\"") + key + "\" is missing");
     return false;
   }
@@ -298,7 +298,7 @@ bool CheckName(Value& value, const char* key, int64_t line, std::string& name,
 // A glyph's name goes into an attribute of the stored page and into
 // messages: letters, digits, '_' and '-' only.
 bool CheckGlyphName(Value& value, int64_t line, std::string& name, std::string& error) {
-  if (value.kind != Kind::kText) {
+  if (value.kind != Kind::text) {
     error = SourceLineMessage(line, "a glyph's name must be a text");
     return false;
   }
@@ -319,26 +319,26 @@ bool CheckGlyphName(Value& value, int64_t line, std::string& name, std::string& 
 
 bool ReadBody(LineValue& value, int64_t line, std::vector<SourceParagraph>& paragraphs,
               std::string& error) {
-  if (value.body != Kind::kList) {
+  if (value.body != Kind::list) {
     error = SourceLineMessage(line, "\"body\" must be a list of paragraphs");
     return false;
   }
   for (ParagraphValue& item : value.paragraphs) {
     SourceParagraph paragraph;
-    if (item.kind == Kind::kObject && item.keys.Only("h")) {
+    if (item.kind == Kind::object && item.keys.Only("h")) {
       paragraph.heading = true;
       SourceRun run;
       if (!CheckText(item.h, "a heading", line, run.text, error)) return false;
       paragraph.runs.push_back(std::move(run));
-    } else if (item.kind == Kind::kObject && item.keys.Only("p") && item.p == Kind::kList) {
+    } else if (item.kind == Kind::object && item.keys.Only("p") && item.p == Kind::list) {
       for (RunValue& r : item.runs) {
         SourceRun run;
-        if (r.kind == Kind::kText) {
+        if (r.kind == Kind::text) {
           if (!CheckText(r.text, "a text run", line, run.text, error)) return false;
-        } else if (r.kind == Kind::kObject && r.keys.Only("n")) {
+        } else if (r.kind == Kind::object && r.keys.Only("n")) {
           run.annotation = true;
           if (!CheckText(r.text, "an annotation", line, run.text, error)) return false;
-        } else if (r.kind == Kind::kObject && (r.keys.Only("g") || r.keys.Only("ng"))) {
+        } else if (r.kind == Kind::object && (r.keys.Only("g") || r.keys.Only("ng"))) {
           run.glyph = true;
           run.annotation = r.keys.Only("ng");
           if (!CheckGlyphName(r.text, line, run.text, error)) return false;
@@ -367,7 +367,7 @@ bool ReadSourceLine(const std::string& text, int64_t line, SourceLine& out, std:
     error = SourceLineMessage(line, "not valid JSON: " + value.parseError);
     return false;
   }
-  if (value.kind != Kind::kObject) {
+  if (value.kind != Kind::object) {
     error = SourceLineMessage(line, "a page must be a JSON object");
     return false;
   }
@@ -378,17 +378,17 @@ bool ReadSourceLine(const std::string& text, int64_t line, SourceLine& out, std:
   }
   out.page = SourcePage{};
   out.page.line = line;
-  if (value.title.kind != Kind::kMissing) {
+  if (value.title.kind != Kind::missing) {
     if (!CheckText(value.title, "\"title\"", line, out.page.title, error)) return false;
   } else {
     out.page.title = out.book + " " + out.volume;
   }
-  if (value.body == Kind::kMissing) {
+  if (value.body == Kind::missing) {
     error = SourceLineMessage(line, "\"body\" is missing");
     return false;
   }
   if (!ReadBody(value, line, out.page.body, error)) return false;
-  if (value.label.kind != Kind::kMissing) {
+  if (value.label.kind != Kind::missing) {
     if (!CheckText(value.label, "\"label\"", line, out.page.label, error)) return false;
     std::u16string wide;
     Utf8ToUtf16(out.page.label, wide);
@@ -403,13 +403,13 @@ bool ReadSourceLine(const std::string& text, int64_t line, SourceLine& out, std:
       return false;
     }
   }
-  if (value.firstPage.kind == Kind::kMissing) {
-    out.firstPage = SourceLine::FirstPage::kMissing;
-  } else if (value.firstPage.kind == Kind::kInteger && value.firstPage.pageNumber != 0) {
-    out.firstPage = SourceLine::FirstPage::kGiven;
+  if (value.firstPage.kind == Kind::missing) {
+    out.firstPage = SourceLine::FirstPage::missing;
+  } else if (value.firstPage.kind == Kind::integer && value.firstPage.pageNumber != 0) {
+    out.firstPage = SourceLine::FirstPage::given;
     out.firstPageNumber = value.firstPage.pageNumber;
   } else {
-    out.firstPage = SourceLine::FirstPage::kOutOfRange;
+    out.firstPage = SourceLine::FirstPage::outOfRange;
   }
   return true;
 }

@@ -14,8 +14,8 @@ struct SourceLine {
   // "firstPage": missing, a whole number from 1 to kMaxPageNumber, or given
   // but not such a number (which only the reader reports, after the checks
   // that come first).
-  enum class FirstPage { kMissing, kGiven, kOutOfRange };
-  FirstPage firstPage = FirstPage::kMissing;
+  enum class FirstPage { missing, given, outOfRange };
+  FirstPage firstPage = FirstPage::missing;
   int firstPageNumber = 0;
 };
 

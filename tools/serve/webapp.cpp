@@ -146,11 +146,11 @@ std::optional<WebResponse> RunPanelSearch(OpenCollection::Lease& lease, const Se
       lease.Index(search.indexKind), lease.Collection().Catalog(),
       search.range ? static_cast<int>(*search.range) : kWholeCollectionRange, keyword);
   switch (report.outcome) {
-    case SearchOutcome::kSearched:
+    case SearchOutcome::searched:
       return std::nullopt;
-    case SearchOutcome::kEmptyKeyword:
+    case SearchOutcome::emptyKeyword:
       return Error(400, "the keyword is empty", report.message);
-    case SearchOutcome::kRejected:
+    case SearchOutcome::rejected:
       return Error(400, "the keyword holds a character that cannot be searched", report.message);
     default:
       return Error(400, "the search did not run", report.message);
