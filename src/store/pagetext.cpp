@@ -212,6 +212,7 @@ void CFileList::SplitAnnotations(const HTMLNode& node, std::vector<FilterItem>& 
 
 std::vector<PageCharacter> ReadCellText(std::string_view cell) {
   std::vector<PageCharacter> text;
+  text.reserve(cell.size() / 3 + 1);  // most characters of a page are three bytes
   bool note = false;
   bool marked = false;
   uint32_t section = 0;

@@ -180,7 +180,7 @@ bool BuildCollection(const fs::path& sourceFile, const fs::path& outDir,
     if (!store.Add(name, html, error)) {
       return fail("line " + std::to_string(page.line) + ": " + error);
     }
-    std::vector<IndexedRun> runs = IndexRuns(page);
+    std::vector<IndexedRun> runs = IndexRunsOfStoredPage(html, page.pageNumber % 2 == 0 ? 0 : 1);
     for (const IndexedRun& run : runs) {
       for (size_t i = 0; i < run.text.size(); ++i) {
         const char16_t u = run.text[i];

@@ -20,7 +20,10 @@
 
 #include <string_view>
 
+#include "store/filelist.h"
 #include "store/pageframe.h"
+#include "store/pagetext.h"
+#include "text/codeconverter.h"
 #include "textutil.h"
 
 namespace {
@@ -96,28 +99,26 @@ std::string StoredPage(const SourcePage& page, const std::string& volumeName) {
   return html;
 }
 
-std::vector<IndexedRun> IndexRuns(const SourcePage& page) {
+std::vector<IndexedRun> IndexRunsOfStoredPage(std::string_view html, int parity) {
+  std::vector<HTMLNode> nodes;
+  CFileList::ParsePage(html, nodes);
   std::vector<IndexedRun> runs;
-  // A heading begins a section; its mark goes to the next run with text.
-  bool headingBegan = false;
-  for (const SourceParagraph& paragraph : page.body) {
-    headingBegan = headingBegan || paragraph.heading;
-    for (const SourceRun& run : paragraph.runs) {
-      if (run.glyph) continue;  // a placeholder, no character
-      IndexedRun indexed;
-      Utf8ToUtf16(run.text, indexed.text);
-      indexed.annotation = run.annotation;
-      if (indexed.text.empty()) continue;
-      indexed.sectionStart = headingBegan;
-      headingBegan = false;
-      // Neighbouring runs of one kind are one run of the composed cell.
-      if (!runs.empty() && runs.back().annotation == indexed.annotation && !indexed.annotation &&
-          !indexed.sectionStart) {
-        runs.back().text += indexed.text;
-      } else {
-        runs.push_back(std::move(indexed));
-      }
+  const size_t cell = TextCellOf(parity);
+  if (cell >= nodes.size()) return runs;
+  // A glyph's placeholder 〓 is read as a character like any other; it has
+  // no index key, so it takes no position, as no punctuation mark does.
+  uint32_t section = 0;
+  for (const PageCharacter& c : ReadCellText(nodes[cell].text)) {
+    const bool headingBegan = c.section != section;
+    section = c.section;
+    if (runs.empty() || headingBegan || runs.back().annotation != c.note) {
+      runs.push_back(IndexedRun{{}, c.note, headingBegan});
     }
+    AppendUtf16(c.codePoint, runs.back().text);
   }
   return runs;
+}
+
+std::vector<IndexedRun> IndexRuns(const SourcePage& page) {
+  return IndexRunsOfStoredPage(StoredPage(page, {}), page.pageNumber % 2 == 0 ? 0 : 1);
 }

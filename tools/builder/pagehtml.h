@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "index/indexwriter.h"
@@ -13,7 +14,12 @@
 // second for odd) and the label in the other cell.
 std::string StoredPage(const SourcePage& page, const std::string& volumeName);
 
-// The runs of the text cell in reading order, as the page composer splits
-// them: headings and main text, and annotations. The first run with text
-// after a heading began is marked sectionStart.
+// The runs the index is built from, read from the stored page itself as the
+// reader reads it (store/pagetext.h), so that the index counts exactly the
+// characters that the hit marking and the context column see: the text
+// cell's characters in reading order, a new run where annotation and main
+// text change, and sectionStart on the first run after a heading began.
+// parity: the page number's (0 even, 1 odd), which selects the text cell.
+std::vector<IndexedRun> IndexRunsOfStoredPage(std::string_view html, int parity);
+// The same for a source page, through its stored page.
 std::vector<IndexedRun> IndexRuns(const SourcePage& page);
