@@ -133,6 +133,18 @@ TermMatcher::DocumentEnd TermMatcher::MatchRepeated(uint32_t document) {
   // Each position takes at least a byte: an entry of fewer bytes than the
   // phrase has characters cannot hold it.
   if (c.remaining <= repeatDistances_.size()) return DocumentEnd::done;
+  if (!starts_ && repeatNeed_ != 0 && c.reader.FitsInBlock(c.remaining)) {
+    // Only the count: the gaps between neighbouring positions tell it
+    // without decoding the positions or merging them with themselves
+    // (PostingReader::CountRepeats; 不?不 spent four fifths there).
+    uint32_t matches = 0;
+    const bool ok = c.reader.CountRepeats(c.remaining, repeatNeed_,
+                                          static_cast<uint32_t>(repeatDistances_.back()), matches);
+    c.remaining = 0;
+    if (!ok) return DocumentEnd::damaged;
+    Add(document, matches);
+    return DocumentEnd::done;
+  }
   // A few positions (the usual entry) go onto the stack without
   // DecodeRun's set-up, as in MatchPhrase.
   uint64_t shortRun[PostingReader::kShortRun];
@@ -256,6 +268,14 @@ void TermMatcher::PlanLists(const QueryTerm& term, const IndexSet& set) {
       for (size_t m = 1; m < M; ++m) {
         repeatDistances_.push_back(term.characters[m].termPosition -
                                    term.characters[0].termPosition);
+      }
+      // The distances ascend; the largest below 64 lets the count go by the
+      // gaps between positions (MatchRepeated).
+      repeatNeed_ = 0;
+      const uint64_t D = repeatDistances_.back();
+      if (D < 64) {
+        repeatNeed_ = uint64_t{1} << D;
+        for (const uint64_t d : repeatDistances_) repeatNeed_ |= uint64_t{1} << (D - d);
       }
       lists_.push_back({0, false, 0});
       return;

@@ -124,6 +124,9 @@ class TermMatcher {
   bool repeated_ = false;
   std::vector<uint64_t> repeatDistances_;
   std::vector<size_t> repeatAhead_;
+  // The bits PostingReader::CountRepeats needs for those distances (0: the
+  // largest is 64 or more).
+  uint64_t repeatNeed_ = 0;
 
   const QueryTerm* term_ = nullptr;
   std::vector<uint32_t>* documents_ = nullptr;
