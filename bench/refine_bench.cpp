@@ -3,7 +3,8 @@
 // plain "and" of the same terms, and a search within results against the
 // same search over the whole collection. Goals: the distribution of 之 under
 // 20 ms after the search; exclusion and proximity within 2x the "and"; the
-// search within results no slower than the whole search.
+// search within results no slower than the whole search. Beside them, the
+// slowest kinds of the peer query set alone (goal: each under 1 ms).
 //
 // The collection folder is taken from MORVANE_REFINE_COLLECTION (default:
 // build/bench-refine/collection of the source tree, the eight-fold replica
@@ -162,8 +163,35 @@ void BM_SearchWithin(benchmark::State& state) {
   state.counters["wider pages"] = static_cast<double>(wider.results.size());
 }
 
+// The slowest kinds of the peer query set, one engine search each (the peer
+// benchmark times them among the others; here they can be profiled and
+// compared alone): one key repeated with '?' between, A*B, a phrase with
+// variants on (group lists, no pairs), and the most frequent character.
+struct SlowKind {
+  const char16_t* keyword;
+  bool variants;
+  const char* name;
+};
+const SlowKind kSlowKinds[] = {{u"不?不", false, "不?不"},
+                               {u"春*秋", false, "春*秋"},
+                               {u"龍门", true, "龍门 variants"},
+                               {u"人", false, "人"}};
+
+void BM_SlowKind(benchmark::State& state) {
+  if (!Ready(state)) return;
+  const SlowKind& kind = kSlowKinds[state.range(0)];
+  CIndex& index = Open().index;
+  const Query query = index.MakeQuery(kind.keyword, kind.variants);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(index.Search(query, false));
+  }
+  state.SetLabel(kind.name);
+  state.counters["pages"] = static_cast<double>(index.GetHitList().hitDocuments.size());
+}
+
 }  // namespace
 
+BENCHMARK(BM_SlowKind)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DistributionAfterSearch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DistributionFirstCall)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Refined)

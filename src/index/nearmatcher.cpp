@@ -32,16 +32,55 @@ uint64_t CountNearOf(const AlignedMatches& x, const AlignedMatches& y, uint32_t 
   return kept;
 }
 
+// Two terms with few matches each (之 人 on most pages: four and three):
+// every pair tested, both ways at once, without a branch. The merges of
+// CountNearOf move once or not at all at most steps, in no order the
+// predictor learns, and a page's two merges took a third of 之 人 within 10.
+// y's matches kept are bits of one word, so y has at most 64.
+constexpr size_t kEveryPairLimit = 64;
+
+uint64_t CountNearEveryPair(const AlignedMatches& x, const AlignedMatches& y, uint32_t near) {
+  const uint64_t* ys = y.values;
+  const size_t n = y.count;
+  uint64_t keptX = 0, keptY = 0;
+  for (size_t i = 0; i < x.count; ++i) {
+    // y's match w begins after x's ends with at most near between when
+    // w - toFirst - last - 1 <= near, ends before x's begins when
+    // first - (w - toLast) - 1 <= near; a difference below 0 wraps to a
+    // large number, as for matches sharing a character.
+    const uint64_t afterFrom = x.values[i] - x.toLast + 1 + y.toFirst;
+    const uint64_t beforeTo = x.values[i] - x.toFirst - 1 + y.toLast;
+    uint64_t any = 0;
+    for (size_t j = 0; j < n; ++j) {
+      const uint64_t pairs =
+          static_cast<uint64_t>(ys[j] - afterFrom <= near) | (beforeTo - ys[j] <= near);
+      any |= pairs;
+      keptY |= pairs << j;
+    }
+    keptX += any;
+  }
+  // A plain loop: without the processor's own count (not assumed by the
+  // build) std::popcount is a library call.
+  uint64_t keptYCount = 0;
+  for (size_t j = 0; j < n; ++j) keptYCount += (keptY >> j) & 1;
+  return (x.counted ? keptX : 0) + (y.counted ? keptYCount : 0);
+}
+
 }  // namespace
 
 uint64_t CountNear(const AlignedMatches* terms, size_t T, uint32_t near) {
   uint64_t kept = 0;
   if (T < 2) {
-    for (size_t t = 0; t < T; ++t) kept += terms[t].count;
+    for (size_t t = 0; t < T; ++t) kept += terms[t].counted ? terms[t].count : 0;
     return kept;
   }
   if (T == 2) {  // the usual query
-    return CountNearOf(terms[0], terms[1], near) + CountNearOf(terms[1], terms[0], near);
+    const AlignedMatches& x = terms[0];
+    const AlignedMatches& y = terms[1];
+    if (y.count <= kEveryPairLimit && x.count * y.count <= kEveryPairLimit) {
+      return CountNearEveryPair(x, y, near);
+    }
+    return (x.counted ? CountNearOf(x, y, near) : 0) + (y.counted ? CountNearOf(y, x, near) : 0);
   }
   // As KeepNear's test, on the matches themselves as the sorted lists: for
   // a match x of term t and every other term u, the first match of u
@@ -53,6 +92,7 @@ uint64_t CountNear(const AlignedMatches* terms, size_t T, uint32_t near) {
   size_t* after = places.data();
   size_t* before = places.data() + T;
   for (size_t t = 0; t < T; ++t) {
+    if (!terms[t].counted) continue;
     std::fill(places.begin(), places.end(), 0);
     const AlignedMatches& x = terms[t];
     for (size_t i = 0; i < x.count; ++i) {

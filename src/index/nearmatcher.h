@@ -25,9 +25,14 @@ struct AlignedMatches {
   size_t count = 0;
   uint64_t toFirst = 0;
   uint64_t toLast = 0;
+  // False for a term given a second time: its matches are an earlier term's
+  // own, so each is tested as that term's are but counted only there (a
+  // place is one match, however many terms find it).
+  bool counted = true;
 };
 
 // The number of matches KeepNear keeps of T such terms, without changing
-// them. A search counts every listed page this way: the test of a page is
-// one merge of each two terms' matches, on eight bytes a match.
+// them, each match of a term not counted left out. A search counts every
+// listed page this way: the test of a page is one pass over each two terms'
+// matches, on eight bytes a match.
 uint64_t CountNear(const AlignedMatches* terms, size_t T, uint32_t near);

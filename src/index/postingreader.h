@@ -291,6 +291,37 @@ class PostingReader {
     return true;
   }
 
+  // Whether a run of `bytes` position bytes lies in the current block with
+  // two bytes to spare, as FitsShortRun without its bound on the length.
+  bool FitsInBlock(uint32_t bytes) const {
+    return static_cast<size_t>(end_ - p_) >= size_t{bytes} + 2;
+  }
+  // Only where FitsInBlock: the positions p of the run with a position at
+  // p + d for every d of a set, counted without keeping them. need holds
+  // bit D (the largest d, below 64) and bit D - d for every other d; a
+  // position is counted when the positions up to D before it hold every
+  // bit of need, which it learns from the gaps between neighbours (the
+  // numbers after the first): a gap of g moves every bit up by g. False
+  // when the last number runs past the run.
+  bool CountRepeats(uint32_t bytes, uint64_t need, uint32_t D, uint32_t& count) {
+    const unsigned char* p = p_;
+    const uint64_t window = D >= 63 ? ~uint64_t{0} : (uint64_t{2} << D) - 1;
+    uint64_t seen = 0;  // bit k: a position k before the current one
+    uint32_t i = 0, n = 0;
+    while (i < bytes) {
+      const uint32_t length = static_cast<uint32_t>(VariableLengthOf(p[i]));
+      const uint32_t gap = DecodeThree(p + i, length);
+      // The first number is a position, not a gap: nothing lies before it.
+      seen = i == 0 || gap > D ? 1 : ((seen << gap) | 1) & window;
+      n += (seen & need) == need;
+      i += length;
+    }
+    if (i != bytes) return false;
+    p_ += bytes;
+    count = n;
+    return true;
+  }
+
   // Only where FitsShortRun: as CountNumbers, without its set-up.
   bool CountShortRun(uint32_t bytes, uint32_t& count) {
     const unsigned char* p = p_;

@@ -47,7 +47,8 @@
 // - near: the third method beside "and" and "or": a match counts when, for
 //   every other term, a match of that term lies within near characters of it
 //   (at most near indexed characters between the two, either order, not
-//   sharing a character). A page needs at least one counted match.
+//   sharing a character). A page needs at least one counted match. A match
+//   found by two terms (a term given twice) is one place, counted once.
 // Refinement words that cannot be searched (refused units, too long, no keyed
 // character) find nothing: an excluded one drops no page, a phrase removes no
 // match. The reader and morvane-search check them before searching.

@@ -10,7 +10,10 @@
 //    document is listed when a match is kept there. Searching as "and" and
 //    then recounting every listed document from the characters' lists
 //    walked the lists twice and read the character lists where the "and"
-//    reads pairs: 之 人 within 10 took 30 times the plain "and".
+//    reads pairs: 之 人 within 10 took 30 times the plain "and". Terms of
+//    one group hand the last term's pages to CountNear as they are found
+//    (NearCounter). A match found by two terms (a term given twice) is one
+//    place, counted once, as the hit page marks it once.
 //    A phrase to leave out without proximity recounts only the documents
 //    that hold one of the phrases (the term matcher finds them): elsewhere
 //    no match is left out and the count of the search stands. A document
@@ -75,6 +78,62 @@ void StartsOver(const std::vector<uint32_t>& asked, const std::vector<uint32_t>&
   starts.swap(over);
 }
 
+// Whether two terms find the same matches (a term given twice, or two forms
+// of one variant group): the same keys at the same places in the same
+// groups. A match found by both is one place; the hit page marks it once.
+bool SameMatches(const QueryTerm& a, const QueryTerm& b) {
+  if (a.width != b.width || a.groupEnd != b.groupEnd) return false;
+  return std::equal(a.characters.begin(), a.characters.end(), b.characters.begin(),
+                    b.characters.end(), [](const QueryCharacter& x, const QueryCharacter& y) {
+                      return x.key == y.key && x.termPosition == y.termPosition;
+                    });
+}
+
+// Counts the pages of proximity's last term as its matches are found: the
+// other terms' matches were kept, and the last term is tested only in pages
+// every one of them holds. Keeping the last term's matches as well and
+// counting in a pass of its own cost a sixth of 之 人 within 10.
+class NearCounter final : public AlignedVisitor {
+ public:
+  NearCounter(std::vector<AlignedMatches>& matches, size_t last,
+              const std::vector<std::vector<uint32_t>>& documents,
+              const std::vector<std::vector<uint32_t>>& starts,
+              const std::vector<std::vector<uint64_t>>& aligned, uint32_t near)
+      : matches_(matches),
+        last_(last),
+        documents_(documents),
+        starts_(starts),
+        aligned_(aligned),
+        near_(near),
+        at_(matches.size(), 0) {}
+
+  uint32_t Visit(uint32_t document, const uint64_t* values, size_t count) override {
+    for (size_t t = 0; t < matches_.size(); ++t) {
+      if (t == last_) continue;
+      const std::vector<uint32_t>& own = documents_[t];
+      size_t& at = at_[t];  // documents ascend: the place only moves forward
+      while (at < own.size() && own[at] < document) ++at;
+      if (at == own.size() || own[at] != document) return 0;  // not a page of every term
+      const uint32_t from = starts_[t][at], to = starts_[t][at + 1];
+      matches_[t].values = aligned_[t].data() + from;
+      matches_[t].count = to - from;
+    }
+    matches_[last_].values = values;
+    matches_[last_].count = count;
+    const uint64_t total = CountNear(matches_.data(), matches_.size(), near_);
+    return static_cast<uint32_t>(std::min<uint64_t>(total, UINT32_MAX));
+  }
+
+ private:
+  std::vector<AlignedMatches>& matches_;
+  const size_t last_;
+  const std::vector<std::vector<uint32_t>>& documents_;
+  const std::vector<std::vector<uint32_t>>& starts_;
+  const std::vector<std::vector<uint64_t>>& aligned_;
+  const uint32_t near_;
+  std::vector<size_t> at_;
+};
+
 }  // namespace
 
 void CIndex::SearchNear(const Query& query) {
@@ -101,10 +160,32 @@ void CIndex::SearchNear(const Query& query) {
   nearStarts_.resize(T);
   nearSpans_.resize(T);
   nearAligned_.resize(T);
+  // Each place counted once: a term finding the same matches as an earlier
+  // one is tested as that one is (the same match never pairs with itself)
+  // but its matches are not counted again.
+  std::vector<bool> counted(T, true);
+  for (size_t t = 0; t < T; ++t) {
+    for (size_t u = 0; u < t && counted[t]; ++u) counted[t] = !SameMatches(terms[u], terms[t]);
+  }
+  std::vector<AlignedMatches> matches(T);
+  for (size_t t = 0; t < T; ++t) {
+    matches[t].toFirst = terms[t].Offset(0);
+    matches[t].toLast = terms[t].Offset(terms[t].characters.size() - 1);
+    matches[t].counted = counted[t];
+  }
   // Each term after the first only in the documents of the one before: the
   // last term's documents are those every term has.
   const std::vector<uint32_t>* within = nullptr;
   for (const auto& [estimate, t] : termOrder_) {
+    if (aligned && t == termOrder_.back().second) {
+      // The last term: its pages counted as they are found.
+      NearCounter counter(matches, t, nearDocuments_, nearStarts_, nearAligned_, near);
+      matcher_->CountAligned(terms[t], *set_, hitList_.hitDocuments, hitList_.hitCounts, counter,
+                             within);
+      NoteMatcherDamage();
+      hitList_.hitCount = static_cast<int32_t>(hitList_.hitDocuments.size());
+      return;
+    }
     const bool found = aligned
                            ? matcher_->MatchAligned(terms[t], *set_, nearDocuments_[t], termCounts_,
                                                     nearStarts_[t], nearAligned_[t], within)
@@ -114,6 +195,8 @@ void CIndex::SearchNear(const Query& query) {
     if (!found || nearDocuments_[t].empty()) return;  // the HitList stays empty
     within = &nearDocuments_[t];
   }
+  // Only the match refiner's queries come here: their last term's matches
+  // are kept with the others' and each listed document is refined.
   termCounts_.clear();
   const std::vector<uint32_t>& listed = *within;
 
@@ -121,7 +204,7 @@ void CIndex::SearchNear(const Query& query) {
   std::vector<std::vector<uint32_t>> phraseStarts(phrases.size());
   std::vector<std::vector<MatchSpan>> phraseAll(phrases.size());
   std::vector<uint32_t> found;
-  for (size_t p = 0; p < phrases.size() && !aligned; ++p) {
+  for (size_t p = 0; p < phrases.size(); ++p) {
     if (refiner.PhraseUsed(p)) {
       matcher_->MatchSpans(phrases[p], *set_, found, termCounts_, phraseStarts[p], phraseAll[p],
                            &listed);
@@ -133,11 +216,6 @@ void CIndex::SearchNear(const Query& query) {
   }
   termCounts_.clear();
 
-  std::vector<AlignedMatches> matches(T);
-  for (size_t t = 0; t < T; ++t) {
-    matches[t].toFirst = terms[t].Offset(0);
-    matches[t].toLast = terms[t].Offset(terms[t].characters.size() - 1);
-  }
   std::vector<std::vector<MatchSpan>> termSpans(T), phraseSpans(phrases.size());
   std::vector<size_t> at(T, 0);  // each term's place in its own documents
   for (size_t i = 0; i < listed.size(); ++i) {
@@ -147,23 +225,14 @@ void CIndex::SearchNear(const Query& query) {
       const std::vector<uint32_t>& own = nearDocuments_[t];
       while (at[t] < own.size() && own[at[t]] < document) ++at[t];  // it is listed there
       const uint32_t from = nearStarts_[t][at[t]], to = nearStarts_[t][at[t] + 1];
-      if (aligned) {
-        matches[t].values = nearAligned_[t].data() + from;
-        matches[t].count = to - from;
-      } else {
-        termSpans[t].assign(nearSpans_[t].begin() + from, nearSpans_[t].begin() + to);
-      }
+      termSpans[t].assign(nearSpans_[t].begin() + from, nearSpans_[t].begin() + to);
     }
-    if (aligned) {
-      total = CountNear(matches.data(), T, near);
-    } else {
-      for (size_t p = 0; p < phrases.size(); ++p) {
-        const auto first = phraseAll[p].begin();
-        phraseSpans[p].assign(first + phraseStarts[p][i], first + phraseStarts[p][i + 1]);
-      }
-      refiner.Refine(termSpans, phraseSpans);
-      for (const auto& spans : termSpans) total += spans.size();
+    for (size_t p = 0; p < phrases.size(); ++p) {
+      const auto first = phraseAll[p].begin();
+      phraseSpans[p].assign(first + phraseStarts[p][i], first + phraseStarts[p][i + 1]);
     }
+    refiner.Refine(termSpans, phraseSpans);
+    for (size_t t = 0; t < T; ++t) total += counted[t] ? termSpans[t].size() : 0;
     if (total == 0) continue;
     hitList_.hitDocuments.push_back(document);
     hitList_.hitCounts.push_back(static_cast<uint32_t>(std::min<uint64_t>(total, UINT32_MAX)));

@@ -22,9 +22,21 @@ bool TermMatcher::Next(Cursor& cursor) {
 
 void TermMatcher::Add(uint32_t document, uint32_t matches) {
   if (matches == 0) return;
+  if (visitor_) {  // the matches taken along are this document's only
+    Deliver(document, alignedOut_->data(), alignedOut_->size());
+    alignedOut_->clear();
+    return;
+  }
   documents_->push_back(document);
   counts_->push_back(matches);
   if (starts_) starts_->push_back(static_cast<uint32_t>(Collected()));
+}
+
+void TermMatcher::Deliver(uint32_t document, const uint64_t* aligned, size_t count) {
+  const uint32_t counted = visitor_->Visit(document, aligned, count);
+  if (counted == 0) return;
+  documents_->push_back(document);
+  counts_->push_back(counted);
 }
 
 size_t TermMatcher::Collected() const { return alignedOut_ ? alignedOut_->size() : spans_->size(); }
@@ -49,6 +61,10 @@ bool TermMatcher::SpansOfPositions(Cursor& c, uint32_t document) {
     const bool ok = c.reader.DecodeShortRun(c.remaining, c.offset, run, n);
     c.remaining = 0;
     if (!ok) return false;
+    if (visitor_) {
+      if (n > 0) Deliver(document, run, n);
+      return true;
+    }
     alignedOut_->insert(alignedOut_->end(), run, run + n);
     Add(document, static_cast<uint32_t>(n));
     return true;
@@ -117,6 +133,18 @@ TermMatcher::DocumentEnd TermMatcher::MatchRepeated(uint32_t document) {
   // Each position takes at least a byte: an entry of fewer bytes than the
   // phrase has characters cannot hold it.
   if (c.remaining <= repeatDistances_.size()) return DocumentEnd::done;
+  if (!starts_ && repeatNeed_ != 0 && c.reader.FitsInBlock(c.remaining)) {
+    // Only the count: the gaps between neighbouring positions tell it
+    // without decoding the positions or merging them with themselves
+    // (PostingReader::CountRepeats; 不?不 spent four fifths there).
+    uint32_t matches = 0;
+    const bool ok = c.reader.CountRepeats(c.remaining, repeatNeed_,
+                                          static_cast<uint32_t>(repeatDistances_.back()), matches);
+    c.remaining = 0;
+    if (!ok) return DocumentEnd::damaged;
+    Add(document, matches);
+    return DocumentEnd::done;
+  }
   // A few positions (the usual entry) go onto the stack without
   // DecodeRun's set-up, as in MatchPhrase.
   uint64_t shortRun[PostingReader::kShortRun];
@@ -241,6 +269,14 @@ void TermMatcher::PlanLists(const QueryTerm& term, const IndexSet& set) {
         repeatDistances_.push_back(term.characters[m].termPosition -
                                    term.characters[0].termPosition);
       }
+      // The distances ascend; the largest below 64 lets the count go by the
+      // gaps between positions (MatchRepeated).
+      repeatNeed_ = 0;
+      const uint64_t D = repeatDistances_.back();
+      if (D < 64) {
+        repeatNeed_ = uint64_t{1} << D;
+        for (const uint64_t d : repeatDistances_) repeatNeed_ |= uint64_t{1} << (D - d);
+      }
       lists_.push_back({0, false, 0});
       return;
     }
@@ -332,6 +368,16 @@ bool TermMatcher::MatchAligned(const QueryTerm& term, const IndexSet& set,
   const bool found = Match(term, set, documents, counts, within);
   starts_ = nullptr;
   alignedOut_ = nullptr;
+  return found;
+}
+
+bool TermMatcher::CountAligned(const QueryTerm& term, const IndexSet& set,
+                               std::vector<uint32_t>& documents, std::vector<uint32_t>& counts,
+                               AlignedVisitor& visitor, const std::vector<uint32_t>* within) {
+  visitor_ = &visitor;
+  const bool found =
+      MatchAligned(term, set, documents, counts, visitStarts_, visitAligned_, within);
+  visitor_ = nullptr;
   return found;
 }
 

@@ -44,6 +44,16 @@
 struct IndexSet;
 struct QueryTerm;
 
+// Takes a one-group term's matches document by document (TermMatcher::
+// CountAligned) and says what the document counts.
+class AlignedVisitor {
+ public:
+  virtual ~AlignedVisitor() = default;
+  // aligned: the term's matches in document, ascending, count > 0; valid
+  // during the call only. Returns the document's count (0: not listed).
+  virtual uint32_t Visit(uint32_t document, const uint64_t* aligned, size_t count) = 0;
+};
+
 class TermMatcher {
  public:
   // Fills documents and counts (cleared first). False when the term can find
@@ -66,6 +76,13 @@ class TermMatcher {
   bool MatchAligned(const QueryTerm& term, const IndexSet& set, std::vector<uint32_t>& documents,
                     std::vector<uint32_t>& counts, std::vector<uint32_t>& starts,
                     std::vector<uint64_t>& aligned, const std::vector<uint32_t>* within = nullptr);
+  // As MatchAligned, with each document's matches handed to visitor as
+  // they are found instead of kept: documents and counts list the
+  // documents the visitor counts, with its counts. Proximity counts the
+  // last term's pages so, without keeping its matches.
+  bool CountAligned(const QueryTerm& term, const IndexSet& set, std::vector<uint32_t>& documents,
+                    std::vector<uint32_t>& counts, AlignedVisitor& visitor,
+                    const std::vector<uint32_t>* within = nullptr);
   // Whether the last Match found a damaged list (its documents may be
   // incomplete), and whether that list was one of the pair set's.
   bool Damaged() const { return damaged_; }
@@ -107,6 +124,9 @@ class TermMatcher {
   bool repeated_ = false;
   std::vector<uint64_t> repeatDistances_;
   std::vector<size_t> repeatAhead_;
+  // The bits PostingReader::CountRepeats needs for those distances (0: the
+  // largest is 64 or more).
+  uint64_t repeatNeed_ = 0;
 
   const QueryTerm* term_ = nullptr;
   std::vector<uint32_t>* documents_ = nullptr;
@@ -115,6 +135,13 @@ class TermMatcher {
   std::vector<uint32_t>* starts_ = nullptr;
   std::vector<MatchSpan>* spans_ = nullptr;
   std::vector<uint64_t>* alignedOut_ = nullptr;
+  // CountAligned: alignedOut_ holds one document's matches at a time.
+  AlignedVisitor* visitor_ = nullptr;
+  std::vector<uint32_t> visitStarts_;
+  std::vector<uint64_t> visitAligned_;
+  // Lists a document with its count, or, with a visitor, with the count the
+  // visitor gives for its matches.
+  void Deliver(uint32_t document, const uint64_t* aligned, size_t count);
   size_t Collected() const;
   std::vector<Cursor> cursors_;
   std::vector<uint32_t> sizes_;

@@ -502,8 +502,8 @@ TEST(SearchReference, RepeatedCharacterPhrasesMatchTheReference) {
   };
   const std::vector<VariantGroup> groups = {{U'學', U'学'}};
   const std::vector<std::u16string> queries = {
-      u"之?之", u"之之",  u"之??之", u"之?之?之", u"之之之",
-      u"學?學", u"學?学", u"之*之",  u"之?之 而",
+      u"之?之", u"之之",  u"之??之",   u"之?之?之", u"之之之",    u"學?學",
+      u"學?学", u"之*之", u"之?之 而", u"之?之之",  u"之??之?之",
   };
   for (const bool pairs : {false, true}) {
     TempDir dir;

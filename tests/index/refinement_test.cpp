@@ -146,6 +146,39 @@ TEST_F(RefinementTest, Proximity) {
   }
 }
 
+// A term given twice: a place is one match, counted once however many terms
+// find it, and a match never pairs with itself. 乙 乙 within 0 on 甲乙乙丙
+// counted 4 places (each 乙 once per term) where the hit page marks 2.
+TEST_F(RefinementTest, TermGivenTwiceCountsEachPlaceOnce) {
+  struct Case {
+    const char16_t* keyword;
+    QueryRefinements refinements;
+    Hits hits;
+  } cases[] = {
+      {u"乙 乙", Near(0), {{8, 2}}},     // 甲乙丙 (6) has one 乙: no pair
+      {u"乙 乙 乙", Near(0), {{8, 2}}},  // a third time changes nothing
+      // 8: the second 乙 (beside 乙 and 丙) and 丙; 6: 丙 has a 乙 of each
+      // term beside it, the 乙 no other 乙.
+      {u"乙 乙 丙", Near(0), {{6, 1}, {8, 2}}},
+      {u"漢 漢", Near(0), {{3, 4}}},
+      // Through whole matches (a phrase to leave out that fits the term).
+      {u"乙 乙", {u"", u"見乙", 0}, {{8, 2}}},
+      {u"甲*丙 甲*丙", Near(3), {}},  // one match a page: never near itself
+  };
+  for (const Case& c : cases) {
+    const Query query = Make(c.keyword, c.refinements);
+    const Hits hits = Search(query, false);
+    EXPECT_EQ(hits, c.hits) << "keyword " << static_cast<int>(c.keyword[0]) << " of "
+                            << std::u16string(c.keyword).size();
+    for (const auto& [record, count] : hits) {
+      std::string page;
+      EXPECT_EQ(index_.ComposeHitPage(static_cast<int32_t>(record), page, query, 0),
+                static_cast<int>(count))
+          << "record " << record;
+    }
+  }
+}
+
 // The search counts proximity from each term's alignedPositions, taken
 // along the walk of its lists (pairs, triples, one key repeated, '?'), or
 // from whole matches ('*', a phrase to leave out); the hit page counts from
@@ -246,7 +279,9 @@ TEST(CountNear, CountsWhatKeepNearKeeps) {
       t.toLast = random() % 2;
       t.toFirst = t.toLast + width - 1;
       uint64_t v = t.toFirst + random() % 6;
-      for (size_t k = random() % 7; k > 0; --k) {
+      // Mostly a few matches (every pair tested), now and then many (the
+      // merges).
+      for (size_t k = random() % (round % 8 == 0 ? 40 : 7); k > 0; --k) {
         t.aligned.push_back(v);
         v += random() % 9;
       }
