@@ -112,7 +112,7 @@ TEST_F(LibraryServeTest, MembersAnswerUnderTheirPrefix) {
             std::string::npos)
       << exported.body;
 
-  const WebResponse list = Get("/");
+  const WebResponse list = Get("/members");
   EXPECT_EQ(list.status, 200);
   EXPECT_NE(list.body.find("<a href=\"/m/002/\">史</a>"), std::string::npos) << list.body;
 }

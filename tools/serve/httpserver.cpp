@@ -90,11 +90,40 @@ HttpServer::HttpServer(const WebHandler& app, int threads, int readTimeoutSecond
     web.method = request.method;
     web.target = request.target;
     web.host = request.get_header_value("Host");
-    WebResponse answer = app.Handle(web);
-    response.status = answer.status;
-    for (const auto& [name, value] : answer.headers) response.set_header(name, value);
-    response.set_content(std::move(answer.body), answer.contentType.c_str());
+    std::shared_ptr<const WebResponse> answer = app.Answer(web);
+    response.status = answer->status;
+    for (const auto& [name, value] : answer->headers) response.set_header(name, value);
+    if (answer->body.empty()) {
+      response.set_content(std::string(), answer->contentType);
+      return;
+    }
+    // The body is written from the answer itself, which the cache may hand
+    // to other requests at the same time: no copy of it is made. (A body
+    // given as content would also be compressed anew for every browser that
+    // accepts brotli, at the library's slowest setting: 5 ms for a hit page
+    // of 2 KB.)
+    const size_t length = answer->body.size();
+    response.set_content_provider(
+        length, answer->contentType,
+        [answer](size_t offset, size_t size, httplib::DataSink& sink) {
+          return offset <= answer->body.size() &&
+                 sink.write(answer->body.data() + offset,
+                            std::min(size, answer->body.size() - offset));
+        });
   };
+  // Every GET and HEAD without a body is answered before the library's
+  // routing, which matches each request's path against a regular
+  // expression; the rest (other methods, requests with a body, which the
+  // library reads and bounds first) take the routes below.
+  server_->set_pre_routing_handler(
+      [handle](const httplib::Request& request, httplib::Response& response) {
+        if ((request.method != "GET" && request.method != "HEAD") ||
+            request.has_header("Content-Length") || request.has_header("Transfer-Encoding")) {
+          return httplib::Server::HandlerResponse::Unhandled;
+        }
+        handle(request, response);
+        return httplib::Server::HandlerResponse::Handled;
+      });
   server_->Get(".*", handle);
   server_->Post(".*", handle);
   server_->Put(".*", handle);
