@@ -142,6 +142,28 @@ TEST_F(Http, AnswersAsTheAppWithItsHeaders) {
   EXPECT_EQ(rebound->status, 403);
 }
 
+// The body goes out as the app made it, also to a browser that accepts
+// brotli: compressing every answer anew at the HTTP library's slowest setting
+// cost more than the answer itself (5 ms for a hit page of 2 KB). A range of
+// it is still served, from the same kept answer.
+TEST_F(Http, BodiesGoOutAsTheAppMadeThem) {
+  httplib::Client client = Client();
+  const std::string stored = app_->Handle({"GET", "/page/0", "localhost"}).body;
+  const auto page = client.Get("/page/0", {{"Accept-Encoding", "gzip, deflate, br"}});
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_FALSE(page->has_header("Content-Encoding"));
+  EXPECT_EQ(page->get_header_value("Content-Length"), std::to_string(stored.size()));
+  EXPECT_EQ(page->body, stored);
+  const auto part = client.Get("/page/0", {{"Range", "bytes=2-5"}});
+  ASSERT_TRUE(part);
+  EXPECT_EQ(part->status, 206);
+  EXPECT_EQ(part->body, stored.substr(2, 4));
+  const auto empty = client.Get("/api/search?q=%E5%AD%B8", {{"Content-Length", "0"}});
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->status, 200);
+}
+
 // Two workers: two clients that send half a request each hold them only
 // until the read timeout; a third client is answered after that at the
 // latest, and is not kept waiting for ever.

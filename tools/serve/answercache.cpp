@@ -40,7 +40,8 @@ std::shared_ptr<const WebResponse> AnswerCache::Find(std::string_view version,
 }
 
 void AnswerCache::Keep(uint64_t generation, const std::string& target, WebResponse response) {
-  Keep(std::to_string(generation), target, std::make_shared<const WebResponse>(std::move(response)));
+  Keep(std::to_string(generation), target,
+       std::make_shared<const WebResponse>(std::move(response)));
 }
 
 void AnswerCache::Keep(std::string_view version, const std::string& target,

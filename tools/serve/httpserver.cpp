@@ -91,7 +91,8 @@ HttpServer::HttpServer(const WebHandler& app, int threads, int readTimeoutSecond
     web.target = request.target;
     web.host = request.get_header_value("Host");
     std::shared_ptr<const WebResponse> answer = app.Answer(web);
-    response.status = answer->status;
+    // 200 is left to the library, which makes it 206 for a range it serves.
+    response.status = answer->status == 200 ? -1 : answer->status;
     for (const auto& [name, value] : answer->headers) response.set_header(name, value);
     if (answer->body.empty()) {
       response.set_content(std::string(), answer->contentType);
@@ -103,13 +104,12 @@ HttpServer::HttpServer(const WebHandler& app, int threads, int readTimeoutSecond
     // accepts brotli, at the library's slowest setting: 5 ms for a hit page
     // of 2 KB.)
     const size_t length = answer->body.size();
-    response.set_content_provider(
-        length, answer->contentType,
-        [answer](size_t offset, size_t size, httplib::DataSink& sink) {
-          return offset <= answer->body.size() &&
-                 sink.write(answer->body.data() + offset,
-                            std::min(size, answer->body.size() - offset));
-        });
+    response.set_content_provider(length, answer->contentType,
+                                  [answer](size_t offset, size_t size, httplib::DataSink& sink) {
+                                    return offset <= answer->body.size() &&
+                                           sink.write(answer->body.data() + offset,
+                                                      std::min(size, answer->body.size() - offset));
+                                  });
   };
   // Every GET and HEAD without a body is answered before the library's
   // routing, which matches each request's path against a regular

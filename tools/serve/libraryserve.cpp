@@ -109,6 +109,12 @@ void LibraryServe::Start(std::chrono::milliseconds interval) {
   for (auto& watch : watches_) watch->Start(interval);
 }
 
+bool LibraryServe::Refresh() {
+  bool changed = false;
+  for (auto& watch : watches_) changed = watch->Refresh() || changed;
+  return changed;
+}
+
 WebResponse LibraryServe::Catalog(const Collections& collections) const {
   RoomJson members = RoomJson::array();
   for (size_t m = 0; m < members_.size(); ++m) {
@@ -160,8 +166,8 @@ WebResponse LibraryServe::Search(std::string_view query, const Collections& coll
 
 std::optional<WebResponse> LibraryServe::ReadLibrarySearch(
     std::string_view query, std::initializer_list<std::string_view> extra,
-    const Collections& collections, QueryParams& params, SearchParams& search,
-    LibraryRange& range, std::u16string& rangeName, bool& ranged) const {
+    const Collections& collections, QueryParams& params, SearchParams& search, LibraryRange& range,
+    std::u16string& rangeName, bool& ranged) const {
   std::string error;
   if (!params.Parse(query, error)) return ErrorAnswer(400, error);
   QueryParams rest;
@@ -179,8 +185,7 @@ std::optional<WebResponse> LibraryServe::ReadLibrarySearch(
   const std::string where = " of \"" + members_[member].folder + "\"";
   if (range.record >= catalog.NextRecord()) {
     return ErrorAnswer(404, "no catalog record " + std::to_string(range.record) + where +
-                                " (records 1 to " + std::to_string(catalog.NextRecord() - 1) +
-                                ")");
+                                " (records 1 to " + std::to_string(catalog.NextRecord() - 1) + ")");
   }
   if (catalog.ScopeNode(range.record) == nullptr) {
     return ErrorAnswer(404, "catalog record " + std::to_string(range.record) + where +
@@ -201,8 +206,8 @@ WebResponse LibraryServe::ResultsOrExport(std::string_view path, std::string_vie
   const std::optional<WebResponse> unread =
       exporting ? ReadLibrarySearch(query, {"format"}, collections, params, search, range,
                                     rangeName, ranged)
-                : ReadLibrarySearch(query, {"page"}, collections, params, search, range,
-                                    rangeName, ranged);
+                : ReadLibrarySearch(query, {"page"}, collections, params, search, range, rangeName,
+                                    ranged);
   if (unread) return *unread;
   std::string error;
   std::optional<int64_t> page;
@@ -217,7 +222,7 @@ WebResponse LibraryServe::ResultsOrExport(std::string_view path, std::string_vie
   std::u16string keyword;
   if (auto failed = SetUpPanel(search, panel, keyword)) return *failed;
   const int member = ranged ? range.member : -1;
-  const int record = !ranged              ? kWholeCollectionRange
+  const int record = !ranged             ? kWholeCollectionRange
                      : range.record == 0 ? kWholeMemberRange
                                          : range.record;
   if (auto failed = RefusedSearch(panel.RunLibrarySearch(slots.views, member, record, keyword))) {
@@ -228,10 +233,9 @@ WebResponse LibraryServe::ResultsOrExport(std::string_view path, std::string_vie
   };
   if (exporting) {
     if (panel.results.size() > options_.maxExportRows) {
-      return ErrorAnswer(422, std::to_string(panel.results.size()) +
-                                  " results; an export holds at most " +
-                                  std::to_string(options_.maxExportRows) +
-                                  ": narrow the range or the keyword");
+      return ErrorAnswer(
+          422, std::to_string(panel.results.size()) + " results; an export holds at most " +
+                   std::to_string(options_.maxExportRows) + ": narrow the range or the keyword");
     }
     const bool csv = *format == "csv";
     return ExportAnswer(panel.ExportAllResults(indexOf, csv ? ExportFormat::csv : ExportFormat::tsv,
@@ -334,8 +338,8 @@ std::shared_ptr<const WebResponse> LibraryServe::Answer(const WebRequest& reques
   }
   if (path != "/api/catalog" && path != "/api/search" && path != "/api/results" &&
       path != "/api/export") {
-    return Finished(ErrorAnswer(
-        404, "in a library, a member's pages and hit pages are under /m/MEMBER/"));
+    return Finished(
+        ErrorAnswer(404, "in a library, a member's pages and hit pages are under /m/MEMBER/"));
   }
   // The same target over the same members' collections is answered alike.
   Collections collections;

@@ -57,6 +57,8 @@ class LibraryServe : public WebHandler {
             std::string& error);
   // Checks every member for a rebuild every interval.
   void Start(std::chrono::milliseconds interval);
+  // Checks every member now; true when one was rebuilt and opened anew.
+  bool Refresh();
   std::shared_ptr<const WebResponse> Answer(const WebRequest& request) const override;
 
  private:
@@ -73,10 +75,9 @@ class LibraryServe : public WebHandler {
   // it (MEMBER or MEMBER/RECORD); an error answer when they do not read.
   std::optional<WebResponse> ReadLibrarySearch(std::string_view query,
                                                std::initializer_list<std::string_view> extra,
-                                               const Collections& collections,
-                                               QueryParams& params, SearchParams& search,
-                                               LibraryRange& range, std::u16string& rangeName,
-                                               bool& ranged) const;
+                                               const Collections& collections, QueryParams& params,
+                                               SearchParams& search, LibraryRange& range,
+                                               std::u16string& rangeName, bool& ranged) const;
 
   WebOptions options_;
   std::vector<LibraryMember> members_;

@@ -63,8 +63,7 @@ std::optional<WebResponse> SetUpPanel(const SearchParams& search, SearchPanelSta
   if (search.near) panel.nearDistance = static_cast<uint32_t>(*search.near);
   panel.variantFlag = search.variants;
   panel.scopeMode = search.scopeMode;
-  if (!Utf8ToUtf16(search.keyword, keyword) ||
-      !Utf8ToUtf16(search.excluded, panel.excludedWords) ||
+  if (!Utf8ToUtf16(search.keyword, keyword) || !Utf8ToUtf16(search.excluded, panel.excludedWords) ||
       !Utf8ToUtf16(search.notPartOf, panel.notPartOfWords)) {
     return ErrorAnswer(400, "a search parameter is not valid UTF-8");
   }

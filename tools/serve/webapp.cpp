@@ -423,8 +423,7 @@ WebResponse CollectionAnswer(const std::shared_ptr<OpenCollection>& collection,
     if (!PathRecord(path.substr(5), collection->RecordCount(), record)) {
       return Error(404, "no such page");
     }
-    if (auto failed =
-            ReadSearchQuery(params, {"vertical", "punctuation", "annotations"}, search)) {
+    if (auto failed = ReadSearchQuery(params, {"vertical", "punctuation", "annotations"}, search)) {
       return *failed;
     }
     PageLayers layers;
