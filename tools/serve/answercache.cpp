@@ -6,7 +6,8 @@ namespace {
 
 // What an entry costs beyond its body: the key, headers and bookkeeping.
 size_t Cost(const std::string& key, const WebResponse& response) {
-  size_t bytes = key.size() + response.body.size() + response.contentType.size() + 128;
+  size_t bytes = key.size() + response.body.size() + response.gzipBody.size() +
+                 response.contentType.size() + 128;
   for (const auto& [name, value] : response.headers) bytes += name.size() + value.size() + 64;
   return bytes;
 }

@@ -17,6 +17,7 @@ extern char** environ;
 
 #include <httplib.h>
 
+#include "gzipbody.h"
 #include "webapp.h"
 
 namespace {
@@ -94,7 +95,14 @@ HttpServer::HttpServer(const WebHandler& app, int threads, int readTimeoutSecond
     // 200 is left to the library, which makes it 206 for a range it serves.
     response.status = answer->status == 200 ? -1 : answer->status;
     for (const auto& [name, value] : answer->headers) response.set_header(name, value);
-    if (answer->body.empty()) {
+    // A kept answer has its gzip form beside it for the clients that take
+    // it; a proxy in between must keep the two apart.
+    const bool gzip =
+        !answer->gzipBody.empty() && AcceptsGzip(request.get_header_value("Accept-Encoding"));
+    if (!answer->gzipBody.empty()) response.set_header("Vary", "Accept-Encoding");
+    if (gzip) response.set_header("Content-Encoding", "gzip");
+    const std::string& body = gzip ? answer->gzipBody : answer->body;
+    if (body.empty()) {
       response.set_content(std::string(), answer->contentType);
       return;
     }
@@ -103,13 +111,12 @@ HttpServer::HttpServer(const WebHandler& app, int threads, int readTimeoutSecond
     // given as content would also be compressed anew for every browser that
     // accepts brotli, at the library's slowest setting: 5 ms for a hit page
     // of 2 KB.)
-    const size_t length = answer->body.size();
-    response.set_content_provider(length, answer->contentType,
-                                  [answer](size_t offset, size_t size, httplib::DataSink& sink) {
-                                    return offset <= answer->body.size() &&
-                                           sink.write(answer->body.data() + offset,
-                                                      std::min(size, answer->body.size() - offset));
-                                  });
+    response.set_content_provider(
+        body.size(), answer->contentType,
+        [answer, data = &body](size_t offset, size_t size, httplib::DataSink& sink) {
+          return offset <= data->size() &&
+                 sink.write(data->data() + offset, std::min(size, data->size() - offset));
+        });
   };
   // Every GET and HEAD without a body is answered before the library's
   // routing, which matches each request's path against a regular

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "assets.h"
+#include "gzipbody.h"
 #include "opencollection.h"
 #include "params.h"
 #include "roomanswers.h"
@@ -351,7 +352,10 @@ std::shared_ptr<const WebResponse> LibraryServe::Answer(const WebRequest& reques
   }
   const std::string version = LibraryVersion(generations);
   if (auto kept = cache_->Find(version, request.target)) return kept;
-  std::shared_ptr<const WebResponse> answer = Finished(Compute(path, query, collections));
-  if (answer->status == 200) cache_->Keep(version, request.target, answer);
+  WebResponse computed = Compute(path, query, collections);
+  const bool keep = computed.status == 200 && options_.cacheBytes > 0;
+  if (keep) AddGzipBody(computed);
+  std::shared_ptr<const WebResponse> answer = Finished(std::move(computed));
+  if (keep) cache_->Keep(version, request.target, answer);
   return answer;
 }

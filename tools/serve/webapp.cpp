@@ -8,6 +8,7 @@
 
 #include "answercache.h"
 #include "assets.h"
+#include "gzipbody.h"
 #include "opencollection.h"
 #include "index/context.h"
 #include "params.h"
@@ -531,8 +532,10 @@ std::shared_ptr<const WebResponse> WebApp::Answer(const WebRequest& request) con
   // The same target on the same collection is answered alike.
   const uint64_t generation = collection->Generation();
   if (auto kept = cache_.Find(generation, request.target)) return kept;
-  std::shared_ptr<const WebResponse> answer =
-      Finished(CollectionAnswer(collection, path, params, options_));
-  if (answer->status == 200) cache_.Keep(std::to_string(generation), request.target, answer);
+  WebResponse computed = CollectionAnswer(collection, path, params, options_);
+  const bool keep = computed.status == 200 && options_.cacheBytes > 0;
+  if (keep) AddGzipBody(computed);
+  std::shared_ptr<const WebResponse> answer = Finished(std::move(computed));
+  if (keep) cache_.Keep(std::to_string(generation), request.target, answer);
   return answer;
 }

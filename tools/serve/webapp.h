@@ -54,6 +54,9 @@ struct WebResponse {
   int status = 200;
   std::string contentType;
   std::string body;
+  // The body in gzip form, for a client that accepts it; empty when none
+  // was made (gzipbody.h).
+  std::string gzipBody;
   std::vector<std::pair<std::string, std::string>> headers;
 };
 
