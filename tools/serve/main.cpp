@@ -28,10 +28,11 @@ loopback address it answers only requests for localhost, 127.0.0.1 or
 A rebuild of the collection folder is picked up within a second; requests
 that began on the old collection finish on it.
 
-A library folder (library.txt) is served as one: GET / lists its members,
-/api/catalog holds every member's catalog, /api/search searches them all
-(range=MEMBER or MEMBER/RECORD), and each member's reading room, pages and
-hit pages are under /m/MEMBER/ (docs/library.md).
+A library folder (library.txt) is served as one: GET / is one reading room
+over all members, /api/catalog holds every member's catalog, /api/search,
+/api/results and /api/export search them all (range=MEMBER or
+MEMBER/RECORD), /members lists them, and each member's own reading room,
+pages and hit pages are under /m/MEMBER/ (docs/library.md).
 
 Exit status: 0 after a stop, 2 usage error, 3 the collection cannot be
 opened, 4 the address cannot be listened on.)";

@@ -37,6 +37,7 @@ constexpr char kAppPolicy[] =
 constexpr char kPagePolicy[] =
     "default-src 'none'; img-src 'self'; style-src 'unsafe-inline'; base-uri 'none'; "
     "form-action 'none'; frame-ancestors 'self'; sandbox allow-same-origin";
+
 std::string Utf8(const std::u16string& text) { return Utf16ToUtf8Replacing(text); }
 
 WebResponse Error(int status, const std::string& error, const std::u16string& message = {}) {
