@@ -495,6 +495,10 @@ TEST(ServeRebuild, IsPickedUpWithoutAFailedRequest) {
   EXPECT_EQ(nlohmann::json::parse(
                 app.Handle({"GET", "/api/search?q=鳳凰", "localhost"}).body)["documents"],
             0);
+  // The same request is given the kept answer itself, not a copy of it.
+  const WebRequest search{"GET", "/api/search?q=白日", "localhost"};
+  const std::shared_ptr<const WebResponse> kept = app.Answer(search);
+  EXPECT_EQ(app.Answer(search).get(), kept.get());
 
   std::atomic<bool> done{false};
   std::atomic<int> failed{0}, answered{0};
@@ -526,6 +530,7 @@ TEST(ServeRebuild, IsPickedUpWithoutAFailedRequest) {
   const nlohmann::json found =
       nlohmann::json::parse(app.Handle({"GET", "/api/search?q=鳳凰", "localhost"}).body);
   EXPECT_EQ(found["documents"], 1);
+  EXPECT_NE(app.Answer(search).get(), kept.get());
   done = true;
   for (auto& client : clients) client.join();
   EXPECT_EQ(failed, 0);
