@@ -308,7 +308,14 @@ SearchReport SearchPanelState::RunSearchAmong(CIndex& index, const CCatalog& cat
 SearchReport SearchPanelState::RunLibrarySearch(Library& library, int member, int record,
                                                 const std::optional<std::u16string>& fieldValue) {
   if (!library.IsOpen()) return {SearchOutcome::noRange, kNoRangeMessage};
-  const int members = static_cast<int>(library.MemberCount());
+  return RunLibrarySearch(MemberViews(library), member, record, fieldValue);
+}
+
+SearchReport SearchPanelState::RunLibrarySearch(const std::vector<LibraryMemberView>& views,
+                                                int member, int record,
+                                                const std::optional<std::u16string>& fieldValue) {
+  if (views.empty()) return {SearchOutcome::noRange, kNoRangeMessage};
+  const int members = static_cast<int>(views.size());
   const bool whole = record == kWholeCollectionRange;
   if (!whole && (member < 0 || member >= members))
     return {SearchOutcome::noRange, kNoRangeMessage};
@@ -317,9 +324,8 @@ SearchReport SearchPanelState::RunLibrarySearch(Library& library, int member, in
   std::u16string newKeyword;
   QueryRefinements refinements;
   Query parsed;
-  if (auto refused =
-          CheckKeyword(library.MemberCollection(static_cast<size_t>(whole ? 0 : member)).Index(),
-                       record, fieldValue, newKeyword, refinements, parsed)) {
+  if (auto refused = CheckKeyword(*views[static_cast<size_t>(whole ? 0 : member)].index, record,
+                                  fieldValue, newKeyword, refinements, parsed)) {
     return *refused;
   }
   LibrarySearchRequest request;
@@ -331,7 +337,7 @@ SearchReport SearchPanelState::RunLibrarySearch(Library& library, int member, in
     request.range.member = member;
     request.range.record = record == kWholeMemberRange ? 0 : record;
   }
-  LibrarySearchResult found = SearchLibrary(library, request);
+  LibrarySearchResult found = SearchLibrary(views, request);
   if (found.failure == LibrarySearchFailure::punctuation) {
     return {SearchOutcome::rejected, kPunctuationTermMessage};
   }
@@ -340,7 +346,7 @@ SearchReport SearchPanelState::RunLibrarySearch(Library& library, int member, in
   }
   keyword = parsed.SearchedText();
   query = std::move(parsed);
-  memberQueries.assign(library.MemberCount(), query);
+  memberQueries.assign(views.size(), query);
   for (LibraryMemberHits& part : found.members) {
     memberQueries[static_cast<std::size_t>(part.member)] = std::move(part.query);
   }
@@ -356,7 +362,7 @@ SearchReport SearchPanelState::RunLibrarySearch(Library& library, int member, in
     LibrarySearchRequest whole = request;
     whole.range = {};
     whole.listEntries = false;
-    const LibrarySearchResult all = SearchLibrary(library, whole);
+    const LibrarySearchResult all = SearchLibrary(views, whole);
     wholePages = static_cast<int>(all.pages);
     wholePlaces = static_cast<int64_t>(all.places);
   }

@@ -310,6 +310,10 @@ struct SearchPanelState {
   // summary counts every member searched. No spellings are listed.
   SearchReport RunLibrarySearch(Library& library, int member, int record,
                                 const std::optional<std::u16string>& fieldValue);
+  // The same over the members' index objects (the server keeps its own for
+  // each request): views by member, each the index of the set to search.
+  SearchReport RunLibrarySearch(const std::vector<LibraryMemberView>& members, int member,
+                                int record, const std::optional<std::u16string>& fieldValue);
   // 結果内検索 over a library: the search above, keeping only the pages of
   // the current result (each member's own), with the wider result kept as
   // RunSearchWithin keeps it.

@@ -1,7 +1,10 @@
 // The reading room in Debian's chromium, headless, driven by puppeteer-core:
 // catalog, page turning, a search, a hit page and its marks ("n / N", the
 // marked text, F3), copy with citation, at 1280×800 and on a narrow window;
-// then a library's member list and a member's reading room under /m/MEMBER/.
+// then a library: one reading room over its members (a search across them, a
+// hit page in the second member, page turning there, a member as the range,
+// the export naming the collection), its member list and a member's own
+// reading room under /m/MEMBER/.
 //
 // Usage: node reading_room_test.mjs BIN_DIR NPM_PREFIX
 //   BIN_DIR     the folder of morvane-build and morvane-serve
@@ -55,12 +58,14 @@ function buildCollection() {
   if (built.status !== 0) throw new Error('morvane-build: ' + built.stderr);
 }
 
-// Two members: 經 (論語 學而, one page) and 集 (唐詩 五言, two pages with 山).
+// Two members: 經 (論語 學而, two pages, 山 once on the second) and 集
+// (唐詩 五言, two pages, 山 twice on the first).
 function buildLibrary() {
   let source = '';
   source += page('經', '論語', '學而', ['子曰：學而時習之']);
-  source += page('集', '唐詩', '五言', ['白日依山盡，黄河入海流']);
-  source += page('集', '唐詩', '五言', ['欲窮千里目，更上一層樓，山']);
+  source += page('經', '論語', '學而', ['仁者樂山，知者樂水']);
+  source += page('集', '唐詩', '五言', ['白日依山盡，青山一髮']);
+  source += page('集', '唐詩', '五言', ['欲窮千里目，更上一層樓']);
   writeFileSync(join(work, 'library.jsonl'), source);
   const built = spawnSync(join(binDir, 'morvane-build'),
     ['library', '--pages', join(work, 'library.jsonl'), '--out', join(work, 'library')],
@@ -259,12 +264,75 @@ async function run() {
     'the left pane above the page on a narrow window', { narrowLeft, narrowRight, width });
   check(narrowRight.height >= 300, 'the page keeps room on a narrow window', narrowRight);
 
-  // A library: the members listed at /, a member's reading room under its
-  // prefix, its search and hit page there.
+  // A library: one reading room over every member at /, each member a
+  // top-level branch of the catalog.
   buildLibrary();
   const libraryUrl = await startServer('library');
   await tab.setViewport({ width: 1280, height: 800 });
   await tab.goto(libraryUrl, { waitUntil: 'networkidle0' });
+  await tab.waitForFunction(() => document.body.dataset.catalog === 'loaded');
+  const tops = await tab.$$eval('#tree > li > .node', (nodes) => nodes.map((n) => n.textContent));
+  check(tops.join(',') === '經,集', 'the members are the top-level branches', tops);
+
+  // A search across the members: one list in library order naming them.
+  await tab.click('#tab-search');
+  await tab.type('#keyword', '山');
+  await tab.click('#search-button');
+  await tab.waitForFunction(() => document.querySelectorAll('#results tbody tr').length > 0);
+  check(await tab.$eval('#summary', (e) => e.textContent) === '検索集計：全部で 2 頁で、3 箇所でした。',
+    'the summary over the library', await tab.$eval('#summary', (e) => e.textContent));
+  const named = await tab.$$eval('#results tbody tr', (rows) =>
+    rows.map((r) => r.cells[0].textContent + ' ' + r.cells[1].textContent));
+  check(named.join(',') === '經 經,集 集', 'each row names its member', named);
+
+  // A hit in the second member: its marks, "n / N" and the member's citation.
+  await tab.click('#results tbody tr:nth-child(2)');
+  await waitLoaded(tab, 'hit', '/m/002/hit/0?q=%E5%B1%B1&mode=and&target=full&variants=1');
+  await tab.waitForFunction(() => {
+    const doc = document.getElementById('page').contentDocument;
+    return doc && doc.querySelector('[data-morvane-current]');
+  });
+  check(await frameText(tab, '[data-morvane-current]') === '山', "the second member's hit page marks 山");
+  check(await tab.$eval('#hit-counter', (e) => e.textContent) === '1 / 2', 'n / N in the second member');
+  await tab.click('#next-hit');
+  check(await tab.$eval('#hit-counter', (e) => e.textContent) === '2 / 2', 'the next mark there');
+  const marked = await tab.evaluate(() => {
+    const doc = document.getElementById('page').contentDocument;
+    return doc.querySelector('[data-morvane-current]').previousElementSibling.getAttribute('name');
+  });
+  check(marked === '0001', 'the second mark is current', marked);
+  check(await tab.$eval('#citation', (e) => e.textContent) === '集 《唐詩》五言 第1頁',
+    "the citation names the member", await tab.$eval('#citation', (e) => e.textContent));
+
+  // Page turning stays inside the member.
+  await tab.click('#open-in-catalog');
+  await tab.click('#next-page');
+  await waitLoaded(tab, 'page', '/m/002/page/1');
+  check(await tab.$eval('#citation', (e) => e.textContent) === '集 《唐詩》五言 第2頁',
+    'the next page of the member', await tab.$eval('#citation', (e) => e.textContent));
+
+  // A member as the range, and the export naming the collection.
+  await tab.click('#tab-catalog');
+  await tab.evaluate(() => {
+    for (const node of document.querySelectorAll('#tree > li > .node')) {
+      if (node.textContent === '集') node.click();
+    }
+  });
+  check(await tab.$eval('#range-label', (e) => e.textContent) === '集', 'a member as the range');
+  await tab.click('#tab-search');
+  await tab.click('#search-button');
+  await tab.waitForFunction(() =>
+    document.getElementById('summary').textContent === '検索集計：全部で 1 頁で、2 箇所でした。');
+  const exported = await tab.evaluate(async () => {
+    const response = await fetch(document.getElementById('save-tsv').href);
+    return response.text();
+  });
+  check(exported.includes('\trange\t集') &&
+    exported.includes('collection\tcategory\tbook\tvolume\tpage\thits\tcontext\n集\t集\t唐詩\t五言\t1\t2\t'),
+  'the export of the member range names the collection', exported);
+
+  // The member list, and a member's own reading room under its prefix.
+  await tab.goto(libraryUrl + 'members', { waitUntil: 'networkidle0' });
   const members = await tab.$$eval('li a', (links) => links.map((a) => a.textContent + ' ' + a.getAttribute('href')));
   check(members.join(',') === '經 /m/001/,集 /m/002/', 'the library lists its members', members);
   await tab.click('li:nth-child(2) a');
@@ -275,16 +343,11 @@ async function run() {
   await tab.type('#keyword', '山');
   await tab.click('#search-button');
   await tab.waitForFunction(() => document.querySelectorAll('#results tbody tr').length > 0);
-  check(await tab.$eval('#summary', (e) => e.textContent) === '検索集計：全部で 2 頁で、2 箇所でした。',
+  check(await tab.$eval('#summary', (e) => e.textContent) === '検索集計：全部で 1 頁で、2 箇所でした。',
     "the member's summary", await tab.$eval('#summary', (e) => e.textContent));
   await tab.click('#results tbody tr');
   await waitLoaded(tab, 'hit', '/m/002/hit/0?q=%E5%B1%B1&mode=and&target=full&variants=1');
-  await tab.waitForFunction(() => {
-    const doc = document.getElementById('page').contentDocument;
-    return doc && doc.querySelector('[data-morvane-current]');
-  });
-  check(await frameText(tab, '[data-morvane-current]') === '山', "the member's hit page marks 山");
-  check(await tab.$eval('#hit-counter', (e) => e.textContent) === '1 / 1', 'n / N in the member');
+  check(await tab.$eval('#hit-counter', (e) => e.textContent) === '1 / 2', 'n / N in the member');
 
   check(problems.length === 0, 'no script errors', problems);
 }

@@ -13,6 +13,7 @@
 
 #include <httplib.h>
 
+#include "gzipbody.h"
 #include "opencollection.h"
 #include "httpserver.h"
 #include "support/files.h"
@@ -60,9 +61,14 @@ class Http : public ::testing::Test {
   static constexpr int kTimeout = 1;  // seconds a request may take to arrive
 
   void SetUp() override {
+    // A short page and a long one (2 KB of text, worth compressing).
+    std::string verse;
+    for (int i = 0; i < 120; ++i) verse += "學而時習之，";
     WriteAll(dir_.path() / "pages.jsonl",
              R"({"category":"經","book":"論語","volume":"學而","body":[{"p":["學而時習之"]}]})"
-             "\n");
+             "\n"
+             R"({"category":"經","book":"論語","volume":"學而","body":[{"p":[")" +
+                 verse + "\"]}]}\n");
     const ToolRun built = RunTool(MORVANE_BIN_DIR "/morvane-build",
                                   {"collection", "--source", (dir_.path() / "pages.jsonl").string(),
                                    "--out", (dir_.path() / "collection").string()});
@@ -140,6 +146,54 @@ TEST_F(Http, AnswersAsTheAppWithItsHeaders) {
   const auto rebound = client.Get("/api/catalog", foreign);
   ASSERT_TRUE(rebound);
   EXPECT_EQ(rebound->status, 403);
+}
+
+// A kept answer goes out as the app made it, or in the gzip form kept beside
+// it to a client that accepts gzip; it is never compressed anew for each
+// request (the HTTP library did that with brotli at its slowest setting,
+// 5 ms for a hit page of 2 KB). A range is served from the same answer.
+TEST_F(Http, KeptAnswersGoOutAsMadeOrInTheirGzipForm) {
+  const std::string stored = app_->Handle({"GET", "/page/1", "localhost"}).body;
+  ASSERT_GT(stored.size(), 2000u);
+  httplib::Client client = Client();
+  const auto plain = client.Get("/page/1", {{"Accept-Encoding", "br"}});
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->status, 200);
+  EXPECT_FALSE(plain->has_header("Content-Encoding"));
+  EXPECT_EQ(plain->get_header_value("Content-Length"), std::to_string(stored.size()));
+  EXPECT_EQ(plain->body, stored);
+  const auto zipped = client.Get("/page/1", {{"Accept-Encoding", "gzip, deflate, br"}});
+  ASSERT_TRUE(zipped);
+  EXPECT_EQ(zipped->body, stored);  // unpacked by the client
+  if (GzipAvailable()) {
+    EXPECT_EQ(zipped->get_header_value("Content-Encoding"), "gzip");
+    EXPECT_EQ(zipped->get_header_value("Vary"), "Accept-Encoding");
+  }
+  const auto part =
+      client.Get("/page/1", {{"Range", "bytes=2-5"}, {"Accept-Encoding", "identity"}});
+  ASSERT_TRUE(part);
+  EXPECT_EQ(part->status, 206);
+  EXPECT_EQ(part->body, stored.substr(2, 4));
+  // A GET with a body header takes the library's own routes, with the same answer.
+  const auto routed =
+      client.Get("/page/1", {{"Content-Length", "0"}, {"Accept-Encoding", "identity"}});
+  ASSERT_TRUE(routed);
+  EXPECT_EQ(routed->body, stored);
+}
+
+TEST(AcceptsGzipTest, ReadsTheHeader) {
+  const std::pair<const char*, bool> cases[] = {
+      {"gzip", true},
+      {"GZip", true},
+      {"deflate, gzip;q=0.5", true},
+      {"br ,gzip ; q=1", true},
+      {"gzip;q=0", false},
+      {"gzip; q=0.000", false},
+      {"br", false},
+      {"", false},
+      {"x-gzip, gzipped", false},
+  };
+  for (const auto& [header, accepts] : cases) EXPECT_EQ(AcceptsGzip(header), accepts) << header;
 }
 
 // Two workers: two clients that send half a request each hold them only

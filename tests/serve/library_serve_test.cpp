@@ -93,6 +93,57 @@ TEST_F(LibraryServeTest, SearchAndCatalogAnswerWhatTheProgramPrints) {
   EXPECT_EQ(Get("/api/catalog").body, catalog.out);
 }
 
+// The reading room over the library: one result list in library order, each
+// row naming its member, listing what /api/search lists for the same search;
+// a member or a branch of one as the range.
+TEST_F(LibraryServeTest, ResultPagesListEveryMemberInLibraryOrder) {
+  struct Case {
+    std::string range;
+    std::string rangeName;
+  };
+  const Case cases[] = {
+      {"", "全体"},
+      {"&range=002", "史"},
+      {"&range=001/3", "經\\經\\論語\\學而"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.range);
+    const WebResponse answer = Get("/api/results?q=%E5%AD%B8&variants=1" + c.range);
+    ASSERT_EQ(answer.status, 200) << answer.body;
+    const nlohmann::json results = nlohmann::json::parse(answer.body);
+    const nlohmann::json search =
+        nlohmann::json::parse(Get("/api/search?q=%E5%AD%B8&variants=1" + c.range).body);
+    EXPECT_EQ(results["range"], c.rangeName);
+    EXPECT_EQ(results["documents"], search["documents"]);
+    EXPECT_EQ(results["summary"], "全部で " + search["documents"].dump() + " 頁で、" +
+                                      search["places"].dump() + " 箇所でした。");
+    ASSERT_EQ(results["rows"].size(), search["results"].size());
+    for (size_t i = 0; i < results["rows"].size(); ++i) {
+      const nlohmann::json& row = results["rows"][i];
+      const nlohmann::json& listed = search["results"][i];
+      EXPECT_EQ(row["member"], listed["member"]) << i;
+      EXPECT_EQ(row["collection"], listed["collection"]) << i;
+      EXPECT_EQ(row["recordIndex"], listed["recordIndex"]) << i;
+      EXPECT_EQ(row["hits"], listed["hits"]) << i;
+    }
+  }
+  // The second member's row, with its context from its own pages.
+  const nlohmann::json whole =
+      nlohmann::json::parse(Get("/api/results?q=%E5%AD%B8&variants=1").body);
+  ASSERT_EQ(whole["rows"].size(), 3u);
+  EXPECT_EQ(whole["rows"][2]["collection"], "史");
+  EXPECT_EQ(whole["rows"][2]["bookTitle"], "史記");
+  EXPECT_EQ(whole["rows"][2]["context"]["hit"], "學");
+
+  const WebResponse exported = Get("/api/export?q=%E5%AD%B8&variants=1&range=002&format=tsv");
+  ASSERT_EQ(exported.status, 200) << exported.body;
+  EXPECT_NE(exported.body.find("\trange\t史"), std::string::npos) << exported.body;
+  EXPECT_NE(exported.body.find("\ncollection\tcategory\tbook\tvolume\tpage\thits\tcontext\n"
+                               "史\t史\t史記\t本紀\t1\t1\t黄帝【學】之\n"),
+            std::string::npos)
+      << exported.body;
+}
+
 TEST_F(LibraryServeTest, MembersAnswerUnderTheirPrefix) {
   const WebResponse page = Get("/m/001/api/page?volume=4");
   ASSERT_EQ(page.status, 200) << page.body;
@@ -112,7 +163,7 @@ TEST_F(LibraryServeTest, MembersAnswerUnderTheirPrefix) {
             std::string::npos)
       << exported.body;
 
-  const WebResponse list = Get("/");
+  const WebResponse list = Get("/members");
   EXPECT_EQ(list.status, 200);
   EXPECT_NE(list.body.find("<a href=\"/m/002/\">史</a>"), std::string::npos) << list.body;
 }
@@ -134,6 +185,13 @@ TEST_F(LibraryServeTest, RefusesWhatIsNotTheLibrary) {
       {"/api/search?q=%E5%AD%B8&page=2", 400, "unknown parameter page"},
       {"/api/search?q=A", 400, "rejected"},
       {"/api/catalog?x=1", 400, "unknown parameter"},
+      {"/api/results?q=%E5%AD%B8&range=009", 404, R"(no member \"009\")"},
+      {"/api/results?q=%E5%AD%B8&range=001/99", 404, "no catalog record 99"},
+      {"/api/results?q=%E5%AD%B8&page=9", 404, "no result page 9"},
+      {"/api/results?q=%E5%AD%B8&format=csv", 400, "unknown parameter format"},
+      {"/api/results?q=", 400, "missing"},
+      {"/api/export?q=%E5%AD%B8&format=xls", 400, "format must be csv or tsv"},
+      {"/hit/0?q=%E5%AD%B8", 404, "under /m/MEMBER/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
@@ -145,4 +203,35 @@ TEST_F(LibraryServeTest, RefusesWhatIsNotTheLibrary) {
   EXPECT_EQ(Get("/m/001/api/catalog", "evil.example").status, 403);
   EXPECT_EQ(Get("/m/009/api/catalog", "evil.example").status, 403);
   EXPECT_EQ(app_->Handle({"POST", "/api/search?q=%E5%AD%B8", "localhost"}).status, 405);
+}
+
+// The library's answers are kept as a collection's are, and a rebuild of a
+// member is never answered from before it.
+TEST(LibraryServeCache, KeepsAnswersUntilAMemberIsRebuilt) {
+  TempDir dir;
+  const auto build = [&dir](const std::string& extra) {
+    WriteAll(dir.path() / "pages.jsonl", Page("經", "論語", "學而", "子曰學而時習之") + extra +
+                                             Page("史", "史記", "本紀", "黄帝"));
+    return RunTool(MORVANE_BIN_DIR "/morvane-build",
+                   {"library", "--pages", (dir.path() / "pages.jsonl").string(), "--out",
+                    (dir.path() / "library").string()});
+  };
+  ASSERT_EQ(build("").status, 0);
+  LibraryServe app;
+  std::string error;
+  ASSERT_TRUE(app.Open(dir.path() / "library", 2, WebOptions{}, error)) << error;
+  const WebRequest search{"GET", "/api/search?q=%E9%BB%84%E5%B8%9D", "localhost"};
+  const WebRequest results{"GET", "/api/results?q=%E9%BB%84%E5%B8%9D", "localhost"};
+  const std::shared_ptr<const WebResponse> first = app.Answer(search);
+  EXPECT_EQ(nlohmann::json::parse(first->body)["documents"], 1);
+  EXPECT_EQ(app.Answer(search).get(), first.get());
+  EXPECT_EQ(app.Answer(results).get(), app.Answer(results).get());
+
+  const ToolRun rebuilt = build(Page("經", "論語", "學而", "黄帝問"));
+  ASSERT_EQ(rebuilt.status, 0) << rebuilt.err;
+  EXPECT_TRUE(app.Refresh());
+  const std::shared_ptr<const WebResponse> after = app.Answer(search);
+  EXPECT_NE(after.get(), first.get());
+  EXPECT_EQ(nlohmann::json::parse(after->body)["documents"], 2);
+  EXPECT_EQ(nlohmann::json::parse(app.Answer(results)->body)["documents"], 2);
 }

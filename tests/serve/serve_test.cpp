@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -482,6 +483,39 @@ TEST_F(Serve, RefusesWhatIsNotTheCollection) {
             std::string::npos);
 }
 
+// Slots are opened as requests need them, up to the number asked for; a
+// slot asked for after a rebuild is not opened from the new folder, and the
+// request waits for one of the old collection's instead.
+TEST(OpenCollectionTest, OpensSlotsAsRequestsNeedThem) {
+  TempDir dir;
+  ASSERT_EQ(Build(dir.path(), Source()).status, 0);
+  std::string error;
+  const std::shared_ptr<OpenCollection> collection =
+      OpenCollection::Open(dir.path() / "collection", 3, error);
+  ASSERT_TRUE(collection) << error;
+  EXPECT_EQ(collection->SlotCount(), 1);
+  {
+    OpenCollection::Lease first = collection->Borrow();
+    OpenCollection::Lease second = collection->Borrow();
+    EXPECT_EQ(collection->SlotCount(), 2);
+  }
+  { OpenCollection::Lease again = collection->Borrow(); }
+  EXPECT_EQ(collection->SlotCount(), 2);
+
+  std::optional<OpenCollection::Lease> held[2] = {collection->Borrow(), collection->Borrow()};
+  ASSERT_EQ(Build(dir.path(), Source(Page("頌", "周頌", "清廟", R"("鳳凰鳴矣")"))).status, 0);
+  std::thread waiting([&collection] {
+    OpenCollection::Lease lease = collection->Borrow();
+    std::string page;
+    EXPECT_TRUE(lease.Index(0).ReadDocument(235, page));
+    EXPECT_FALSE(lease.Index(0).ReadDocument(236, page));  // the old collection's slot
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  held[1].reset();
+  waiting.join();
+  EXPECT_EQ(collection->SlotCount(), 2);
+}
+
 // A rebuild replaces the folder while requests run: none of them fails, and
 // the new collection answers once it is noticed.
 TEST(ServeRebuild, IsPickedUpWithoutAFailedRequest) {
@@ -495,6 +529,10 @@ TEST(ServeRebuild, IsPickedUpWithoutAFailedRequest) {
   EXPECT_EQ(nlohmann::json::parse(
                 app.Handle({"GET", "/api/search?q=鳳凰", "localhost"}).body)["documents"],
             0);
+  // The same request is given the kept answer itself, not a copy of it.
+  const WebRequest search{"GET", "/api/search?q=白日", "localhost"};
+  const std::shared_ptr<const WebResponse> kept = app.Answer(search);
+  EXPECT_EQ(app.Answer(search).get(), kept.get());
 
   std::atomic<bool> done{false};
   std::atomic<int> failed{0}, answered{0};
@@ -526,6 +564,7 @@ TEST(ServeRebuild, IsPickedUpWithoutAFailedRequest) {
   const nlohmann::json found =
       nlohmann::json::parse(app.Handle({"GET", "/api/search?q=鳳凰", "localhost"}).body);
   EXPECT_EQ(found["documents"], 1);
+  EXPECT_NE(app.Answer(search).get(), kept.get());
   done = true;
   for (auto& client : clients) client.join();
   EXPECT_EQ(failed, 0);

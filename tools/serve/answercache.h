@@ -20,7 +20,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 struct WebResponse;
 
@@ -29,9 +31,18 @@ class AnswerCache {
   // maxBytes 0 keeps nothing.
   explicit AnswerCache(size_t maxBytes) : maxBytes_(maxBytes) {}
 
-  // The answer kept for target on that collection, or null.
-  std::shared_ptr<const WebResponse> Find(uint64_t generation, const std::string& target);
-  // Keeps an answer (a later one for the same key replaces it).
+  // The answer kept for target on that collection, or null. version names
+  // what the answer was made from: a collection's generation, or a
+  // library's generations of all its members (LibraryVersion).
+  std::shared_ptr<const WebResponse> Find(std::string_view version, const std::string& target);
+  // Keeps an answer (a later one for the same key replaces it). It is
+  // shared, not copied: the same answer goes out to every request for it.
+  void Keep(std::string_view version, const std::string& target,
+            std::shared_ptr<const WebResponse> response);
+
+  std::shared_ptr<const WebResponse> Find(uint64_t generation, const std::string& target) {
+    return Find(std::to_string(generation), target);
+  }
   void Keep(uint64_t generation, const std::string& target, WebResponse response);
 
   size_t Bytes() const;
@@ -43,7 +54,7 @@ class AnswerCache {
     std::shared_ptr<const WebResponse> response;
     size_t bytes;
   };
-  static std::string Key(uint64_t generation, const std::string& target);
+  static std::string Key(std::string_view version, const std::string& target);
   void Evict();
 
   const size_t maxBytes_;
@@ -52,3 +63,7 @@ class AnswerCache {
   std::unordered_map<std::string, std::list<Entry>::iterator> byKey_;
   size_t bytes_ = 0;
 };
+
+// The version of a library's answer: the generations of its members'
+// collections, in library order. A rebuild of any member changes it.
+std::string LibraryVersion(const std::vector<uint64_t>& generations);

@@ -17,6 +17,7 @@ extern char** environ;
 
 #include <httplib.h>
 
+#include "gzipbody.h"
 #include "webapp.h"
 
 namespace {
@@ -90,11 +91,46 @@ HttpServer::HttpServer(const WebHandler& app, int threads, int readTimeoutSecond
     web.method = request.method;
     web.target = request.target;
     web.host = request.get_header_value("Host");
-    WebResponse answer = app.Handle(web);
-    response.status = answer.status;
-    for (const auto& [name, value] : answer.headers) response.set_header(name, value);
-    response.set_content(std::move(answer.body), answer.contentType.c_str());
+    std::shared_ptr<const WebResponse> answer = app.Answer(web);
+    // 200 is left to the library, which makes it 206 for a range it serves.
+    response.status = answer->status == 200 ? -1 : answer->status;
+    for (const auto& [name, value] : answer->headers) response.set_header(name, value);
+    // A kept answer has its gzip form beside it for the clients that take
+    // it; a proxy in between must keep the two apart.
+    const bool gzip =
+        !answer->gzipBody.empty() && AcceptsGzip(request.get_header_value("Accept-Encoding"));
+    if (!answer->gzipBody.empty()) response.set_header("Vary", "Accept-Encoding");
+    if (gzip) response.set_header("Content-Encoding", "gzip");
+    const std::string& body = gzip ? answer->gzipBody : answer->body;
+    if (body.empty()) {
+      response.set_content(std::string(), answer->contentType);
+      return;
+    }
+    // The body is written from the answer itself, which the cache may hand
+    // to other requests at the same time: no copy of it is made. (A body
+    // given as content would also be compressed anew for every browser that
+    // accepts brotli, at the library's slowest setting: 5 ms for a hit page
+    // of 2 KB.)
+    response.set_content_provider(
+        body.size(), answer->contentType,
+        [answer, data = &body](size_t offset, size_t size, httplib::DataSink& sink) {
+          return offset <= data->size() &&
+                 sink.write(data->data() + offset, std::min(size, data->size() - offset));
+        });
   };
+  // Every GET and HEAD without a body is answered before the library's
+  // routing, which matches each request's path against a regular
+  // expression; the rest (other methods, requests with a body, which the
+  // library reads and bounds first) take the routes below.
+  server_->set_pre_routing_handler(
+      [handle](const httplib::Request& request, httplib::Response& response) {
+        if ((request.method != "GET" && request.method != "HEAD") ||
+            request.has_header("Content-Length") || request.has_header("Transfer-Encoding")) {
+          return httplib::Server::HandlerResponse::Unhandled;
+        }
+        handle(request, response);
+        return httplib::Server::HandlerResponse::Handled;
+      });
   server_->Get(".*", handle);
   server_->Post(".*", handle);
   server_->Put(".*", handle);

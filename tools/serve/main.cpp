@@ -11,6 +11,10 @@
 
 #include <CLI/CLI.hpp>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 #include "collection/library.h"
 #include "libraryserve.h"
 #include "opencollection.h"
@@ -28,13 +32,27 @@ loopback address it answers only requests for localhost, 127.0.0.1 or
 A rebuild of the collection folder is picked up within a second; requests
 that began on the old collection finish on it.
 
-A library folder (library.txt) is served as one: GET / lists its members,
-/api/catalog holds every member's catalog, /api/search searches them all
-(range=MEMBER or MEMBER/RECORD), and each member's reading room, pages and
-hit pages are under /m/MEMBER/ (docs/library.md).
+A library folder (library.txt) is served as one: GET / is one reading room
+over all members, /api/catalog holds every member's catalog, /api/search,
+/api/results and /api/export search them all (range=MEMBER or
+MEMBER/RECORD), /members lists them, and each member's own reading room,
+pages and hit pages are under /m/MEMBER/ (docs/library.md).
 
 Exit status: 0 after a stop, 2 usage error, 3 the collection cannot be
 opened, 4 the address cannot be listened on.)";
+
+// A slot of index objects holds some 24 open files, and a library has them
+// per member (opencollection.h): the soft limit on open files (1,024 on
+// many desktops) is raised to the hard one.
+void RaiseOpenFileLimit() {
+#ifndef _WIN32
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);  // as before when refused
+  }
+#endif
+}
 
 }  // namespace
 
@@ -74,6 +92,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  RaiseOpenFileLimit();
   ListenAddress address;
   std::string error;
   if (!ParseListenAddress(listen, address, error)) {

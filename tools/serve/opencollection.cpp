@@ -16,28 +16,35 @@ constexpr uint64_t kMostBackGifBytes = 1 << 20;
 
 }  // namespace
 
+std::unique_ptr<CollectionSlot> OpenCollection::OpenSlot(std::string& error) const {
+  auto slot = std::make_unique<CollectionSlot>();
+  std::string failure;
+  for (int kind = 0; kind < 3; ++kind) {
+    CIndex& index = slot->indexes[kind];
+    index.SetFailureHook([&failure](const std::string& reason) {
+      failure = std::string(kOpenFailureMessage) + " (" + reason + ")";
+    });
+    const bool opened = index.OpenIndex(path_, kCollectionBaseName, kind);
+    index.SetFailureHook([](const std::string&) {});
+    if (!opened) {
+      error = failure;
+      return nullptr;
+    }
+  }
+  return slot;
+}
+
 std::shared_ptr<OpenCollection> OpenCollection::Open(const std::filesystem::path& folder, int slots,
                                                      std::string& error) {
   std::shared_ptr<OpenCollection> collection(new OpenCollection);
   if (!collection->folder_.Open(folder, error)) return nullptr;
-  std::string failure;
-  for (int i = 0; i < std::max(slots, 1); ++i) {
-    auto slot = std::make_unique<CollectionSlot>();
-    for (int kind = 0; kind < 3; ++kind) {
-      CIndex& index = slot->indexes[kind];
-      index.SetFailureHook([&failure](const std::string& reason) {
-        failure = std::string(kOpenFailureMessage) + " (" + reason + ")";
-      });
-      const bool opened = index.OpenIndex(folder, kCollectionBaseName, kind);
-      index.SetFailureHook([](const std::string&) {});
-      if (!opened) {
-        error = failure;
-        return nullptr;
-      }
-    }
-    collection->free_.push_back(slot.get());
-    collection->slots_.push_back(std::move(slot));
-  }
+  collection->path_ = folder;
+  collection->mostSlots_ = std::max(slots, 1);
+  // One slot now, the others when requests need them (Borrow).
+  std::unique_ptr<CollectionSlot> slot = collection->OpenSlot(error);
+  if (!slot) return nullptr;
+  collection->free_.push_back(slot.get());
+  collection->slots_.push_back(std::move(slot));
   CIndex& first = collection->slots_.front()->indexes[0];
   if (CollectionError format; !CheckCollectionFormat(first, format)) {
     error = DescribeCollectionError(folder, format);
@@ -72,12 +79,40 @@ OpenCollection::Lease::~Lease() {
   if (slot_ != nullptr) owner_->GiveBack(slot_);
 }
 
+int OpenCollection::SlotCount() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(slots_.size());
+}
+
 OpenCollection::Lease OpenCollection::Borrow() {
   std::unique_lock lock(mutex_);
-  returned_.wait(lock, [this] { return !free_.empty(); });
-  CollectionSlot* slot = free_.back();
-  free_.pop_back();
-  return Lease(shared_from_this(), slot);
+  for (;;) {
+    if (!free_.empty()) {
+      CollectionSlot* slot = free_.back();
+      free_.pop_back();
+      return Lease(shared_from_this(), slot);
+    }
+    if (!openFailed_ && static_cast<int>(slots_.size()) + opening_ < mostSlots_) {
+      // Opened outside the lock: the other requests go on meanwhile.
+      ++opening_;
+      lock.unlock();
+      std::string error;
+      std::unique_ptr<CollectionSlot> slot = OpenSlot(error);
+      // After a rebuild the path leads to another folder: a slot opened
+      // there does not belong to this collection.
+      const bool ours = slot != nullptr && folder_.IsCurrent();
+      lock.lock();
+      --opening_;
+      if (ours) {
+        CollectionSlot* opened = slot.get();
+        slots_.push_back(std::move(slot));
+        return Lease(shared_from_this(), opened);
+      }
+      openFailed_ = true;
+      continue;
+    }
+    returned_.wait(lock);
+  }
 }
 
 void OpenCollection::GiveBack(CollectionSlot* slot) {

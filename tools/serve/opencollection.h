@@ -3,11 +3,17 @@
 // An index object is not safe for two threads at once (a search keeps its
 // hit list and scratch space in it), so each open collection keeps a pool of
 // slots, each with its own index objects for the three sets; a request
-// borrows one slot for its duration. All slots and the catalog of one
-// collection read the same collection folder: the first thing opened holds
-// it, and the collection is taken only if that folder is still the one at
-// the path when everything is open (a builder never puts a replaced folder
-// back, so nothing opened in between can come from another one).
+// borrows one slot for its duration. A slot holds some 24 open files, so
+// slots are opened as requests need them, up to the number asked for: a
+// library of many members served by many threads would otherwise hold
+// members x threads x 24 files from the start (a desktop allows 1,024, or
+// 256). All slots and the catalog of one collection read the same
+// collection folder: the first thing opened holds it, and a slot or the
+// collection is taken only if that folder is still the one at the path when
+// it is open (a builder never puts a replaced folder back, so nothing opened
+// in between can come from another one). A slot that cannot be opened (the
+// folder replaced, no file handle left) is not tried again: the requests
+// share the slots there are.
 //
 // A rebuild replaces the folder (the old one stays as DIR.old-N while it is
 // held). A watcher notices it and opens the new collection beside the old;
@@ -59,8 +65,12 @@ class OpenCollection : public std::enable_shared_from_this<OpenCollection> {
   // them apart by it.
   uint64_t Generation() const { return generation_; }
 
-  // A borrowed slot, given back when the lease ends. Waits while every slot
-  // is lent (there are as many as worker threads, so only briefly).
+  // Slots opened so far: one at first, at most the number asked for.
+  int SlotCount() const;
+
+  // A borrowed slot, given back when the lease ends. Opens another while
+  // every slot is lent and fewer than the number asked for are open; waits
+  // otherwise (there are as many as worker threads, so only briefly).
   class Lease {
    public:
     Lease(std::shared_ptr<OpenCollection> owner, CollectionSlot* slot)
@@ -82,6 +92,8 @@ class OpenCollection : public std::enable_shared_from_this<OpenCollection> {
  private:
   OpenCollection() = default;
   void GiveBack(CollectionSlot* slot);
+  // A slot of the collection at path_; null with the reason.
+  std::unique_ptr<CollectionSlot> OpenSlot(std::string& error) const;
 
   CFolder folder_;
   CCatalog catalog_;
@@ -90,8 +102,12 @@ class OpenCollection : public std::enable_shared_from_this<OpenCollection> {
   int32_t recordCount_ = 0;
   int32_t headerValue_ = 0;
   uint64_t generation_ = 0;
+  std::filesystem::path path_;
+  int mostSlots_ = 1;
+  int opening_ = 0;          // slots being opened now
+  bool openFailed_ = false;  // a slot did not open: no more are tried
   std::vector<std::unique_ptr<CollectionSlot>> slots_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable returned_;
   std::vector<CollectionSlot*> free_;
 };

@@ -8,9 +8,11 @@
 
 #include "answercache.h"
 #include "assets.h"
+#include "gzipbody.h"
 #include "opencollection.h"
 #include "index/context.h"
 #include "params.h"
+#include "roomanswers.h"
 #include "search.h"
 #include "text/codeconverter.h"
 #include "views/navigation.h"
@@ -35,28 +37,11 @@ constexpr char kAppPolicy[] =
 constexpr char kPagePolicy[] =
     "default-src 'none'; img-src 'self'; style-src 'unsafe-inline'; base-uri 'none'; "
     "form-action 'none'; frame-ancestors 'self'; sandbox allow-same-origin";
-constexpr char kDataPolicy[] = "default-src 'none'; frame-ancestors 'none'";
 
 std::string Utf8(const std::u16string& text) { return Utf16ToUtf8Replacing(text); }
 
-std::string Dump(const Json& json) {
-  return json.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
-}
-
-WebResponse JsonAnswer(int status, const Json& json) {
-  WebResponse response;
-  response.status = status;
-  response.contentType = "application/json; charset=utf-8";
-  response.body = Dump(json);
-  response.headers.emplace_back("Content-Security-Policy", kDataPolicy);
-  return response;
-}
-
 WebResponse Error(int status, const std::string& error, const std::u16string& message = {}) {
-  Json json;
-  json["error"] = error;
-  if (!message.empty()) json["message"] = Utf8(message);
-  return JsonAnswer(status, json);
+  return ErrorAnswer(status, error, message);
 }
 
 WebResponse PageAnswer(std::string html) {
@@ -84,18 +69,6 @@ bool PathRecord(std::string_view digits, int32_t records, int32_t& record) {
   if (value >= records) return false;
   record = static_cast<int32_t>(value);
   return true;
-}
-
-// The search range as the reader's label shows it: the names from the
-// category down, separated by "\"; "全体" for the whole collection.
-std::u16string RangeName(const CCatalog& catalog, const std::optional<int64_t>& range) {
-  if (!range) return u"全体";
-  std::u16string path;
-  for (const ContentsNodeTag* node = catalog.ScopeNode(static_cast<int>(*range));
-       node != nullptr && node->level > 0; node = node->parent) {
-    path = path.empty() ? node->name : node->name + u"\\" + path;
-  }
-  return path;
 }
 
 // The names from the category down to the node of a record.
@@ -132,47 +105,11 @@ std::optional<WebResponse> CheckRange(const CCatalog& catalog, const SearchParam
 std::optional<WebResponse> RunPanelSearch(OpenCollection::Lease& lease, const SearchParams& search,
                                           SearchPanelState& panel) {
   if (auto error = CheckRange(lease.Collection().Catalog(), search)) return error;
-  panel.searchMode = search.near ? kSearchModeNear : search.any ? 1 : 0;
-  if (search.near) panel.nearDistance = static_cast<uint32_t>(*search.near);
-  panel.variantFlag = search.variants;
-  panel.scopeMode = search.scopeMode;
   std::u16string keyword;
-  if (!Utf8ToUtf16(search.keyword, keyword) ||
-      !Utf8ToUtf16(search.excluded, panel.excludedWords) ||
-      !Utf8ToUtf16(search.notPartOf, panel.notPartOfWords)) {
-    return Error(400, "a search parameter is not valid UTF-8");
-  }
-  const SearchReport report = panel.RunSearch(
+  if (auto failed = SetUpPanel(search, panel, keyword)) return failed;
+  return RefusedSearch(panel.RunSearch(
       lease.Index(search.indexKind), lease.Collection().Catalog(),
-      search.range ? static_cast<int>(*search.range) : kWholeCollectionRange, keyword);
-  switch (report.outcome) {
-    case SearchOutcome::searched:
-      return std::nullopt;
-    case SearchOutcome::emptyKeyword:
-      return Error(400, "the keyword is empty", report.message);
-    case SearchOutcome::rejected:
-      return Error(400, "the keyword holds a character that cannot be searched", report.message);
-    default:
-      return Error(400, "the search did not run", report.message);
-  }
-}
-
-// The search parameters of a query string, with the extra names allowed.
-std::optional<WebResponse> ReadSearchQuery(const QueryParams& params,
-                                           std::initializer_list<std::string_view> extra,
-                                           SearchParams& search) {
-  std::string error;
-  for (const auto& item : params.Items()) {
-    const bool known = std::find(std::begin(kSearchParamNames), std::end(kSearchParamNames),
-                                 item.first) != std::end(kSearchParamNames) ||
-                       std::find(extra.begin(), extra.end(), item.first) != extra.end();
-    if (!known) return Error(400, "unknown parameter " + item.first);
-  }
-  if (!ReadSearch(params, search, error)) {
-    const bool empty = params.Find("q") == nullptr || params.Find("q")->empty();
-    return Error(400, error, empty ? std::u16string(kEmptyKeywordMessage) : std::u16string());
-  }
-  return std::nullopt;
+      search.range ? static_cast<int>(*search.range) : kWholeCollectionRange, keyword));
 }
 
 WebResponse ApiCatalog(const OpenCollection& collection) {
@@ -199,15 +136,6 @@ WebResponse ApiSearch(OpenCollection::Lease& lease, const SearchParams& search) 
   return Error(status == exitData ? 500 : status == exitUsage && search.range ? 404 : 400, message);
 }
 
-Json ContextJson(const std::optional<HitContext>& context) {
-  if (!context) return nullptr;
-  Json json;
-  json["before"] = Utf8(context->before);
-  json["hit"] = Utf8(context->hit);
-  json["after"] = Utf8(context->after);
-  return json;
-}
-
 WebResponse ApiResults(OpenCollection::Lease& lease, const SearchParams& search,
                        const QueryParams& params) {
   std::string error;
@@ -220,28 +148,13 @@ WebResponse ApiResults(OpenCollection::Lease& lease, const SearchParams& search,
                           std::to_string(std::max(panel.totalPages, 1)) + ")");
   }
   if (page && panel.totalPages > 0) panel.currentPage = static_cast<int>(*page);
-  Json json;
-  json["keyword"] = Utf8(panel.keyword);
-  json["summary"] = Utf8(panel.Summary());
-  json["documents"] = panel.results.size();
-  json["places"] = panel.places;
-  json["page"] = panel.currentPage;
-  json["pages"] = panel.totalPages;
-  json["range"] = Utf8(RangeName(lease.Collection().Catalog(), search.range));
+  Json json = ResultPageJson(panel, RangeName(lease.Collection().Catalog(), search.range));
   Json rows = Json::array();
   const RowRange shown = panel.CurrentRows();
   CIndex& index = lease.Index(search.indexKind);
   for (size_t i = shown.first; i < shown.first + shown.count; ++i) {
     const SearchNodeTag& entry = panel.results[i];
-    Json row;
-    row["recordIndex"] = entry.recordIndex;
-    row["category"] = Utf8(entry.category);
-    row["bookTitle"] = Utf8(entry.bookTitle);
-    row["volumeName"] = Utf8(entry.volumeName);
-    row["pageNumber"] = entry.pageNumber;
-    row["hits"] = entry.hits;
-    row["context"] = ContextJson(panel.ResultContext(index, entry));
-    rows.push_back(std::move(row));
+    rows.push_back(ResultRowJson(entry, panel.ResultContext(index, entry)));
   }
   json["rows"] = std::move(rows);
   return JsonAnswer(200, json);
@@ -287,20 +200,13 @@ WebResponse ApiExport(OpenCollection::Lease& lease, const SearchParams& search,
                           std::to_string(maxRows) + ": narrow the range or the keyword");
   }
   const bool csv = *format == "csv";
-  WebResponse response;
   const ExportFormat exportFormat = csv ? ExportFormat::csv : ExportFormat::tsv;
   const std::u16string range = RangeName(lease.Collection().Catalog(), search.range);
-  response.body = collection.empty()
-                      ? panel.ExportAllResults(lease.Index(search.indexKind), exportFormat, range)
-                      : MemberExport(panel, lease.Index(search.indexKind), exportFormat, range,
-                                     collection);
-  response.contentType =
-      csv ? "text/csv; charset=utf-8" : "text/tab-separated-values; charset=utf-8";
-  response.headers.emplace_back(
-      "Content-Disposition",
-      csv ? "attachment; filename=\"results.csv\"" : "attachment; filename=\"results.tsv\"");
-  response.headers.emplace_back("Content-Security-Policy", kDataPolicy);
-  return response;
+  return ExportAnswer(
+      collection.empty()
+          ? panel.ExportAllResults(lease.Index(search.indexKind), exportFormat, range)
+          : MemberExport(panel, lease.Index(search.indexKind), exportFormat, range, collection),
+      csv);
 }
 
 // A page's place in the catalog, for the page box, the citation and the
@@ -519,8 +425,7 @@ WebResponse CollectionAnswer(const std::shared_ptr<OpenCollection>& collection,
     if (!PathRecord(path.substr(5), collection->RecordCount(), record)) {
       return Error(404, "no such page");
     }
-    if (auto failed =
-            ReadSearchQuery(params, {"vertical", "punctuation", "annotations"}, search)) {
+    if (auto failed = ReadSearchQuery(params, {"vertical", "punctuation", "annotations"}, search)) {
       return *failed;
     }
     PageLayers layers;
@@ -562,66 +467,76 @@ WebApp::WebApp(CollectionWatch& watch, WebOptions options)
   }
 }
 
-WebResponse WebApp::Handle(const WebRequest& request) const {
-  WebResponse response = [&]() -> WebResponse {
-    if (options_.checkHost && !HostAllowed(request.host, options_.allowedHosts)) {
-      return Error(403, "this server answers requests for localhost only (Host: " +
-                            request.host.substr(0, 64) + "); see --allow-host");
-    }
-    if (request.method != "GET" && request.method != "HEAD") {
-      WebResponse refused = Error(405, "only GET and HEAD are served");
-      refused.headers.emplace_back("Allow", "GET, HEAD");
-      return refused;
-    }
-    const auto [path, query] = SplitTarget(request.target);
-    QueryParams params;
-    std::string error;
-    if (!params.Parse(query, error)) return Error(400, error);
-
-    if (const WebAsset* asset = FindWebAsset(path)) {
-      if (!params.Items().empty())
-        return Error(400, "unknown parameter " + params.Items()[0].first);
-      WebResponse answer;
-      answer.contentType = std::string(asset->contentType);
-      answer.body = std::string(asset->bytes);
-      answer.headers.emplace_back("Content-Security-Policy", kAppPolicy);
-      return answer;
-    }
-
-    const std::shared_ptr<OpenCollection> collection = watch_.Current();
-    if (!collection) return Error(503, "the collection is not open");
-    if (path == "/Back.gif" && !collection->BackGif().empty()) {
-      if (!params.Items().empty())
-        return Error(400, "unknown parameter " + params.Items()[0].first);
-      WebResponse answer;
-      answer.contentType = "image/gif";
-      answer.body = collection->BackGif();
-      return answer;
-    }
-    if (path == "/Back.gif") {
-      if (const WebAsset* own = FindWebAsset("/own/Back.gif")) {
-        WebResponse answer;
-        answer.contentType = std::string(own->contentType);
-        answer.body = std::string(own->bytes);
-        return answer;
-      }
-    }
-    if (path == "/api/catalog") {
-      if (!params.OnlyThese({}, error)) return Error(400, error);
-      return ApiCatalog(*collection);
-    }
-
-    // The same target on the same collection is answered alike.
-    const uint64_t generation = collection->Generation();
-    if (const auto kept = cache_.Find(generation, request.target)) return *kept;
-    WebResponse answer = CollectionAnswer(collection, path, params, options_);
-    if (answer.status == 200) cache_.Keep(generation, request.target, answer);
-    return answer;
-  }();
-  // Nothing a response holds may be kept or guessed at by a browser.
+void AddCommonHeaders(WebResponse& response) {
   response.headers.emplace_back("X-Content-Type-Options", "nosniff");
   response.headers.emplace_back("Referrer-Policy", "no-referrer");
   response.headers.emplace_back("Cache-Control", "no-store");
   response.headers.emplace_back("Cross-Origin-Resource-Policy", "same-origin");
-  return response;
+}
+
+namespace {
+
+std::shared_ptr<const WebResponse> Finished(WebResponse response) {
+  AddCommonHeaders(response);
+  return std::make_shared<const WebResponse>(std::move(response));
+}
+
+}  // namespace
+
+std::shared_ptr<const WebResponse> WebApp::Answer(const WebRequest& request) const {
+  if (options_.checkHost && !HostAllowed(request.host, options_.allowedHosts)) {
+    return Finished(Error(403, "this server answers requests for localhost only (Host: " +
+                                   request.host.substr(0, 64) + "); see --allow-host"));
+  }
+  if (request.method != "GET" && request.method != "HEAD") {
+    WebResponse refused = Error(405, "only GET and HEAD are served");
+    refused.headers.emplace_back("Allow", "GET, HEAD");
+    return Finished(std::move(refused));
+  }
+  const auto [path, query] = SplitTarget(request.target);
+  QueryParams params;
+  std::string error;
+  if (!params.Parse(query, error)) return Finished(Error(400, error));
+
+  if (const WebAsset* asset = FindWebAsset(path)) {
+    if (!params.Items().empty()) {
+      return Finished(Error(400, "unknown parameter " + params.Items()[0].first));
+    }
+    WebResponse answer;
+    answer.contentType = std::string(asset->contentType);
+    answer.body = std::string(asset->bytes);
+    answer.headers.emplace_back("Content-Security-Policy", kAppPolicy);
+    return Finished(std::move(answer));
+  }
+
+  const std::shared_ptr<OpenCollection> collection = watch_.Current();
+  if (!collection) return Finished(Error(503, "the collection is not open"));
+  if (path == "/Back.gif") {
+    if (!params.Items().empty()) {
+      return Finished(Error(400, "unknown parameter " + params.Items()[0].first));
+    }
+    WebResponse answer;
+    if (!collection->BackGif().empty()) {
+      answer.contentType = "image/gif";
+      answer.body = collection->BackGif();
+    } else if (const WebAsset* own = FindWebAsset("/own/Back.gif")) {
+      answer.contentType = std::string(own->contentType);
+      answer.body = std::string(own->bytes);
+    }
+    return Finished(std::move(answer));
+  }
+  if (path == "/api/catalog") {
+    if (!params.OnlyThese({}, error)) return Finished(Error(400, error));
+    return Finished(ApiCatalog(*collection));
+  }
+
+  // The same target on the same collection is answered alike.
+  const uint64_t generation = collection->Generation();
+  if (auto kept = cache_.Find(generation, request.target)) return kept;
+  WebResponse computed = CollectionAnswer(collection, path, params, options_);
+  const bool keep = computed.status == 200 && options_.cacheBytes > 0;
+  if (keep) AddGzipBody(computed);
+  std::shared_ptr<const WebResponse> answer = Finished(std::move(computed));
+  if (keep) cache_.Keep(std::to_string(generation), request.target, answer);
+  return answer;
 }

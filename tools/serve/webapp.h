@@ -35,6 +35,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +54,9 @@ struct WebResponse {
   int status = 200;
   std::string contentType;
   std::string body;
+  // The body in gzip form, for a client that accepts it; empty when none
+  // was made (gzipbody.h).
+  std::string gzipBody;
   std::vector<std::pair<std::string, std::string>> headers;
 };
 
@@ -76,13 +80,22 @@ struct WebOptions {
 class WebHandler {
  public:
   virtual ~WebHandler() = default;
-  virtual WebResponse Handle(const WebRequest& request) const = 0;
+  // Shared, not copied: an answer kept for the same request goes out as it
+  // is (a search's whole hit list can be half a megabyte), and the server
+  // writes the body from it.
+  virtual std::shared_ptr<const WebResponse> Answer(const WebRequest& request) const = 0;
+  // The same as a copy of its own.
+  WebResponse Handle(const WebRequest& request) const { return *Answer(request); }
 };
+
+// The headers every answer carries: nothing it holds may be kept or guessed
+// at by a browser.
+void AddCommonHeaders(WebResponse& response);
 
 class WebApp : public WebHandler {
  public:
   WebApp(CollectionWatch& watch, WebOptions options);
-  WebResponse Handle(const WebRequest& request) const override;
+  std::shared_ptr<const WebResponse> Answer(const WebRequest& request) const override;
 
  private:
   CollectionWatch& watch_;

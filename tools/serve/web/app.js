@@ -2,6 +2,11 @@
 // and reading view over morvane-serve's JSON answers. The pages themselves
 // come from the server in a sandboxed frame that runs no script; this script
 // (same origin) steps through their marks.
+//
+// Over a library (the catalog answer lists "members"), each member is a
+// top-level branch of the catalog, the range is a member ("001") or a branch
+// of one ("001/12"), the search and its export run over the library, and a
+// member's pages and hit pages come from its own answers under /m/MEMBER/.
 'use strict';
 
 const kEmptyKeywordMessage = '何かキーワードを入力して検索をして下さい。';
@@ -10,12 +15,14 @@ const kCopyByteLimit = 600;
 const $ = (id) => document.getElementById(id);
 
 const state = {
-  range: null,            // catalog record of the search range; null: the whole collection
+  library: false,         // the catalog's top-level branches are a library's members
+  range: null,            // catalog record of the search range (in a library MEMBER or
+                          // MEMBER/RECORD); null: the whole collection or library
   rangeLabel: '全体',
   search: null,           // the parameters of the last search that ran
   results: { rows: [], page: 0, pages: 0 },
   sort: { key: null, descending: false },
-  catalogPlace: null,     // the catalog page: its /api/page answer
+  catalogPlace: null,     // the catalog page: its /api/page answer (and its member)
   shown: null,            // what the frame shows: {kind: 'page' | 'hit', answer}
   currentHit: 0,
   selectedNode: null,
@@ -48,6 +55,12 @@ async function api(path, params) {
   return body;
 }
 
+// The path of a member's own answers (relative, as every request here);
+// empty in a plain collection.
+function memberPath(member) {
+  return member ? 'm/' + encodeURIComponent(member) + '/' : '';
+}
+
 function showMessage(text) {
   $('message').textContent = text || '';
 }
@@ -64,7 +77,7 @@ function selectTab(which) {
 
 // ---- Catalog ----------------------------------------------------------------
 
-function buildTree(nodes, parentElement, path) {
+function buildTree(nodes, parentElement, path, member) {
   for (const node of nodes) {
     const item = document.createElement('li');
     item.setAttribute('role', 'treeitem');
@@ -77,33 +90,49 @@ function buildTree(nodes, parentElement, path) {
     if (node.children.length > 0) {
       const list = document.createElement('ul');
       list.setAttribute('role', 'group');
-      buildTree(node.children, list, nodePath);
+      buildTree(node.children, list, nodePath, member || node.member);
       item.appendChild(list);
     } else {
       item.classList.add('leaf');
     }
-    label.addEventListener('click', () => selectCatalogNode(node, item, label, nodePath));
+    const owner = member || node.member;
+    label.addEventListener('click', () => selectCatalogNode(node, item, label, nodePath, owner));
     parentElement.appendChild(item);
   }
 }
 
-function selectCatalogNode(node, item, label, path) {
+function selectCatalogNode(node, item, label, path, member) {
   if (state.selectedNode) state.selectedNode.classList.remove('selected');
   state.selectedNode = label;
   label.classList.add('selected');
   if (node.children.length > 0) item.classList.toggle('open');
   // The node becomes the search range; a node without children shows its
   // first page.
-  state.range = node.record;
+  if (!state.library) {
+    state.range = node.record;
+  } else {
+    state.range = node.member ? node.member : member + '/' + node.record;
+  }
   state.rangeLabel = path.join('\\');
   $('range-label').textContent = state.rangeLabel;
-  if (node.children.length === 0) showCatalogPage(node.record, null);
+  if (node.children.length === 0 && !node.member) showCatalogPage(member, node.record, null);
 }
 
 async function loadCatalog() {
   try {
     const answer = await api('api/catalog', {});
-    buildTree(answer.catalog, $('tree'), []);
+    if (answer.members) {
+      // A library: each member a top-level branch with its own catalog.
+      state.library = true;
+      document.body.classList.add('library');
+      const members = answer.members.map((m) => ({
+        name: m.collection, record: 0, member: m.member, children: m.catalog,
+      }));
+      buildTree(members, $('tree'), [], null);
+    } else {
+      buildTree(answer.catalog, $('tree'), [], null);
+    }
+    document.body.dataset.catalog = 'loaded';
   } catch (e) {
     $('tree').textContent = '目録を読めませんでした：' + e.message;
   }
@@ -171,9 +200,10 @@ function changeLayers() {
   if (state.shown) showFrame(state.shown.answer.url);
 }
 
-async function showCatalogPage(volume, page) {
+async function showCatalogPage(member, volume, page) {
   try {
-    const answer = await api('api/page', { volume: volume, page: page });
+    const answer = await api(memberPath(member) + 'api/page', { volume: volume, page: page });
+    answer.member = member;
     state.catalogPlace = answer;
     state.shown = { kind: 'page', answer: answer };
     state.currentHit = 0;
@@ -184,10 +214,15 @@ async function showCatalogPage(volume, page) {
   }
 }
 
-async function showHitPage(recordIndex) {
+// A hit page of the last search; in a library, from the row's member (its
+// marks need the search, not its range).
+async function showHitPage(member, recordIndex) {
   if (!state.search) return;
+  const search = Object.assign({ record: recordIndex }, state.search);
+  if (member) search.range = null;
   try {
-    const answer = await api('api/hit', Object.assign({ record: recordIndex }, state.search));
+    const answer = await api(memberPath(member) + 'api/hit', search);
+    answer.member = member;
     state.shown = { kind: 'hit', answer: answer };
     state.currentHit = 0;
     showFrame(answer.url);
@@ -333,7 +368,9 @@ function renderRows() {
   state.selectedRow = null;
   for (const row of state.results.rows) {
     const tr = document.createElement('tr');
-    for (const key of ['category', 'bookTitle', 'volumeName', 'pageNumber']) {
+    const keys = ['category', 'bookTitle', 'volumeName', 'pageNumber'];
+    if (state.library) keys.unshift('collection');
+    for (const key of keys) {
       const td = document.createElement('td');
       td.textContent = String(row[key]);
       tr.appendChild(td);
@@ -347,7 +384,7 @@ function renderRows() {
       if (state.selectedRow) state.selectedRow.classList.remove('selected');
       state.selectedRow = tr;
       tr.classList.add('selected');
-      showHitPage(row.recordIndex);
+      showHitPage(row.member || null, row.recordIndex);
     });
     body.appendChild(tr);
   }
@@ -448,19 +485,19 @@ function start() {
   }
   $('previous-page').addEventListener('click', () => {
     const place = state.catalogPlace;
-    if (place && place.previousPage !== null) showCatalogPage(place.volume, place.previousPage);
+    if (place && place.previousPage !== null) showCatalogPage(place.member, place.volume, place.previousPage);
   });
   $('next-page').addEventListener('click', () => {
     const place = state.catalogPlace;
-    if (place && place.nextPage !== null) showCatalogPage(place.volume, place.nextPage);
+    if (place && place.nextPage !== null) showCatalogPage(place.member, place.volume, place.nextPage);
   });
   $('previous-volume').addEventListener('click', () => {
     const place = state.catalogPlace;
-    if (place && place.previousVolume !== null) showCatalogPage(place.previousVolume, null);
+    if (place && place.previousVolume !== null) showCatalogPage(place.member, place.previousVolume, null);
   });
   $('next-volume').addEventListener('click', () => {
     const place = state.catalogPlace;
-    if (place && place.nextVolume !== null) showCatalogPage(place.nextVolume, null);
+    if (place && place.nextVolume !== null) showCatalogPage(place.member, place.nextVolume, null);
   });
   $('previous-hit').addEventListener('click', () => stepHit(-1));
   $('next-hit').addEventListener('click', () => stepHit(1));
