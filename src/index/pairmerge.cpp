@@ -90,7 +90,7 @@ bool PairIndexWriter::Write(const SetFiles (&files)[kSetCount], std::string& err
     return false;
   }
   if (!items_.empty()) {
-    if (!chosen_) ChooseExtended();
+    if (!chosen_) ChooseFrequent();
     StartRun();
     if (!FinishRun(error)) return false;
   }
@@ -254,6 +254,10 @@ bool PairIndexWriter::MergeSet(size_t set, const SetFiles& files, std::string& e
       if (!header.Write(headerBytes.data(), headerBytes.size(), error)) return false;
       headerBytes.clear();
     }
+  }
+  if (!dropped_[set] && !WriteCharacterSamples(set, files, postings, postingBytes, header,
+                                               headerBytes, kFlushAt, written, error)) {
+    return false;
   }
   if (dropped_[set]) {
     // Found only in the merge: what was written is left unfinished (the

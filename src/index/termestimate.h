@@ -33,7 +33,7 @@ inline uint32_t ListBlockEstimate(const IndexSet& set, uint32_t key) {
 }
 
 // The smallest estimate over the term's characters, and over its pairs (or
-// their triples) when the set has them (in blocks' worth of bytes): a term
+// their triples) where the set lists them (in blocks' worth of bytes): a term
 // cannot be in more documents than its rarest character, pair or triple. 0
 // for a term that finds nothing.
 inline uint32_t TermListEstimate(const QueryTerm& term, const IndexSet& set) {
@@ -46,7 +46,8 @@ inline uint32_t TermListEstimate(const QueryTerm& term, const IndexSet& set) {
   if (set.pairs.present && term.GroupCount() == 1) {
     auto key = [&term](size_t m) { return term.characters[m].key; };
     for (size_t m = 0; m + 1 < term.characters.size(); ++m) {
-      if (!term.PairsWithNext(m)) continue;
+      // A pair without a list of its own is bounded by its characters.
+      if (!term.PairsWithNext(m) || !set.pairs.Listed(key(m), key(m + 1))) continue;
       uint64_t bytes = set.pairs.ListBytes(PairKey(key(m), key(m + 1)));
       uint64_t triple = 0;
       if (term.PairsWithNext(m + 1) &&
