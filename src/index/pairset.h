@@ -66,8 +66,9 @@
 // pages) walks two long lists to find a few hundred pages; the triples
 // of the most frequent pairs make it one short list. The writer chooses
 // those pairs from the first part of the collection it sees; a triple
-// whose pair is extended and which has no entry occurs nowhere. It chooses
-// the paired characters there as well (pairwriter.h).
+// whose pair is extended and which has no entry occurs nowhere, whether or
+// not the pair itself is listed. The paired characters are those frequent
+// in the whole set (pairwriter.h).
 //
 // The samples let a cursor that must reach a document far ahead jump to the
 // last sample before it instead of walking every entry: the phrase test

@@ -20,7 +20,7 @@ using pairruns::PutLeb;
 using pairruns::TemporaryError;
 
 PairIndexWriter::PairIndexWriter() {
-  for (std::vector<uint8_t>& paired : paired_) paired.assign(kIndexKeySlots, 1);
+  for (std::vector<uint64_t>& counts : pairCounts_) counts.assign(kIndexKeySlots, 0);
 }
 
 PairIndexWriter::~PairIndexWriter() {
@@ -87,7 +87,7 @@ void PairIndexWriter::AddDocument(size_t set, uint32_t recordIndex, const uint32
   if (!items_.empty() &&
       (items_.size() + pairs > runItems_ || positionBits > layout_.positionBits ||
        (recordIndex - layout_.firstDocument) >> (kLocalBits - layout_.positionBits) != 0)) {
-    if (!chosen_) ChooseFrequent();
+    if (!chosen_) ChooseExtended();
     StartRun();
   }
   if (items_.empty()) layout_ = {recordIndex, positionBits};
@@ -96,11 +96,9 @@ void PairIndexWriter::AddDocument(size_t set, uint32_t recordIndex, const uint32
   const size_t start = items_.size();
   items_.resize(start + pairs);
   Item* out = items_.data() + start;
-  const uint8_t* const paired = paired_[set].data();
   size_t made = 0;
   for (size_t p = 0; p < pairs; ++p) {
     if (keys[p] == kNoPairKey || keys[p + 1] == kNoPairKey) continue;
-    if ((paired[keys[p]] & paired[keys[p + 1]]) == 0) continue;
     out[made++] = MakeItem(setBits | PairKey(keys[p], keys[p + 1]), local | p);
   }
   items_.resize(start + made);
@@ -116,24 +114,15 @@ void PairIndexWriter::AddDocument(size_t set, uint32_t recordIndex, const uint32
   }
 }
 
-void PairIndexWriter::ChooseFrequent() {
+void PairIndexWriter::ChooseExtended() {
   chosen_ = true;
   constexpr uint64_t kKeyMask = (uint64_t{1} << kSetShift) - 1;
   std::vector<uint64_t> keys;
-  std::vector<uint32_t> counts;
   for (size_t set = 0; set < kSetCount; ++set) {
     keys.clear();
     for (const Item item : items_) {
       const uint64_t key = KeyOf(item);
       if ((key >> kSetShift) == set) keys.push_back(key & kKeyMask);
-    }
-    // A character's items are about its occurrences (all but a document's
-    // last character): paired when they are frequent enough.
-    counts.assign(kIndexKeySlots, 0);
-    for (const uint64_t key : keys) ++counts[FirstKeyOfPair(key)];
-    std::vector<uint8_t>& paired = paired_[set];
-    for (size_t k = 0; k < kIndexKeySlots; ++k) {
-      paired[k] = pairedShare_ == 0 || (counts[k] > 0 && counts[k] * pairedShare_ >= keys.size());
     }
     std::sort(keys.begin(), keys.end());
     std::vector<std::pair<size_t, uint64_t>> frequent;  // (count, pair)
@@ -141,11 +130,7 @@ void PairIndexWriter::ChooseFrequent() {
       size_t end = i + 1;
       while (end < keys.size() && keys[end] == keys[i]) ++end;
       const size_t n = end - i;
-      // An extended pair is a listed one.
-      if (n >= 2 && n * kTripleShare >= keys.size() && paired[FirstKeyOfPair(keys[i])] &&
-          paired[SecondKeyOfPair(keys[i])]) {
-        frequent.emplace_back(n, keys[i]);
-      }
+      if (n >= 2 && n * kTripleShare >= keys.size()) frequent.emplace_back(n, keys[i]);
       i = end;
     }
     if (frequent.size() > kMaxExtendedPairs) {
@@ -182,16 +167,6 @@ void PairIndexWriter::ChooseFrequent() {
     items_.push_back(MakeItem((key & ~kKeyMask) | TripleKey(static_cast<uint64_t>(rank), third),
                               item & kLocalMask));
   }
-  // The pairs gathered before the choice that are not listed go (after the
-  // triples, which were found through them). The order of the rest stays.
-  const auto unlisted = [&](Item item) {
-    const uint64_t key = KeyOf(item);
-    const uint64_t pair = key & kKeyMask;
-    if (pair >= kTripleKeyBase) return false;
-    const std::vector<uint8_t>& paired = paired_[key >> kSetShift];
-    return (paired[FirstKeyOfPair(pair)] & paired[SecondKeyOfPair(pair)]) == 0;
-  };
-  items_.erase(std::remove_if(items_.begin(), items_.end(), unlisted), items_.end());
 }
 
 void PairIndexWriter::StartRun() {
@@ -296,6 +271,8 @@ bool PairIndexWriter::WriteRun(std::string& error) {
       currentSet = set;
       previousKey = 0;  // each set's part of a run starts its keys afresh
     }
+    const uint64_t pairKey = key & ((uint64_t{1} << kSetShift) - 1);
+    if (pairKey < kTripleKeyBase) pairCounts_[set][FirstKeyOfPair(pairKey)] += end - i;
     // Worst case per item: a 3-byte position, plus a 3-byte delta and a
     // 2-byte count per document; and the segment's head.
     segment_.resize(50 + 8 * (end - i));

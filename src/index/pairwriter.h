@@ -25,16 +25,18 @@
 // items, which hold every neighbouring pair, and every later document gives
 // its triples as it comes.
 //
-// Only pairs of two paired characters are items (pairset.h). The paired
-// characters are chosen from the first run as well: those listed in at
-// least one of kPairedShare of the run's items of the set. Until then every
-// pair is gathered; the first run's other pairs are dropped when the choice
-// is made. A rare character's pairs are most of the distinct pairs and a
-// large part of the bytes (at eight-fold, pairs with a character of at most
-// 16 list blocks were 82 % of the pairs and 59 % of the pair files' bytes),
-// while a phrase holding it is found from its short list. After the lists,
-// the merge reads each paired character's list in the set's postings and
-// writes its skip samples.
+// Only the pairs of two paired characters are listed (pairset.h): the
+// characters that are at least one of kPairedShare of the set's pair items
+// (as a pair's first character), counted over the whole set as the runs are
+// written; the merge passes over the other pairs' segments. A rare
+// character's pairs are most of the distinct pairs and a large part of the
+// bytes (at eight-fold, pairs with a character of at most 16 list blocks were
+// 82 % of the pairs and 59 % of the pair files' bytes), while a phrase
+// holding it is found from its short list. After the lists, the merge reads
+// each paired character's list in the set's postings and writes its skip
+// samples. (Choosing them from the first run, as the extended pairs are, let
+// the dropped pairs skip the sort too, but left characters that are frequent
+// only later in a collection unpaired.)
 //
 // A pair set the format cannot represent (a document delta beyond the
 // largest variableNumber: more than four million documents) is not written,
@@ -75,8 +77,8 @@ class PairIndexWriter {
 
   // Share of the first run's items that makes a pair's triples listed.
   static constexpr size_t kTripleShare = 16384;
-  // Share of the first run's items of a set that makes a character paired.
-  static constexpr size_t kPairedShare = 4096;
+  // Share of a set's pair items that makes a character paired.
+  static constexpr size_t kPairedShare = 2048;
   // Another share, for tests; 0 pairs every character.
   void SetPairedShare(size_t share) { pairedShare_ = share; }
 
@@ -133,10 +135,9 @@ class PairIndexWriter {
   bool WriteRun(std::string& error);
   bool AppendToSet(size_t set, const uint8_t* bytes, size_t count, bool drain, std::string& error);
   bool MergeSet(size_t set, const SetFiles& files, std::string& error);
-  // Chooses each set's paired characters and extended pairs from the items
-  // gathered so far, adds their triples and drops the pairs of characters
-  // that are not paired.
-  void ChooseFrequent();
+  // Chooses each set's extended pairs from the items gathered so far and
+  // adds their triples.
+  void ChooseExtended();
   // Appends the samples of the set's paired characters' lists to the pair
   // postings (bytes written so far: written) and their entries to the header.
   // Either buffer goes to its file once it holds flushAt bytes.
@@ -159,9 +160,12 @@ class PairIndexWriter {
   };
   Extended extended_[kSetCount];
   bool chosen_ = false;
-  // Per set and character key: 1 when paired (every key until chosen).
+  // Per set and character key: its pair items so far (counted by the
+  // flushing thread), and whether it is paired (chosen by the merge).
+  std::vector<uint64_t> pairCounts_[kSetCount];
   std::vector<uint8_t> paired_[kSetCount];
   size_t pairedShare_ = kPairedShare;
+  void ChoosePaired(size_t set);
 
   std::vector<Item> items_;    // being gathered
   RunLayout layout_;           // of items_

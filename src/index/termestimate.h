@@ -46,13 +46,17 @@ inline uint32_t TermListEstimate(const QueryTerm& term, const IndexSet& set) {
   if (set.pairs.present && term.GroupCount() == 1) {
     auto key = [&term](size_t m) { return term.characters[m].key; };
     for (size_t m = 0; m + 1 < term.characters.size(); ++m) {
+      if (!term.PairsWithNext(m)) continue;
       // A pair without a list of its own is bounded by its characters.
-      if (!term.PairsWithNext(m) || !set.pairs.Listed(key(m), key(m + 1))) continue;
-      uint64_t bytes = set.pairs.ListBytes(PairKey(key(m), key(m + 1)));
+      uint64_t bytes = 0;
       uint64_t triple = 0;
       if (term.PairsWithNext(m + 1) &&
           set.pairs.TripleKeyOf(key(m), key(m + 1), key(m + 2), triple)) {
         bytes = set.pairs.ListBytes(triple);
+      } else if (set.pairs.Listed(key(m), key(m + 1))) {
+        bytes = set.pairs.ListBytes(PairKey(key(m), key(m + 1)));
+      } else {
+        continue;
       }
       const uint64_t blocks = (bytes + PostingReader::kBlockSize - 1) / PostingReader::kBlockSize;
       if (blocks < least) least = static_cast<uint32_t>(blocks);

@@ -256,14 +256,15 @@ void TermMatcher::PlanLists(const QueryTerm& term, const IndexSet& set) {
   auto pair = [&](size_t m) {
     return List{static_cast<uint32_t>(m), true, PairKey(key(m), key(m + 1))};
   };
-  // From the left, the triple of an extended pair, else the listed pair; a
+  // From the left, the triple of an extended pair (its triples are listed
+  // whether or not the pair itself is), else the listed pair; a
   // character left over is covered by the listed pair that ends on it (a
   // phrase of three without triples reads AB and BC), which the phrase test
   // counts once as it counts alignedPositions. A character of no listed pair
   // (a rare one, or a frequent one beside a rare one) reads its own list.
   for (size_t m = 0; m < M;) {
     uint64_t triple = 0;
-    if (listed(m) && term.PairsWithNext(m + 1) &&
+    if (term.PairsWithNext(m) && term.PairsWithNext(m + 1) &&
         set.pairs.TripleKeyOf(key(m), key(m + 1), key(m + 2), triple)) {
       lists_.push_back({static_cast<uint32_t>(m), true, triple});
       m += 3;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "index/index.h"
+#include "index/pairset.h"
 #include "support/collectionfixture.h"
 #include "support/files.h"
 #include "support/tempdir.h"
@@ -145,11 +146,26 @@ TEST(PairLists, RunsSplitWhereTheirDocumentsDoNotFit) {
   }
 }
 
+// Whether a pair header lists an entry key (a pair, triple or paired
+// character).
+bool Lists(const fs::path& header, uint64_t entryKey) {
+  const std::string bytes = ReadAll(header);
+  const size_t extended =
+      static_cast<uint8_t>(bytes[12]) | static_cast<size_t>(static_cast<uint8_t>(bytes[13])) << 8;
+  for (size_t at = kPairHeaderSize; at + kPairEntrySize <= bytes.size() - 8 * extended;
+       at += kPairEntrySize) {
+    uint64_t key = 0;
+    for (int i = 7; i >= 0; --i) key = key << 8 | static_cast<uint8_t>(bytes[at + i]);
+    if (key == entryKey) return true;
+  }
+  return false;
+}
+
 // A rare character has no pairs: a phrase holding it walks its short list
 // and moves the frequent characters' lists (through their samples) or the
-// listed pairs beside it to its documents. A character absent from the
-// first run, where the paired ones are chosen, is not paired however often
-// it comes later.
+// listed pairs beside it to its documents. Which characters are paired is
+// counted over the whole set: one frequent only in later runs is paired
+// too (chosen from the first run, it was not).
 TEST(PairLists, PhrasesWithUnpairedCharactersFindWhatTheListsFind) {
   std::vector<FixtureDocument> documents;
   for (int d = 0; d < 3000; ++d) {
@@ -161,13 +177,18 @@ TEST(PairLists, PhrasesWithUnpairedCharactersFindWhatTheListsFind) {
                            std::vector<IndexedRun>{MainRun(text)});
   }
   TempDir chosen, everyPaired, withoutPairs;
-  // Paired: a character in at least one of 100 items of the first run.
+  // Paired: a character in at least one of 100 items; runs of 4,000 items.
   ASSERT_TRUE(BuildCollection(chosen.path(), documents, {}, true, 4000, 100));
   ASSERT_TRUE(BuildCollection(everyPaired.path(), documents, {}, true, 4000, 0));
   ASSERT_TRUE(BuildCollection(withoutPairs.path(), documents));
   RemovePairs(withoutPairs.path());
-  // The unpaired characters' pairs are not written.
-  EXPECT_LT(fs::file_size(PairHeaderPath(chosen.path(), u"Index", indexKindMain)),
+  const fs::path header = PairHeaderPath(chosen.path(), u"Index", indexKindMain);
+  const uint32_t rare = *IndexKeyOf(U'鼇'), late = *IndexKeyOf(U'鵡');
+  EXPECT_FALSE(Lists(header, CharacterKey(rare)));
+  EXPECT_FALSE(Lists(header, PairKey(*IndexKeyOf(U'之'), rare)));
+  EXPECT_TRUE(Lists(header, CharacterKey(late)));
+  EXPECT_TRUE(Lists(header, PairKey(late, *IndexKeyOf(U'之'))));
+  EXPECT_LT(fs::file_size(header),
             fs::file_size(PairHeaderPath(everyPaired.path(), u"Index", indexKindMain)));
   const std::vector<std::u16string> queries = {
       u"之鼇",   u"鼇而",     u"之鼇而",  u"習之鼇而", u"鼇鼇",  u"學鼇鼇習", u"習鵡",
