@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "index/index.h"
@@ -199,6 +200,29 @@ TEST(PairLists, PhrasesWithUnpairedCharactersFindWhatTheListsFind) {
     EXPECT_NE(expected.substr(0, 2), "| ");  // the query finds something
     EXPECT_EQ(Results(chosen.path(), indexKindMain, {queries[q]}), expected);
     EXPECT_EQ(Results(everyPaired.path(), indexKindMain, {queries[q]}), expected);
+  }
+  // Proximity and not-part-of take every match along through the same lists.
+  auto refined = [](const fs::path& dir, std::u16string keyword, QueryRefinements refinements) {
+    CIndex index;
+    if (!index.OpenIndex(dir, u"Index", indexKindMain)) return std::string("cannot open");
+    index.Search(index.MakeQuery(keyword, false, refinements), false);
+    std::string out;
+    const HitList& hits = index.GetHitList();
+    for (size_t i = 0; i < hits.hitDocuments.size(); ++i) {
+      out += std::to_string(hits.hitDocuments[i]) + ":" + std::to_string(hits.hitCounts[i]) + " ";
+    }
+    return out;
+  };
+  QueryRefinements near;
+  near.near = 3;
+  QueryRefinements notPartOf;
+  notPartOf.notPartOf = u"之鼇而";
+  const std::vector<std::pair<std::u16string, QueryRefinements>> refinedQueries = {
+      {u"之鼇 而", near}, {u"鵡 習", near}, {u"鼇", notPartOf}, {u"之", notPartOf}};
+  for (const auto& [keyword, refinements] : refinedQueries) {
+    const std::string expected = refined(withoutPairs.path(), keyword, refinements);
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(refined(chosen.path(), keyword, refinements), expected);
   }
 }
 
