@@ -2,7 +2,8 @@
 //   parts: 0 header table entries, 1 nextBlockTable (as stored),
 //          2 postings blocks, 3 store header, 4 store content,
 //          5 variant file, 6 keyword (UTF-16 code units),
-//          7 options (byte 0: bit 0 any instead of all, bit 1 variants;
+//          7 options (byte 0: bit 0 any instead of all, bit 1 variants,
+//                     bit 2 pair files of version 2;
 //                     byte 1: index set 0..2),
 //          8 pair header after its stamps (extendedCount, then the
 //            entries, 24 bytes each, and the extended pairs, as stored),
@@ -153,7 +154,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     std::string pairHeader(kPairHeaderSize, '\0');
     std::memcpy(pairHeader.data(), kPairMagic, sizeof kPairMagic);
-    const uint32_t version = kPairVersion;
+    // Both versions read: every pair listed (2), or pairs of paired
+    // characters with the characters' samples (3).
+    const uint32_t version =
+        !options.empty() && (options[0] & 4) ? kPairVersionAllPairs : kPairVersion;
     const uint64_t headerSize = kTablesSize + parts[1].size(), postingsSize = postings.size();
     std::memcpy(pairHeader.data() + 8, &version, 4);
     std::memcpy(pairHeader.data() + 16, &headerSize, 8);

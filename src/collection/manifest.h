@@ -47,8 +47,10 @@ inline constexpr char kBuildStampName[] = "morvane-build.txt";
 //      specified) writes the positions of version 5
 //   7  "file SIZE CHECKSUM NAME" lines after them: every other file of the
 //      folder with its size and XXH3-64 checksum (index/buildstamp.h)
+//   8  the pair files list the pairs of frequent characters only, and
+//      those characters' skip samples (pair version 3, index/pairset.h)
 // The stamp is "key value" lines; readers pass over keys they do not know.
-inline constexpr int kCollectionFormatVersion = 7;
+inline constexpr int kCollectionFormatVersion = 8;
 
 // The store's two files, "Index-fl.h" and "Index-fl.cnt".
 std::string StoreHeaderFileName();

@@ -1,4 +1,4 @@
-// Opening a file for writing by its path on every platform (std::fopen takes
+// Opening a file for writing or reading by its path on every platform (std::fopen takes
 // a narrow string, which on Windows is not how paths are held).
 #pragma once
 
@@ -7,3 +7,6 @@
 
 // std::fopen(path, "wb"): a new empty file, or null with errno set.
 std::FILE* OpenFileForWriting(const std::filesystem::path& path);
+
+// std::fopen(path, "rb"), or null with errno set.
+std::FILE* OpenFileForReading(const std::filesystem::path& path);

@@ -15,12 +15,15 @@ struct Cursor {
   uint32_t remaining = 0;     // position bytes left in the current entry
   bool started = false;       // an entry has been read
   uint64_t offset = 0;        // width - 1 - termPosition
-  // Skip samples of a pair list (pairset.h); none for a character's list.
+  // Skip samples of a pair list, or of a paired character's list (both
+  // from the pair files, pairset.h); sample offsets count from listStart in
+  // source.
   const unsigned char* samples = nullptr;
   uint32_t sampleCount = 0;
   uint32_t nextSample = 0;  // the first sample not yet passed
   uint64_t listStart = 0;
   const PostingSource* source = nullptr;
+  bool pairList = false;  // a list of the pair files, not of the index
 };
 
 // Takes an entry's head (documentDelta, positionByteCount) just read. False

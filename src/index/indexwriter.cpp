@@ -229,6 +229,8 @@ void CIndexWriter::SetSpillThreshold(size_t bytes) { state_->spillThreshold = by
 
 void CIndexWriter::SetPairRunItems(size_t items) { state_->pairs.SetRunItems(items); }
 
+void CIndexWriter::SetPairedShare(size_t share) { state_->pairs.SetPairedShare(share); }
+
 bool CIndexWriter::AddDocument(const std::vector<IndexedRun>& runs, std::string_view documentName,
                                std::string& error) {
   State& s = *state_;
@@ -511,8 +513,9 @@ bool CIndexWriter::Write(const std::filesystem::path& folder, std::u16string_vie
         !headerFile.Close(error)) {
       return false;
     }
-    pairFiles[set] = {PairHeaderPath(folder, name, set), PairPostingsPath(folder, name, set),
-                      header.size() + chainBytes.size(), chain.size() * kPostingBlockSize};
+    pairFiles[set] = {PairHeaderPath(folder, name, set),  PairPostingsPath(folder, name, set),
+                      IndexHeaderPath(folder, name, set), IndexPostingsPath(folder, name, set),
+                      header.size() + chainBytes.size(),  chain.size() * kPostingBlockSize};
   }
   return state_->pairs.Write(pairFiles, error);
 }

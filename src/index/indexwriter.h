@@ -39,6 +39,9 @@ class CIndexWriter {
   // Items of character pairs sorted at a time (see pairwriter.h); small
   // values for tests of the merge.
   void SetPairRunItems(size_t items);
+  // Share of the first pair run that makes a character paired (see
+  // pairwriter.h); 0 pairs every character.
+  void SetPairedShare(size_t share);
 
   // Writes folder/name{,_desc,_content}-idx.{h,m}, and beside each set its
   // character pairs, -pair.{h,m} (see pairwriter.h).

@@ -156,6 +156,9 @@ bool PairIndexWriter::MergeSet(size_t set, const SetFiles& files, std::string& e
     }
   }
   LoserTree next(firstKeys);  // equal keys in run order
+  ChoosePaired(set);
+  const std::vector<uint8_t>& paired = paired_[set];
+  constexpr uint64_t kKeyMask = (uint64_t{1} << kSetShift) - 1;
 
   OutputFile header;
   OutputFile postings;
@@ -179,6 +182,27 @@ bool PairIndexWriter::MergeSet(size_t set, const SetFiles& files, std::string& e
   uint64_t written = 0;  // bytes of pair postings so far
   while (next.TopKey() != LoserTree::kEnd) {
     const uint64_t key = next.TopKey();
+    const uint64_t entryKey = key & kKeyMask;
+    if (entryKey < kTripleKeyBase &&
+        (paired[FirstKeyOfPair(entryKey)] & paired[SecondKeyOfPair(entryKey)]) == 0) {
+      // A pair with a character that is not paired: not listed.
+      while (next.TopKey() == key) {
+        const size_t r = next.Top();
+        if (!readers[r].Skip(heads[r].byteCount)) {
+          error = TemporaryError("read");
+          return false;
+        }
+        if (readers[r].Next(heads[r])) {
+          next.ReplaceTop(heads[r].key);
+        } else if (readers[r].Failed()) {
+          error = TemporaryError("read");
+          return false;
+        } else {
+          next.ReplaceTop(LoserTree::kEnd);
+        }
+      }
+      continue;
+    }
     uint32_t lastDocument = 0;
     uint64_t entries = 0;
     bool first = true;
@@ -245,7 +269,7 @@ bool PairIndexWriter::MergeSet(size_t set, const SetFiles& files, std::string& e
     }
     const size_t at = headerBytes.size();
     headerBytes.resize(at + kPairEntrySize);  // every byte is written below
-    PutLittleEndian64(&headerBytes[at], key & ((uint64_t{1} << kSetShift) - 1));
+    PutLittleEndian64(&headerBytes[at], entryKey);
     PutLittleEndian64(&headerBytes[at + kPairEntryStartOffset], start);
     PutLittleEndian32(&headerBytes[at + kPairEntryLastDocumentOffset], lastDocument);
     PutLittleEndian32(&headerBytes[at + kPairEntrySkipCountOffset],
@@ -254,6 +278,10 @@ bool PairIndexWriter::MergeSet(size_t set, const SetFiles& files, std::string& e
       if (!header.Write(headerBytes.data(), headerBytes.size(), error)) return false;
       headerBytes.clear();
     }
+  }
+  if (!dropped_[set] && !WriteCharacterSamples(set, files, postings, postingBytes, header,
+                                               headerBytes, kFlushAt, written, error)) {
+    return false;
   }
   if (dropped_[set]) {
     // Found only in the merge: what was written is left unfinished (the
@@ -270,4 +298,15 @@ bool PairIndexWriter::MergeSet(size_t set, const SetFiles& files, std::string& e
   return postings.Write(postingBytes.data(), postingBytes.size(), error) &&
          header.Write(headerBytes.data(), headerBytes.size(), error) && postings.Close(error) &&
          header.Close(error);
+}
+
+void PairIndexWriter::ChoosePaired(size_t set) {
+  const std::vector<uint64_t>& counts = pairCounts_[set];
+  uint64_t total = 0;
+  for (const uint64_t count : counts) total += count;
+  std::vector<uint8_t>& paired = paired_[set];
+  paired.assign(kIndexKeySlots, 0);
+  for (size_t k = 0; k < kIndexKeySlots; ++k) {
+    paired[k] = pairedShare_ == 0 || (counts[k] > 0 && counts[k] * pairedShare_ >= total);
+  }
 }

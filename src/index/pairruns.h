@@ -91,6 +91,16 @@ class RunReader {
     }
     return true;
   }
+  // Passes over the segment's bytes.
+  bool Skip(size_t count) {
+    while (count > 0) {
+      if (at_ == filled_ && (!Fill() || at_ == filled_)) return false;
+      const size_t take = std::min(count, filled_ - at_);
+      at_ += take;
+      count -= take;
+    }
+    return true;
+  }
   bool Failed() const { return failed_; }
 
  private:

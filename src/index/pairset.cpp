@@ -18,10 +18,11 @@ bool PairSet::Open(const CFolder& folder, const std::filesystem::path& headerNam
       size >= kPairHeaderSize
           ? uint64_t{PairUint32(header + kPairExtendedCountOffset)} * sizeof(uint64_t)
           : 0;
+  const uint32_t version = size >= kPairHeaderSize ? PairUint32(header + kPairVersionOffset) : 0;
   if (size < kPairHeaderSize || extendedBytes > size - kPairHeaderSize ||
       (size - kPairHeaderSize - extendedBytes) % kPairEntrySize != 0 ||
       std::memcmp(header, kPairMagic, sizeof kPairMagic) != 0 ||
-      PairUint32(header + kPairVersionOffset) != kPairVersion ||
+      (version != kPairVersion && version != kPairVersionAllPairs) ||
       PairUint64(header + kPairMainHeaderSizeOffset) != mainHeaderSize ||
       PairUint64(header + kPairMainPostingsSizeOffset) != mainPostingsSize) {
     Close();
@@ -45,12 +46,14 @@ bool PairSet::Open(const CFolder& folder, const std::filesystem::path& headerNam
   }
   postings.blockCount = static_cast<uint32_t>(blocks);
   postings.contiguous = true;
+  everyPairListed = version == kPairVersionAllPairs;
   present = true;
   return true;
 }
 
 void PairSet::Close() {
   present = false;
+  everyPairListed = false;
   entries = nullptr;
   entryCount = 0;
   extended = nullptr;
@@ -102,6 +105,17 @@ bool PairSet::TripleKeyOf(uint32_t firstKey, uint32_t secondKey, uint32_t thirdK
   if (rank == extendedCount) return false;
   tripleKey = TripleKey(rank, thirdKey);
   return true;
+}
+
+bool PairSet::Paired(uint32_t key) const {
+  if (!present) return false;
+  return everyPairListed || EntryOf(CharacterKey(key)) != entryCount;
+}
+
+bool PairSet::CharacterSamples(uint32_t key, List& list) const {
+  if (!present || everyPairListed || !Find(CharacterKey(key), list)) return false;
+  list.start = 0;  // the samples' offsets are bytes of the set's postings
+  return list.sampleCount > 0;
 }
 
 bool PairSet::Find(uint64_t entryKey, List& list) const {

@@ -19,7 +19,9 @@ using indexwriting::VariableNumberLength;
 using pairruns::PutLeb;
 using pairruns::TemporaryError;
 
-PairIndexWriter::PairIndexWriter() = default;
+PairIndexWriter::PairIndexWriter() {
+  for (std::vector<uint64_t>& counts : pairCounts_) counts.assign(kIndexKeySlots, 0);
+}
 
 PairIndexWriter::~PairIndexWriter() {
   if (flusher_.joinable()) flusher_.join();
@@ -269,6 +271,8 @@ bool PairIndexWriter::WriteRun(std::string& error) {
       currentSet = set;
       previousKey = 0;  // each set's part of a run starts its keys afresh
     }
+    const uint64_t pairKey = key & ((uint64_t{1} << kSetShift) - 1);
+    if (pairKey < kTripleKeyBase) pairCounts_[set][FirstKeyOfPair(pairKey)] += end - i;
     // Worst case per item: a 3-byte position, plus a 3-byte delta and a
     // 2-byte count per document; and the segment's head.
     segment_.resize(50 + 8 * (end - i));

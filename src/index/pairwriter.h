@@ -25,6 +25,19 @@
 // items, which hold every neighbouring pair, and every later document gives
 // its triples as it comes.
 //
+// Only the pairs of two paired characters are listed (pairset.h): the
+// characters that are at least one of kPairedShare of the set's pair items
+// (as a pair's first character), counted over the whole set as the runs are
+// written; the merge passes over the other pairs' segments. A rare
+// character's pairs are most of the distinct pairs and a large part of the
+// bytes (at eight-fold, pairs with a character of at most 16 list blocks were
+// 82 % of the pairs and 59 % of the pair files' bytes), while a phrase
+// holding it is found from its short list. After the lists, the merge reads
+// each paired character's list in the set's postings and writes its skip
+// samples. (Choosing them from the first run, as the extended pairs are, let
+// the dropped pairs skip the sort too, but left characters that are frequent
+// only later in a collection unpaired.)
+//
 // A pair set the format cannot represent (a document delta beyond the
 // largest variableNumber: more than four million documents) is not written,
 // and a pair set left by an earlier build is removed: the search then reads
@@ -64,6 +77,10 @@ class PairIndexWriter {
 
   // Share of the first run's items that makes a pair's triples listed.
   static constexpr size_t kTripleShare = 16384;
+  // Share of a set's pair items that makes a character paired.
+  static constexpr size_t kPairedShare = 2048;
+  // Another share, for tests; 0 pairs every character.
+  void SetPairedShare(size_t share) { pairedShare_ = share; }
 
   // Smaller runs, for tests of the merge.
   void SetRunItems(size_t items) { runItems_ = items; }
@@ -73,6 +90,9 @@ class PairIndexWriter {
   struct SetFiles {
     std::filesystem::path header;
     std::filesystem::path postings;
+    // The index set's files, whose lists the character samples point into.
+    std::filesystem::path indexHeader;
+    std::filesystem::path indexPostings;
     uint64_t mainHeaderSize = 0;
     uint64_t mainPostingsSize = 0;
   };
@@ -118,6 +138,14 @@ class PairIndexWriter {
   // Chooses each set's extended pairs from the items gathered so far and
   // adds their triples.
   void ChooseExtended();
+  // Appends the samples of the set's paired characters' lists to the pair
+  // postings (bytes written so far: written) and their entries to the header.
+  // Either buffer goes to its file once it holds flushAt bytes.
+  bool WriteCharacterSamples(size_t set, const SetFiles& files, indexwriting::OutputFile& postings,
+                             indexwriting::GrowingBytes& postingBytes,
+                             indexwriting::OutputFile& header,
+                             indexwriting::GrowingBytes& headerBytes, size_t flushAt,
+                             uint64_t& written, std::string& error);
 
   // A set's extended pairs, with a hash table for AddDocument's look-ups.
   struct Extended {
@@ -132,12 +160,18 @@ class PairIndexWriter {
   };
   Extended extended_[kSetCount];
   bool chosen_ = false;
+  // Per set and character key: its pair items so far (counted by the
+  // flushing thread), and whether it is paired (chosen by the merge).
+  std::vector<uint64_t> pairCounts_[kSetCount];
+  std::vector<uint8_t> paired_[kSetCount];
+  size_t pairedShare_ = kPairedShare;
+  void ChoosePaired(size_t set);
 
   std::vector<Item> items_;    // being gathered
   RunLayout layout_;           // of items_
   std::vector<Item> pending_;  // being written by the flushing thread
   RunLayout pendingLayout_;
-  std::vector<Item> sorted_;   // its sort's scratch
+  std::vector<Item> sorted_;  // its sort's scratch
   std::vector<uint8_t> segment_;
   SetRuns sets_[kSetCount];
   size_t runItems_ = kRunItems;

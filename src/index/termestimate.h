@@ -33,7 +33,7 @@ inline uint32_t ListBlockEstimate(const IndexSet& set, uint32_t key) {
 }
 
 // The smallest estimate over the term's characters, and over its pairs (or
-// their triples) when the set has them (in blocks' worth of bytes): a term
+// their triples) where the set lists them (in blocks' worth of bytes): a term
 // cannot be in more documents than its rarest character, pair or triple. 0
 // for a term that finds nothing.
 inline uint32_t TermListEstimate(const QueryTerm& term, const IndexSet& set) {
@@ -47,11 +47,16 @@ inline uint32_t TermListEstimate(const QueryTerm& term, const IndexSet& set) {
     auto key = [&term](size_t m) { return term.characters[m].key; };
     for (size_t m = 0; m + 1 < term.characters.size(); ++m) {
       if (!term.PairsWithNext(m)) continue;
-      uint64_t bytes = set.pairs.ListBytes(PairKey(key(m), key(m + 1)));
+      // A pair without a list of its own is bounded by its characters.
+      uint64_t bytes = 0;
       uint64_t triple = 0;
       if (term.PairsWithNext(m + 1) &&
           set.pairs.TripleKeyOf(key(m), key(m + 1), key(m + 2), triple)) {
         bytes = set.pairs.ListBytes(triple);
+      } else if (set.pairs.Listed(key(m), key(m + 1))) {
+        bytes = set.pairs.ListBytes(PairKey(key(m), key(m + 1)));
+      } else {
+        continue;
       }
       const uint64_t blocks = (bytes + PostingReader::kBlockSize - 1) / PostingReader::kBlockSize;
       if (blocks < least) least = static_cast<uint32_t>(blocks);

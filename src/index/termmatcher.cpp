@@ -9,7 +9,7 @@
 void TermMatcher::Damage(const Cursor& cursor) {
   if (damaged_) return;
   damaged_ = true;
-  damageInPairs_ = cursor.source != nullptr;
+  damageInPairs_ = cursor.pairList;
 }
 
 bool TermMatcher::Next(Cursor& cursor) {
@@ -257,13 +257,17 @@ void TermMatcher::PlanLists(const QueryTerm& term, const IndexSet& set) {
   lists_.clear();
   repeated_ = false;
   repeatDistances_.clear();
+  auto key = [&term](size_t m) { return term.characters[m].key; };
+  // Whether the pair of characters m and m + 1 is one the set lists.
+  auto listed = [&](size_t m) {
+    return term.PairsWithNext(m) && set.pairs.Listed(key(m), key(m + 1));
+  };
   if (M > 1 && term.GroupCount() == 1 &&
       std::all_of(term.characters.begin(), term.characters.end(),
                   [&](const QueryCharacter& c) { return c.key == term.characters[0].key; })) {
     // Without a variant key the pairs would serve a phrase of neighbours
     // (人人) better: one list whose positions are the matches.
-    const bool pairsServe = set.pairs.present && term.PairsWithNext(0);
-    if (!pairsServe) {
+    if (!listed(0)) {
       repeated_ = true;
       for (size_t m = 1; m < M; ++m) {
         repeatDistances_.push_back(term.characters[m].termPosition -
@@ -285,24 +289,25 @@ void TermMatcher::PlanLists(const QueryTerm& term, const IndexSet& set) {
     for (size_t m = 0; m < M; ++m) lists_.push_back({static_cast<uint32_t>(m), false, 0});
     return;
   }
-  auto key = [&term](size_t m) { return term.characters[m].key; };
   auto pair = [&](size_t m) {
     return List{static_cast<uint32_t>(m), true, PairKey(key(m), key(m + 1))};
   };
-  // From the left, the triple of an extended pair, else the pair; a
-  // character left over is covered by the pair that ends on it (a phrase of
-  // three without triples reads AB and BC), which the phrase test counts once
-  // as it counts alignedPositions.
+  // From the left, the triple of an extended pair (its triples are listed
+  // whether or not the pair itself is), else the listed pair; a
+  // character left over is covered by the listed pair that ends on it (a
+  // phrase of three without triples reads AB and BC), which the phrase test
+  // counts once as it counts alignedPositions. A character of no listed pair
+  // (a rare one, or a frequent one beside a rare one) reads its own list.
   for (size_t m = 0; m < M;) {
     uint64_t triple = 0;
     if (term.PairsWithNext(m) && term.PairsWithNext(m + 1) &&
         set.pairs.TripleKeyOf(key(m), key(m + 1), key(m + 2), triple)) {
       lists_.push_back({static_cast<uint32_t>(m), true, triple});
       m += 3;
-    } else if (term.PairsWithNext(m)) {
+    } else if (listed(m)) {
       lists_.push_back(pair(m));
       m += 2;
-    } else if (m > 0 && term.PairsWithNext(m - 1)) {
+    } else if (m > 0 && listed(m - 1)) {
       lists_.push_back(pair(m - 1));
       m += 1;
     } else {
@@ -409,6 +414,7 @@ bool TermMatcher::Match(const QueryTerm& term, const IndexSet& set,
       cursor.sampleCount = found.sampleCount;
       cursor.listStart = found.start;
       cursor.source = &set.pairs.postings;
+      cursor.pairList = true;
       if (!cursor.reader.StartAt(set.pairs.postings, found.start)) {
         Damage(cursor);
         return false;
@@ -418,6 +424,19 @@ bool TermMatcher::Match(const QueryTerm& term, const IndexSet& set,
     const int32_t firstBlock = set.firstBlockTable[key];
     if (firstBlock == -1) return false;  // the character occurs nowhere
     cursor.lastDocument = set.lastDocumentTable[key];
+    // A frequent character read beside a rarer one (whose pair has no list),
+    // or tested only in the documents of other terms, jumps to those
+    // documents through its samples. A term of one list tested everywhere
+    // walks it whole and needs none.
+    if (lists_.size() > 1 || within) {
+      PairSet::List samples;
+      if (set.pairs.CharacterSamples(key, samples)) {
+        cursor.samples = samples.samples;
+        cursor.sampleCount = samples.sampleCount;
+        cursor.listStart = 0;
+        cursor.source = &set.postings;
+      }
+    }
     // A first block outside the file ends the list at once: the term can
     // find nothing, which is what the caller is told.
     if (!cursor.reader.Start(set.postings, static_cast<uint32_t>(firstBlock))) {

@@ -1,14 +1,18 @@
 // The character pairs written beside each index set: a companion that does
-// not belong to its set is not used, and a damaged one gives defined results
-// without reading outside its files. (That phrases read through pairs find
-// what the character lists find is the reference test's work.)
+// not belong to its set is not used, one of an older version answers as it
+// did, pairs of characters that are not paired are found through the
+// characters' lists, and a damaged companion gives defined results without
+// reading outside its files. (That phrases read through pairs find what the
+// character lists find is the reference test's work.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "index/index.h"
+#include "index/pairset.h"
 #include "support/collectionfixture.h"
 #include "support/files.h"
 #include "support/tempdir.h"
@@ -143,6 +147,104 @@ TEST(PairLists, RunsSplitWhereTheirDocumentsDoNotFit) {
   }
 }
 
+// Whether a pair header lists an entry key (a pair, triple or paired
+// character).
+bool Lists(const fs::path& header, uint64_t entryKey) {
+  const std::string bytes = ReadAll(header);
+  const size_t extended =
+      static_cast<uint8_t>(bytes[12]) | static_cast<size_t>(static_cast<uint8_t>(bytes[13])) << 8;
+  for (size_t at = kPairHeaderSize; at + kPairEntrySize <= bytes.size() - 8 * extended;
+       at += kPairEntrySize) {
+    uint64_t key = 0;
+    for (int i = 7; i >= 0; --i) key = key << 8 | static_cast<uint8_t>(bytes[at + i]);
+    if (key == entryKey) return true;
+  }
+  return false;
+}
+
+// A rare character has no pairs: a phrase holding it walks its short list
+// and moves the frequent characters' lists (through their samples) or the
+// listed pairs beside it to its documents. Which characters are paired is
+// counted over the whole set: one frequent only in later runs is paired
+// too (chosen from the first run, it was not).
+TEST(PairLists, PhrasesWithUnpairedCharactersFindWhatTheListsFind) {
+  std::vector<FixtureDocument> documents;
+  for (int d = 0; d < 3000; ++d) {
+    std::u16string text = u"之而乎學習";
+    if (d % 97 == 0) text += u"之鼇而";                // rare: unpaired
+    if (d % 450 == 5) text += u"學鼇鼇習";             // a rare pair of one character
+    if (d >= 2000 && d % 3 == 0) text += u"習鵡之而";  // frequent, but only late
+    documents.emplace_back("vol1\\" + std::to_string(1000 + d) + ".htm",
+                           std::vector<IndexedRun>{MainRun(text)});
+  }
+  TempDir chosen, everyPaired, withoutPairs;
+  // Paired: a character in at least one of 100 items; runs of 4,000 items.
+  ASSERT_TRUE(BuildCollection(chosen.path(), documents, {}, true, 4000, 100));
+  ASSERT_TRUE(BuildCollection(everyPaired.path(), documents, {}, true, 4000, 0));
+  ASSERT_TRUE(BuildCollection(withoutPairs.path(), documents));
+  RemovePairs(withoutPairs.path());
+  const fs::path header = PairHeaderPath(chosen.path(), u"Index", indexKindMain);
+  const uint32_t rare = *IndexKeyOf(U'鼇'), late = *IndexKeyOf(U'鵡');
+  EXPECT_FALSE(Lists(header, CharacterKey(rare)));
+  EXPECT_FALSE(Lists(header, PairKey(*IndexKeyOf(U'之'), rare)));
+  EXPECT_TRUE(Lists(header, CharacterKey(late)));
+  EXPECT_TRUE(Lists(header, PairKey(late, *IndexKeyOf(U'之'))));
+  EXPECT_LT(fs::file_size(header),
+            fs::file_size(PairHeaderPath(everyPaired.path(), u"Index", indexKindMain)));
+  const std::vector<std::u16string> queries = {
+      u"之鼇",   u"鼇而",     u"之鼇而",  u"習之鼇而", u"鼇鼇",  u"學鼇鼇習", u"習鵡",
+      u"鵡之而", u"習鵡之而", u"之而 鼇", u"鵡 之而",  u"學?鼇", u"之*鼇",    u"學習 鼇鼇"};
+  for (size_t q = 0; q < queries.size(); ++q) {
+    SCOPED_TRACE("query " + std::to_string(q));
+    const std::string expected = Results(withoutPairs.path(), indexKindMain, {queries[q]});
+    EXPECT_NE(expected.substr(0, 2), "| ");  // the query finds something
+    EXPECT_EQ(Results(chosen.path(), indexKindMain, {queries[q]}), expected);
+    EXPECT_EQ(Results(everyPaired.path(), indexKindMain, {queries[q]}), expected);
+  }
+  // Proximity and not-part-of take every match along through the same lists.
+  auto refined = [](const fs::path& dir, std::u16string keyword, QueryRefinements refinements) {
+    CIndex index;
+    if (!index.OpenIndex(dir, u"Index", indexKindMain)) return std::string("cannot open");
+    index.Search(index.MakeQuery(keyword, false, refinements), false);
+    std::string out;
+    const HitList& hits = index.GetHitList();
+    for (size_t i = 0; i < hits.hitDocuments.size(); ++i) {
+      out += std::to_string(hits.hitDocuments[i]) + ":" + std::to_string(hits.hitCounts[i]) + " ";
+    }
+    return out;
+  };
+  QueryRefinements near;
+  near.near = 3;
+  QueryRefinements notPartOf;
+  notPartOf.notPartOf = u"之鼇而";
+  const std::vector<std::pair<std::u16string, QueryRefinements>> refinedQueries = {
+      {u"之鼇 而", near}, {u"鵡 習", near}, {u"鼇", notPartOf}, {u"之", notPartOf}};
+  for (const auto& [keyword, refinements] : refinedQueries) {
+    const std::string expected = refined(withoutPairs.path(), keyword, refinements);
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(refined(chosen.path(), keyword, refinements), expected);
+  }
+}
+
+// Pair files of version 2 listed every pair and held no character samples;
+// a collection that has them answers as it did. A version this reader does
+// not know is passed over (the collection's build stamp refuses a newer
+// collection before).
+TEST(PairLists, OlderVersionAnswersAsBeforeAndNewerIsPassedOver) {
+  TempDir dir;
+  ASSERT_TRUE(BuildCollection(dir.path(), Documents(300, 200), {}, true, 0, 0));
+  const std::string expected = Results(dir.path(), indexKindMain);
+  const fs::path header = PairHeaderPath(dir.path(), u"Index", indexKindMain);
+  const std::string written = ReadAll(header);
+  for (const char version : {'\x02', '\x04'}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    std::string changed = written;
+    changed[8] = version;
+    WriteAll(header, changed);
+    EXPECT_EQ(Results(dir.path(), indexKindMain), expected);
+  }
+}
+
 TEST(PairLists, DamagedCompanionGivesDefinedResults) {
   TempDir dir;
   ASSERT_TRUE(BuildCollection(dir.path(), Documents(120, 120)));
@@ -180,6 +282,14 @@ TEST(PairLists, DamagedCompanionGivesDefinedResults) {
   };
   std::string extendedPastHeader = goodHeader;
   extendedPastHeader[15] = '\x7F';
+  // The paired characters' samples end the postings: their locations
+  // (the second half of each sample) point anywhere in the index.
+  std::string samplesElsewhere = goodPostings;
+  for (size_t j = 0; j < 12 && 8 * j + 8 <= samplesElsewhere.size(); ++j) {
+    const size_t location = samplesElsewhere.size() - 8 * j - 4;
+    samplesElsewhere[location] = static_cast<char>(0x91 + 37 * j);
+    samplesElsewhere[location + 1] = static_cast<char>(3 * j);
+  }
   std::string garbage = goodPostings;
   for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>(i * 131 + 7);
   const std::vector<Case> cases = {
@@ -198,6 +308,7 @@ TEST(PairLists, DamagedCompanionGivesDefinedResults) {
       {"more extended pairs than the header holds", extendedPastHeader, goodPostings, true},
       {"extended pairs out of order", withTail(16, ~uint64_t{0}), goodPostings, false},
       {"an extended pair replaced by one without triples", withTail(8, 99999), goodPostings, false},
+      {"character samples leading elsewhere", goodHeader, samplesElsewhere, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -409,8 +409,14 @@ void CheckCollection(uint32_t seed, int queries) {
   // the character lists alone. Seeds 1, 5, 9, ... write the pairs in runs of
   // a few items, so that lists are merged from many segments; seeds 3, 7,
   // ... in one run, from which every pair seen twice is chosen for triples.
+  // Seeds 3, 11, 19, ... pair only the characters at least as frequent as
+  // the average one, so that phrases mix pair lists with the lists of
+  // unpaired characters and of paired ones beside them.
   const bool pairs = seed % 2 == 1;
-  ASSERT_TRUE(BuildCollection(dir.path(), documents, groups, true, pairs && seed % 4 == 1 ? 5 : 0));
+  std::optional<size_t> pairedShare;
+  if (seed % 8 == 3) pairedShare = static_cast<size_t>(alphabet);
+  ASSERT_TRUE(BuildCollection(dir.path(), documents, groups, true, pairs && seed % 4 == 1 ? 5 : 0,
+                              pairedShare));
   if (!pairs) {
     for (int kind : {indexKindFull, indexKindNotes, indexKindMain}) {
       std::filesystem::remove(PairHeaderPath(dir.path(), u"Index", kind));

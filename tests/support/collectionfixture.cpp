@@ -85,10 +85,11 @@ std::string VariantFileText(const std::vector<VariantGroup>& groups) {
 bool BuildCollection(const std::filesystem::path& dir,
                      const std::vector<FixtureDocument>& documents,
                      const std::vector<VariantGroup>& groups, bool writeVariantFile,
-                     size_t pairRunItems) {
+                     size_t pairRunItems, std::optional<size_t> pairedShare) {
   std::vector<std::pair<std::string, std::string>> records;
   CIndexWriter writer(groups);
   if (pairRunItems != 0) writer.SetPairRunItems(pairRunItems);
+  if (pairedShare) writer.SetPairedShare(*pairedShare);
   for (const FixtureDocument& document : documents) {
     records.emplace_back(document.name, FixturePage(document));
     std::string error;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,8 +45,9 @@ std::string VariantFileText(const std::vector<VariantGroup>& groups);
 // when there are none). The index sets hold groups' keys in any case.
 // headerValue of the store is the number of documents. Reports a failure
 // through GoogleTest and returns false.
-// pairRunItems other than 0 sets the writer's pair runs (see pairwriter.h).
+// pairRunItems other than 0 sets the writer's pair runs, pairedShare the
+// share that makes a character paired (see pairwriter.h; 0 pairs every one).
 bool BuildCollection(const std::filesystem::path& dir,
                      const std::vector<FixtureDocument>& documents,
                      const std::vector<VariantGroup>& groups = {}, bool writeVariantFile = true,
-                     size_t pairRunItems = 0);
+                     size_t pairRunItems = 0, std::optional<size_t> pairedShare = {});

@@ -72,11 +72,11 @@ std::optional<WebResponse> SetUpPanel(const SearchParams& search, SearchPanelSta
 
 std::optional<WebResponse> RefusedSearch(const SearchReport& report) {
   switch (report.outcome) {
-    case SearchOutcome::kSearched:
+    case SearchOutcome::searched:
       return std::nullopt;
-    case SearchOutcome::kEmptyKeyword:
+    case SearchOutcome::emptyKeyword:
       return ErrorAnswer(400, "the keyword is empty", report.message);
-    case SearchOutcome::kRejected:
+    case SearchOutcome::rejected:
       return ErrorAnswer(400, "the keyword holds a character that cannot be searched",
                          report.message);
     default:
