@@ -180,6 +180,18 @@ bool PairIndexWriter::MergeSet(size_t set, const SetFiles& files, std::string& e
   std::vector<uint8_t> samples;
   constexpr size_t kFlushAt = size_t{1} << 20;
   uint64_t written = 0;  // bytes of pair postings so far
+  // Run r's next segment to the top of the merge, or its end; false when
+  // the run cannot be read.
+  auto moveOn = [&](size_t r) {
+    if (readers[r].Next(heads[r])) {
+      next.ReplaceTop(heads[r].key);
+    } else if (readers[r].Failed()) {
+      return false;
+    } else {
+      next.ReplaceTop(LoserTree::kEnd);
+    }
+    return true;
+  };
   while (next.TopKey() != LoserTree::kEnd) {
     const uint64_t key = next.TopKey();
     const uint64_t entryKey = key & kKeyMask;
@@ -188,17 +200,9 @@ bool PairIndexWriter::MergeSet(size_t set, const SetFiles& files, std::string& e
       // A pair with a character that is not paired: not listed.
       while (next.TopKey() == key) {
         const size_t r = next.Top();
-        if (!readers[r].Skip(heads[r].byteCount)) {
+        if (!readers[r].Skip(heads[r].byteCount) || !moveOn(r)) {
           error = TemporaryError("read");
           return false;
-        }
-        if (readers[r].Next(heads[r])) {
-          next.ReplaceTop(heads[r].key);
-        } else if (readers[r].Failed()) {
-          error = TemporaryError("read");
-          return false;
-        } else {
-          next.ReplaceTop(LoserTree::kEnd);
         }
       }
       continue;
@@ -249,13 +253,9 @@ bool PairIndexWriter::MergeSet(size_t set, const SetFiles& files, std::string& e
       entries += head.entryCount;
       lastDocument = head.lastDocument;
       first = false;
-      if (readers[r].Next(heads[r])) {
-        next.ReplaceTop(heads[r].key);
-      } else if (readers[r].Failed()) {
+      if (!moveOn(r)) {
         error = TemporaryError("read");
         return false;
-      } else {
-        next.ReplaceTop(LoserTree::kEnd);
       }
     }
     if (list.size() > UINT32_MAX) samples.clear();  // offsets would not fit
